@@ -1,0 +1,26 @@
+# Third-party libraries, all from Debian's packages (scripts/setup.sh installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.10 REQUIRED)
+find_package(fmt REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(SDL2 REQUIRED CONFIG)
+find_package(SDL2_ttf REQUIRED CONFIG)      # SDL2_ttf::SDL2_ttf
+find_package(SDL2_image REQUIRED CONFIG)    # SDL2_image::SDL2_image
+find_package(SDL2_mixer REQUIRED CONFIG)    # SDL2_mixer::SDL2_mixer
+find_package(CURL REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)   # PkgConfig::LIBZIP (its CMake config is broken on Debian)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+if(NOT TARGET httplib::httplib)
+  add_library(httplib::httplib INTERFACE IMPORTED)
+  target_include_directories(httplib::httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
+  target_link_libraries(httplib::httplib INTERFACE Threads::Threads)
+endif()
+if(ATELIER_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(ATELIER_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

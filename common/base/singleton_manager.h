@@ -1,0 +1,43 @@
+#pragma once
+// The registry of created singletons, with one teardown call over all of them.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/base/type_name.h"
+#include "engine/core/object.h"
+
+namespace Common::Base {
+
+class SingletonManager {
+public:
+    struct Entry {
+        const void* object;
+        std::string typeName;               // namespace and class
+        std::function<void()> uninit;       // empty when the type offers no OnUninitSingleton
+        std::shared_ptr<bool> alive;        // scene objects: their liveness; plain objects: none
+    };
+
+    // Accepts any object; a type with a public OnUninitSingleton() gets it called at teardown.
+    template <class T>
+    static void AddSingleton(T* singleton) {
+        Entry e{singleton, FullTypeName<T>(), {}, {}};
+        if constexpr (requires(T* t) { t->OnUninitSingleton(); })
+            e.uninit = [singleton] { singleton->OnUninitSingleton(); };
+        if constexpr (std::is_base_of_v<Engine::Object, T>)
+            e.alive = static_cast<const Engine::Object*>(singleton)->AliveFlag();
+        sSingletons().push_back(std::move(e));
+    }
+
+    // Walks the registry in order of addition and calls each OnUninitSingleton. The list is kept,
+    // so a second call runs every hook again.
+    static void DestroySingletons();
+
+    static const std::vector<Entry>& singletons() { return sSingletons(); }
+
+private:
+    static std::vector<Entry>& sSingletons();
+};
+
+}  // namespace Common::Base

@@ -1,0 +1,44 @@
+#include "engine/core/prefabs.h"
+
+#include <map>
+
+#include "engine/core/resources.h"
+#include "engine/core/world.h"
+
+namespace Engine {
+
+namespace {
+std::map<std::string, std::shared_ptr<Prefab>>& Registry() {
+    static std::map<std::string, std::shared_ptr<Prefab>> r;
+    return r;
+}
+const bool kLoaderRegistered = [] {
+    Resources::RegisterLoader<Prefab>([](const std::string& path) { return Prefabs::Find(path); });
+    return true;
+}();
+}  // namespace
+
+void Prefabs::Register(const std::string& path, std::function<GameObject*(GameObject*)> build) {
+    (void)kLoaderRegistered;
+    Registry()[path] = std::make_shared<Prefab>(Prefab{path, std::move(build)});
+}
+
+bool Prefabs::IsRegistered(const std::string& path) { return Registry().count(path) > 0; }
+
+std::shared_ptr<Prefab> Prefabs::Find(const std::string& path) {
+    auto it = Registry().find(path);
+    return it == Registry().end() ? nullptr : it->second;
+}
+
+GameObject* Prefabs::Instantiate(const Prefab& prefab, GameObject* parent) {
+    if (!prefab.build) return nullptr;
+    BuildScope scope;
+    return prefab.build(parent);
+}
+
+GameObject* Prefabs::Instantiate(const std::string& path, GameObject* parent) {
+    auto prefab = Find(path);
+    return prefab ? Instantiate(*prefab, parent) : nullptr;
+}
+
+}  // namespace Engine

@@ -1,0 +1,218 @@
+#include "engine/core/preferences.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+
+namespace Engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kMagic = "atelier-preferences 1\n";
+
+struct PrefsState {
+    std::optional<std::map<std::string, PlayerPrefs::Value>> values;
+    fs::path file;
+};
+PrefsState& S() {
+    static PrefsState s;
+    return s;
+}
+
+std::string Hex32(uint32_t v) {
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08x", v);
+    return buf;
+}
+
+std::string TimeStamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+void SetAside(const fs::path& file, const std::string& why) {
+    fs::path aside = file;
+    aside += ".damaged-" + TimeStamp();
+    std::error_code ec;
+    for (int n = 1; fs::exists(aside, ec); ++n) {
+        aside = file;
+        aside += ".damaged-" + TimeStamp() + "-" + std::to_string(n);
+    }
+    fs::rename(file, aside, ec);
+    if (ec)
+        Log::Error("preferences: " + file.string() + " " + why + "; could not set it aside: " + ec.message());
+    else
+        Log::Error("preferences: " + file.string() + " " + why + "; set aside as " + aside.string() +
+                   ", starting from empty preferences");
+}
+
+std::map<std::string, PlayerPrefs::Value>& Values() {
+    auto& s = S();
+    if (s.values) return *s.values;
+    s.values.emplace();
+    const fs::path file = PlayerPrefs::file();
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return *s.values;
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (!in.good() && !in.eof()) {
+        Log::Error("preferences: cannot read " + file.string());
+        return *s.values;
+    }
+    if (!PlayerPrefs::Parse(ss.str(), *s.values)) {
+        s.values->clear();
+        SetAside(file, "cannot be read back");
+    }
+    return *s.values;
+}
+}  // namespace
+
+std::string PlayerPrefs::Serialize(const std::map<std::string, Value>& values) {
+    nlohmann::ordered_json strings = nlohmann::ordered_json::object(), ints = nlohmann::ordered_json::object();
+    for (auto& [k, v] : values) {
+        if (auto* s = std::get_if<std::string>(&v))
+            strings[k] = *s;
+        else
+            ints[k] = std::get<int32_t>(v);
+    }
+    nlohmann::ordered_json body = {{"strings", strings}, {"ints", ints}};
+    const std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
+    return std::string(kMagic) + text + "\ncrc32 " + Hex32(crc) + "\n";
+}
+
+bool PlayerPrefs::Parse(const std::string& text, std::map<std::string, Value>& out) {
+    const std::string magic = kMagic;
+    if (text.compare(0, magic.size(), magic) != 0) return false;
+    const size_t tail = text.rfind("\ncrc32 ");
+    if (tail == std::string::npos || tail < magic.size()) return false;
+    const std::string body = text.substr(magic.size(), tail - magic.size());
+    const std::string expected = "\ncrc32 " +
+        Hex32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())))) + "\n";
+    if (text.compare(tail, std::string::npos, expected) != 0) return false;
+    auto json = nlohmann::json::parse(body, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) return false;
+    auto strings = json.find("strings");
+    auto ints = json.find("ints");
+    if (strings == json.end() || ints == json.end() || !strings->is_object() || !ints->is_object()) return false;
+    std::map<std::string, Value> values;
+    for (auto& [k, v] : strings->items()) {
+        if (!v.is_string()) return false;
+        values[k] = v.get<std::string>();
+    }
+    for (auto& [k, v] : ints->items()) {
+        if (!v.is_number_integer()) return false;
+        const auto n = v.get<int64_t>();
+        if (n < INT32_MIN || n > INT32_MAX) return false;
+        values[k] = int32_t(n);
+    }
+    out = std::move(values);
+    return true;
+}
+
+bool PlayerPrefs::HasKey(const std::string& key) { return Values().count(key) > 0; }
+
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
+    auto& v = Values();
+    auto it = v.find(key);
+    if (it == v.end()) return defaultValue;
+    auto* s = std::get_if<std::string>(&it->second);
+    return s ? *s : defaultValue;
+}
+
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Values()[key] = value; }
+
+int32_t PlayerPrefs::GetInt(const std::string& key, int32_t defaultValue) {
+    auto& v = Values();
+    auto it = v.find(key);
+    if (it == v.end()) return defaultValue;
+    auto* i = std::get_if<int32_t>(&it->second);
+    return i ? *i : defaultValue;
+}
+
+void PlayerPrefs::SetInt(const std::string& key, int32_t value) { Values()[key] = value; }
+void PlayerPrefs::DeleteKey(const std::string& key) { Values().erase(key); }
+void PlayerPrefs::DeleteAll() { Values().clear(); }
+
+bool PlayerPrefs::Save() {
+    const fs::path target = file();
+    const std::string data = Serialize(Values());
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    fs::path tmp = target;
+    tmp += ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Log::Error("preferences: cannot write " + tmp.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    ::fchmod(fd, 0600);
+    const bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok) {
+        Log::Error("preferences: cannot write " + tmp.string() + ": " + std::strerror(err));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        Log::Error("preferences: cannot replace " + target.string() + ": " + std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+std::map<std::string, PlayerPrefs::Value> PlayerPrefs::Snapshot() { return Values(); }
+
+fs::path PlayerPrefs::file() {
+    auto& s = S();
+    return s.file.empty() ? Application::persistentDataPath() / "preferences.dat" : s.file;
+}
+
+void PlayerPrefs::Reload() { S().values.reset(); }
+
+void PlayerPrefs::SetFile(fs::path file) {
+    S().file = std::move(file);
+    S().values.reset();
+}
+
+}  // namespace Engine

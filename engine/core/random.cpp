@@ -1,0 +1,33 @@
+#include "engine/core/random.h"
+
+#include <random>
+
+namespace Engine {
+
+namespace {
+std::mt19937_64& Generator() {
+    static std::mt19937_64 g{std::random_device{}()};
+    return g;
+}
+}  // namespace
+
+void Random::InitState(uint64_t seed) { Generator().seed(seed); }
+
+int Random::Range(int min, int max) {
+    if (max <= min) return min;
+    std::uniform_int_distribution<int64_t> d(min, int64_t(max) - 1);
+    return int(d(Generator()));
+}
+
+float Random::Range(float min, float max) {
+    if (max <= min) return min;
+    // 24 random bits spread over [0, 1] inclusive.
+    const uint64_t bits = Generator()() >> 40;
+    const float t = float(bits) / float((1u << 24) - 1);
+    const float v = min + (max - min) * t;
+    return v > max ? max : v;
+}
+
+float Random::value() { return Range(0.f, 1.f); }
+
+}  // namespace Engine

@@ -1,0 +1,75 @@
+#include "engine/core/resources.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace Engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+struct ResourceState {
+    fs::path root = "resources";
+    std::map<std::type_index, std::function<std::shared_ptr<void>(const std::string&)>> loaders;
+};
+ResourceState& State() {
+    static ResourceState s;
+    return s;
+}
+const std::vector<std::string> kTextExtensions = {".json", ".txt", ".csv", ".tsv", ".bytes", ".xml", ".text"};
+}  // namespace
+
+void Resources::SetRoot(fs::path root) { State().root = std::move(root); }
+const fs::path& Resources::root() { return State().root; }
+
+bool Resources::IsSafePath(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.find('\0') != std::string::npos || path.find('\\') != std::string::npos)
+        return false;
+    for (auto& part : fs::path(path))
+        if (part == "..") return false;
+    return true;
+}
+
+std::optional<fs::path> Resources::Locate(const std::string& path, const std::vector<std::string>& extensions) {
+    if (!IsSafePath(path)) return std::nullopt;
+    const fs::path base = root() / path;
+    std::error_code ec;
+    if (fs::is_regular_file(base, ec)) return base;
+    for (auto& ext : extensions) {
+        fs::path candidate = base;
+        candidate += ext;
+        if (fs::is_regular_file(candidate, ec)) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Resources::ReadText(const std::string& path) {
+    auto file = Locate(path, kTextExtensions);
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::shared_ptr<TextAsset> Resources::LoadText(const std::string& path) {
+    auto text = ReadText(path);
+    if (!text) return nullptr;
+    return std::make_shared<TextAsset>(TextAsset{path, std::move(*text)});
+}
+
+std::shared_ptr<void> Resources::LoadAny(std::type_index type, const std::string& path) {
+    if (type == typeid(TextAsset)) return LoadText(path);
+    auto& loaders = State().loaders;
+    auto it = loaders.find(type);
+    if (it == loaders.end()) return nullptr;
+    return it->second(path);
+}
+
+void Resources::RegisterAny(std::type_index type, std::function<std::shared_ptr<void>(const std::string&)> loader) {
+    State().loaders[type] = std::move(loader);
+}
+
+}  // namespace Engine

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the release preset and runs every benchmark; each prints its ratio to its reference.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh release
+for b in build/release/bench/*_bench; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b" --benchmark_min_time=0.2 "$@"
+done
