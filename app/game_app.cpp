@@ -1,0 +1,120 @@
+#include "app/game_app.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "app/automation/script_runner.h"
+#include "app/embedded_services.h"
+#include "app/presentation.h"
+#include "app/scenes/scenes.h"
+#include "common/base/g_logger.h"
+#include "common/base/singleton_manager.h"
+#include "engine/core/engine.h"
+
+namespace App {
+namespace {
+
+Settings sSettings;
+LaunchOptions sOptions;
+
+std::filesystem::path ExecutableDir(const std::string& argv0) {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) self = std::filesystem::absolute(argv0, ec);
+    return self.parent_path();
+}
+
+// Windowed runs keep the target frame rate; headless runs go as fast as the machine allows.
+void AddPacing() {
+    Engine::Frame::AddHandler(Engine::FrameStage::Pacing, [] {
+        using clock = std::chrono::steady_clock;
+        static clock::time_point next = clock::now();
+        const auto frame = std::chrono::duration<double>(1.0 / std::max(1, Engine::Application::targetFrameRate()));
+        next += std::chrono::duration_cast<clock::duration>(frame);
+        const auto now = clock::now();
+        if (next > now) std::this_thread::sleep_until(next);
+        else next = now;  // fell behind: do not try to catch up
+    });
+}
+
+}  // namespace
+
+std::filesystem::path ResolveResourcesDir(const LaunchOptions& options) {
+    if (!options.resourcesDir.empty()) return options.resourcesDir;
+    if (const char* env = std::getenv("ATELIER_RESOURCES_DIR"); env && *env) return env;
+    auto beside = ExecutableDir(options.executable) / "resources";
+    if (std::filesystem::exists(beside / "settings.json")) return beside;
+    return ATELIER_SOURCE_RESOURCES_DIR;
+}
+
+Settings GameApp::Configure(const LaunchOptions& options) {
+    sOptions = options;
+    const auto resources = ResolveResourcesDir(options);
+    Settings settings = LoadSettings(options.settingsFile.empty() ? resources / "settings.json" : options.settingsFile);
+
+    Engine::Application::SetDataPath(resources);
+    Engine::Resources::SetRoot(resources);
+    if (!options.dataDir.empty()) {
+        Engine::Application::SetPersistentDataPath(options.dataDir);
+    } else if (const char* env = std::getenv("ATELIER_DATA_DIR"); env && *env) {
+        Engine::Application::SetPersistentDataPath(env);
+    }
+    Engine::PlayerPrefs::SetFile(Engine::Application::persistentDataPath() / "preferences.dat");
+    Engine::Application::SetHeadless(options.headless);
+    Engine::Application::SetTargetFrameRate(settings.frameRate);
+    Engine::Application::SetVersion(settings.packageVersion);
+    if (options.language) Engine::Application::SetSystemLanguage(Engine::SystemLanguageFromLocale(*options.language));
+    (void)Common::Base::GLogger::mainThreadId();  // this thread is the main thread from here on
+
+    if (options.headless) {
+        // Game time advances one frame step per frame, so scripted runs are reproducible.
+        Engine::Clock::UseSteppedTime(1.0 / settings.frameRate);
+    } else {
+        Engine::Clock::UseRealTime();
+        AddPacing();
+    }
+    StartEmbeddedServices(settings);
+    SetUpPresentation(options, settings);
+    RegisterScenes(settings);
+    sSettings = settings;
+    return settings;
+}
+
+void GameApp::Start() { Engine::SceneManager::LoadSceneNow("StartScene"); }
+
+void GameApp::Shutdown() {
+    TearDownPresentation();
+    Engine::World::Get().Reset();
+    Common::Base::SingletonManager::DestroySingletons();
+    StopEmbeddedServices();
+    Engine::PlayerPrefs::Save();
+}
+
+int GameApp::Main(const LaunchOptions& options) {
+    try {
+        Configure(options);
+    } catch (const SettingsError& e) {
+        std::cerr << "atelier: " << e.what() << "\n";
+        return 2;
+    }
+    if (!options.script.empty()) {
+        const int status = Automation::RunScript(options.script);
+        Shutdown();
+        return status;
+    }
+    Start();
+    Engine::Frame::Run(options.frames);
+    if (!options.screenshot.empty() && !SaveScreenshot(options.screenshot)) {
+        Shutdown();
+        return 1;
+    }
+    const int status = Engine::Application::exitCode();
+    Shutdown();
+    return status;
+}
+
+const Settings& GameApp::settings() { return sSettings; }
+const LaunchOptions& GameApp::options() { return sOptions; }
+
+}  // namespace App

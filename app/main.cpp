@@ -1,0 +1,32 @@
+// atelier: the game. Flags override the settings file; see README.md.
+#include <cstdlib>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "app/game_app.h"
+
+int main(int argc, char** argv) {
+    App::LaunchOptions options;
+    options.executable = argv[0];
+    std::string language;
+
+    CLI::App cli{"Atelier: a merge-and-dress-up game"};
+    cli.set_version_flag("--version", std::string("atelier ") + ATELIER_VERSION);
+    cli.add_flag("--headless", options.headless, "run without a window or audio device");
+    cli.add_option("--frames", options.frames, "run this many frames, then exit")->check(CLI::Range(0, 1 << 30));
+    cli.add_option("--data-dir", options.dataDir, "folder for saved state (also ATELIER_DATA_DIR)");
+    cli.add_option("--settings", options.settingsFile, "settings file (default: resources/settings.json)");
+    cli.add_option("--resources", options.resourcesDir, "packaged resources folder");
+    cli.add_option("--script", options.script, "run an automation script (implies --headless)");
+    cli.add_option("--screenshot", options.screenshot, "save the last frame as PNG");
+    cli.add_option("--language", language, "force the device language (ChineseSimplified, fr_FR, ...)");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e) == 0 ? 0 : 2;
+    }
+    if (!options.script.empty()) options.headless = true;
+    if (!language.empty()) options.language = language;
+    return App::GameApp::Main(options);
+}

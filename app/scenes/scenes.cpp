@@ -1,0 +1,10 @@
+#include "app/scenes/scenes.h"
+
+namespace App {
+
+void RegisterScenes(const Settings& settings) {
+    RegisterStartScene(settings);
+    RegisterMainScene(settings);
+}
+
+}  // namespace App
