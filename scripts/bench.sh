@@ -4,8 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh release
-for b in build/release/bench/*_bench; do
-  [ -x "$b" ] || continue
+find build/release/bench -type f -executable -name '*_bench' | sort | while read -r b; do
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.2 "$@"
 done
