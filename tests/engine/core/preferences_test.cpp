@@ -1,0 +1,136 @@
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/test_world.h"
+
+using namespace Engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Preferences : public TestSupport::EngineTest {
+protected:
+    fs::path file() const { return dataDir() / "preferences.dat"; }
+
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static void Write(const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+    std::vector<fs::path> SetAsideFiles() const {
+        std::vector<fs::path> out;
+        for (auto& entry : fs::directory_iterator(dataDir()))
+            if (entry.path().filename().string().starts_with("preferences.dat.damaged-")) out.push_back(entry.path());
+        return out;
+    }
+};
+
+TEST_F(Preferences, SavedValuesSurviveAReloadAndOnlyTheUserCanReadThem) {
+    PlayerPrefs::SetString("token", "secret \xe4\xbd\xa0\xe5\xa5\xbd \"quoted\"\n");
+    PlayerPrefs::SetInt("energy", -2147483647 - 1);
+    PlayerPrefs::SetInt("music", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetString("token"), "secret \xe4\xbd\xa0\xe5\xa5\xbd \"quoted\"\n");
+    EXPECT_EQ(PlayerPrefs::GetInt("energy"), -2147483647 - 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("missing", 7), 7);
+    EXPECT_FALSE(PlayerPrefs::HasKey("missing"));
+
+    struct stat st {};
+    ASSERT_EQ(::stat(file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(Preferences, UnsavedChangesAreLostOnReloadLikeACrashedProcess) {
+    PlayerPrefs::SetInt("a", 1);
+    PlayerPrefs::Save();
+    PlayerPrefs::SetInt("a", 2);
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
+}
+
+TEST_F(Preferences, DamagedFileIsSetAsideReportedAndTheGameStartsEmpty) {
+    PlayerPrefs::SetString("player_data", "[1,2,3]");
+    PlayerPrefs::Save();
+    const std::string good = Read(file());
+    const std::vector<std::pair<const char*, std::string>> damage = {
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"one byte flipped", [&] { std::string s = good; s[good.size() / 2] ^= 0x20; return s; }()},
+        {"not ours", "<html>hello</html>"},
+        {"empty", ""},
+    };
+    for (auto& [what, text] : damage) {
+        SCOPED_TRACE(what);
+        for (auto& old : SetAsideFiles()) fs::remove(old);
+        Write(file(), text);
+        mLog.Clear();
+        PlayerPrefs::Reload();
+        EXPECT_FALSE(PlayerPrefs::HasKey("player_data"));
+        auto aside = SetAsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(Read(aside[0]), text) << "the damaged bytes are kept as they were";
+        ASSERT_EQ(mLog.errors().size(), 1u);
+        EXPECT_NE(mLog.errors()[0].find(aside[0].string()), std::string::npos) << mLog.errors()[0];
+        PlayerPrefs::SetInt("fresh", 1);
+        EXPECT_TRUE(PlayerPrefs::Save());
+    }
+}
+
+// A child writes and flushes in a loop; SIGKILL at random moments must leave the old or the new
+// content on disk, never a torn file.
+TEST_F(Preferences, KilledWriterLeavesOldOrNewContentNeverTorn) {
+    constexpr int kKeys = 40;
+    std::mt19937 rng(1234);
+    int lastSeen = -1;
+    for (int kill = 0; kill < 100; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            PlayerPrefs::Reload();
+            int generation = PlayerPrefs::GetInt("generation", 0);
+            for (;;) {
+                ++generation;
+                PlayerPrefs::SetInt("generation", generation);
+                for (int k = 0; k < kKeys; ++k)
+                    PlayerPrefs::SetString("key" + std::to_string(k), std::string(200, char('a' + generation % 26)) +
+                                                                           std::to_string(generation));
+                PlayerPrefs::Save();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<>(200, 6000)(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        std::map<std::string, PlayerPrefs::Value> values;
+        if (!fs::exists(file())) {
+            ASSERT_EQ(lastSeen, -1) << "the file vanished after a kill";
+            continue;
+        }
+        ASSERT_TRUE(PlayerPrefs::Parse(Read(file()), values)) << "torn file after kill " << kill;
+        const int generation = std::get<int32_t>(values.at("generation"));
+        EXPECT_GE(generation, lastSeen);
+        for (int k = 0; k < kKeys; ++k)
+            ASSERT_EQ(std::get<std::string>(values.at("key" + std::to_string(k))),
+                      std::string(200, char('a' + generation % 26)) + std::to_string(generation))
+                << "mixed generations";
+        lastSeen = generation;
+    }
+    EXPECT_GT(lastSeen, 0) << "the writer never finished a single flush";
+    for (auto& entry : fs::directory_iterator(dataDir()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("preferences.dat.damaged-"));
+}
+
+}  // namespace
