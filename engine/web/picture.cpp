@@ -1,0 +1,33 @@
+#include "engine/web/picture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+namespace Engine {
+
+std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return std::nullopt;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (!rw) return std::nullopt;
+    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    if (!loaded) return std::nullopt;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return std::nullopt;
+
+    Picture picture;
+    picture.width = rgba->w;
+    picture.height = rgba->h;
+    picture.rgba.resize(size_t(rgba->w) * size_t(rgba->h) * 4);
+    SDL_LockSurface(rgba);
+    const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+    const size_t row = size_t(rgba->w) * 4;
+    for (int y = 0; y < rgba->h; ++y) std::memcpy(picture.rgba.data() + row * size_t(y), src + size_t(rgba->pitch) * size_t(y), row);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return picture;
+}
+
+}  // namespace Engine
