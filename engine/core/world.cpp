@@ -47,10 +47,11 @@ GameObject* World::Find(std::string_view path) const {
 void World::AddRoot(std::unique_ptr<GameObject> object) { mRoots.push_back(std::move(object)); }
 
 std::unique_ptr<GameObject> World::TakeRoot(GameObject* object) {
-    auto it = std::find_if(mRoots.begin(), mRoots.end(), [&](auto& r) { return r.get() == object; });
-    if (it == mRoots.end()) return nullptr;
+    // From the back: teardown removes the newest roots first.
+    auto it = std::find_if(mRoots.rbegin(), mRoots.rend(), [&](auto& r) { return r.get() == object; });
+    if (it == mRoots.rend()) return nullptr;
     auto owned = std::move(*it);
-    mRoots.erase(it);
+    mRoots.erase(std::next(it).base());
     return owned;
 }
 
@@ -222,7 +223,7 @@ void World::DestroyNow(GameObject* object) {
         owned = TakeRoot(object);
     }
     owned.reset();
-    if (!mUpdating) Compact();
+    // Callers compact once after a batch; compacting here made tearing down a scene quadratic.
 }
 
 void World::Compact() {
