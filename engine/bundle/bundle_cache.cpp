@@ -1,0 +1,203 @@
+#include "engine/bundle/bundle_cache.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/web/web_request.h"
+
+namespace Engine {
+namespace fs = std::filesystem;
+namespace {
+
+bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool IsNetworkAddress(const std::string& url) { return StartsWith(url, "http://") || StartsWith(url, "https://"); }
+
+// Writes the whole file and syncs it, so a crash never leaves a torn bundle under the cache name.
+bool WriteSynced(const fs::path& file, const std::vector<uint8_t>& bytes, std::string* error) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = "cannot write " + file.string();
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) *error = "cannot write " + file.string();
+    return ok;
+}
+
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+// ---- BundleCache -------------------------------------------------------------------------------
+
+std::string BundleCache::AddressKey(const std::string& url) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : url) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return fmt::format("{:016x}", hash);
+}
+
+fs::path BundleCache::folder() { return Application::persistentDataPath() / "bundles"; }
+
+fs::path BundleCache::CachedFile(const std::string& url, int32_t version) {
+    return folder() / fmt::format("{}_v{}.zip", AddressKey(url), version);
+}
+
+bool BundleCache::IsCached(const std::string& url, int32_t version) {
+    std::error_code ec;
+    return fs::is_regular_file(CachedFile(url, version), ec);
+}
+
+void BundleCache::SetAside(const fs::path& file, const std::string& why) {
+    static std::atomic<int> counter{0};
+    const fs::path aside = folder() / "damaged";
+    std::error_code ec;
+    fs::create_directories(aside, ec);
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch()).count();
+    const fs::path target = aside / fmt::format("{}.{}-{}-{}", file.filename().string(), stamp, ::getpid(), counter++);
+    fs::rename(file, target, ec);
+    if (ec) fs::remove(file, ec);  // the cache must not keep it: a rename across devices cannot fail here
+    Log::Error(fmt::format("bundle: damaged archive {} set aside as {} ({})", file.filename().string(),
+                           target.string(), why));
+}
+
+std::shared_ptr<BundleRequest> BundleCache::LoadFromCacheOrDownload(const std::string& url, int32_t version) {
+    std::shared_ptr<BundleRequest> request(new BundleRequest(url, version));
+    if (StartsWith(url, "jar:")) {
+        request->Fail("bundle: packaged archives inside an APK cannot be read on this platform: " + url);
+        return request;
+    }
+    if (!IsNetworkAddress(url)) {
+        const std::string path = StartsWith(url, "file://") ? url.substr(7) : url;
+        std::string error;
+        request->mBundle = AssetBundle::LoadFromFile(path, &error);
+        if (!request->mBundle) request->Fail("bundle: " + error);
+        request->mDone = true;
+        return request;
+    }
+
+    const fs::path cached = CachedFile(url, version);
+    std::error_code ec;
+    if (fs::is_regular_file(cached, ec)) {
+        std::string error;
+        if (AssetBundle::Verify(cached, &error)) request->mBundle = AssetBundle::LoadFromFile(cached, &error);
+        if (request->mBundle) {
+            request->mDone = true;
+            return request;
+        }
+        SetAside(cached, error);
+        request->Fail("bundle: the cached copy of " + url + " was damaged (" + error + ")");
+        return request;
+    }
+    request->mWeb = WebRequest::Get(url);
+    (void)request->mWeb->Send();
+    return request;
+}
+
+// ---- BundleRequest -----------------------------------------------------------------------------
+
+void BundleRequest::Fail(std::string error) {
+    mError = std::move(error);
+    mBundle.reset();
+    mDone = true;
+}
+
+void BundleRequest::Advance() {
+    if (!mDone && mWeb && mWeb->isDone()) FinishDownload();
+}
+
+bool BundleRequest::isDone() {
+    Advance();
+    return mDone;
+}
+
+float BundleRequest::progress() { return isDone() ? 1.0f : 0.0f; }
+
+const std::optional<std::string>& BundleRequest::error() {
+    Advance();
+    return mError;
+}
+
+std::shared_ptr<AssetBundle> BundleRequest::assetBundle() {
+    Advance();
+    return mBundle;
+}
+
+WaitUntil BundleRequest::Wait() {
+    return WaitUntil([self = shared_from_this()] { return self->isDone(); });
+}
+
+void BundleRequest::Dispose() {
+    if (mWeb && !mWeb->isDone()) {
+        mWeb->Abort();
+        Fail("bundle: download of " + mUrl + " abandoned");
+    }
+    mWeb.reset();
+}
+
+void BundleRequest::FinishDownload() {
+    auto web = std::move(mWeb);
+    if (web->error()) {
+        Fail(*web->error());
+        return;
+    }
+    std::error_code ec;
+    fs::create_directories(BundleCache::folder(), ec);
+    static std::atomic<int> counter{0};
+    const fs::path finalFile = BundleCache::CachedFile(mUrl, mVersion);
+    const fs::path temp = fs::path(finalFile.string() + fmt::format(".part-{}-{}", ::getpid(), counter++));
+    std::string error;
+    if (!WriteSynced(temp, web->data(), &error)) {
+        fs::remove(temp, ec);
+        Fail("bundle: " + error);
+        return;
+    }
+    if (!AssetBundle::Verify(temp, &error)) {
+        BundleCache::SetAside(temp, error);
+        Fail("bundle: " + mUrl + " is not a sound archive (" + error + ")");
+        return;
+    }
+    fs::rename(temp, finalFile, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        Fail("bundle: cannot store " + finalFile.string());
+        return;
+    }
+    SyncFolder(BundleCache::folder());
+    // Older versions of the same address are outdated copies, not damaged files.
+    const std::string prefix = BundleCache::AddressKey(mUrl) + "_v";
+    for (const auto& entry : fs::directory_iterator(BundleCache::folder(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path() != finalFile && StartsWith(name, prefix) && name.ends_with(".zip"))
+            fs::remove(entry.path(), ec);
+    }
+    mBundle = AssetBundle::LoadFromFile(finalFile, &error);
+    if (!mBundle) Fail("bundle: " + error);
+    mDone = true;
+}
+
+}  // namespace Engine

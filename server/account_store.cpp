@@ -1,0 +1,184 @@
+#include "server/account_store.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sqlite3.h>
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+namespace Server {
+namespace {
+
+int64_t NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Finalizes a prepared statement at the end of a scope.
+struct Statement {
+    sqlite3_stmt* s;
+    explicit Statement(sqlite3_stmt* stmt) : s(stmt) {}
+    ~Statement() {
+        if (s) sqlite3_finalize(s);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    explicit operator bool() const { return s != nullptr; }
+    void Bind(int i, const std::string& text) { sqlite3_bind_text(s, i, text.data(), int(text.size()), SQLITE_TRANSIENT); }
+    void BindBlob(int i, const std::string& bytes) { sqlite3_bind_blob(s, i, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT); }
+    void Bind(int i, int64_t value) { sqlite3_bind_int64(s, i, value); }
+    std::string Text(int column) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_blob(s, column));
+        return p ? std::string(p, size_t(sqlite3_column_bytes(s, column))) : std::string();
+    }
+};
+
+}  // namespace
+
+std::string NewToken() {
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no secure random source");
+    std::string out;
+    for (unsigned char b : bytes) out += fmt::format("{:02x}", b);
+    return out;
+}
+
+std::string Sha256Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) out += fmt::format("{:02x}", digest[i]);
+    return out;
+}
+
+AccountStore::AccountStore(const std::filesystem::path& database) {
+    const std::string name = database.empty() ? ":memory:" : database.string();
+    if (sqlite3_open_v2(name.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        mError = mDb ? sqlite3_errmsg(mDb) : "cannot open the database";
+        if (mDb) sqlite3_close(mDb);
+        mDb = nullptr;
+        return;
+    }
+    sqlite3_busy_timeout(mDb, 5000);
+    const bool ready = Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA foreign_keys=ON") &&
+                       Exec("CREATE TABLE IF NOT EXISTS accounts ("
+                            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                            " device_id TEXT NOT NULL UNIQUE,"
+                            " token_sha256 TEXT,"
+                            " token_expires INTEGER NOT NULL DEFAULT 0,"
+                            " created INTEGER NOT NULL)") &&
+                       Exec("CREATE INDEX IF NOT EXISTS accounts_token ON accounts(token_sha256)") &&
+                       Exec("CREATE TABLE IF NOT EXISTS messages ("
+                            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                            " user_id INTEGER NOT NULL REFERENCES accounts(id),"
+                            " cmd TEXT NOT NULL,"
+                            " body BLOB NOT NULL,"
+                            " cache_state INTEGER NOT NULL,"
+                            " received INTEGER NOT NULL)");
+    if (!ready) {
+        sqlite3_close(mDb);
+        mDb = nullptr;
+    }
+}
+
+AccountStore::~AccountStore() {
+    if (mDb) sqlite3_close(mDb);
+}
+
+bool AccountStore::Exec(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(mDb, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    mError = message ? message : "SQL error";
+    sqlite3_free(message);
+    return false;
+}
+
+sqlite3_stmt* AccountStore::Prepare(const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(mDb, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        mError = sqlite3_errmsg(mDb);
+        return nullptr;
+    }
+    return stmt;
+}
+
+std::optional<AccountStore::Credentials> AccountStore::LoginDevice(const std::string& deviceId,
+                                                                   std::chrono::seconds lifetime) {
+    if (!mDb || deviceId.empty()) return std::nullopt;
+    std::lock_guard lock(mMutex);
+    const int64_t now = NowSeconds();
+    {
+        Statement insert(Prepare("INSERT INTO accounts(device_id, created) VALUES(?1, ?2) ON CONFLICT(device_id) DO NOTHING"));
+        if (!insert) return std::nullopt;
+        insert.Bind(1, deviceId);
+        insert.Bind(2, now);
+        if (sqlite3_step(insert.s) != SQLITE_DONE) return std::nullopt;
+    }
+    Credentials out;
+    out.token = NewToken();
+    Statement update(Prepare("UPDATE accounts SET token_sha256 = ?1, token_expires = ?2 WHERE device_id = ?3 RETURNING id"));
+    if (!update) return std::nullopt;
+    update.Bind(1, Sha256Hex(out.token));
+    update.Bind(2, now + int64_t(lifetime.count()));
+    update.Bind(3, deviceId);
+    if (sqlite3_step(update.s) != SQLITE_ROW) return std::nullopt;
+    out.userId = sqlite3_column_int64(update.s, 0);
+    return out;
+}
+
+std::optional<int64_t> AccountStore::UserForToken(const std::string& token) {
+    if (!mDb || token.empty()) return std::nullopt;
+    std::lock_guard lock(mMutex);
+    Statement find(Prepare("SELECT id FROM accounts WHERE token_sha256 = ?1 AND token_expires > ?2"));
+    if (!find) return std::nullopt;
+    find.Bind(1, Sha256Hex(token));
+    find.Bind(2, NowSeconds());
+    if (sqlite3_step(find.s) != SQLITE_ROW) return std::nullopt;
+    return sqlite3_column_int64(find.s, 0);
+}
+
+std::optional<int64_t> AccountStore::UserForDevice(const std::string& deviceId) {
+    if (!mDb) return std::nullopt;
+    std::lock_guard lock(mMutex);
+    Statement find(Prepare("SELECT id FROM accounts WHERE device_id = ?1"));
+    if (!find) return std::nullopt;
+    find.Bind(1, deviceId);
+    if (sqlite3_step(find.s) != SQLITE_ROW) return std::nullopt;
+    return sqlite3_column_int64(find.s, 0);
+}
+
+void AccountStore::ExpireAllTokens() {
+    if (!mDb) return;
+    std::lock_guard lock(mMutex);
+    Exec("UPDATE accounts SET token_expires = 0");
+}
+
+bool AccountStore::StoreMessage(const Message& message) {
+    if (!mDb) return false;
+    std::lock_guard lock(mMutex);
+    Statement insert(Prepare("INSERT INTO messages(user_id, cmd, body, cache_state, received) VALUES(?1, ?2, ?3, ?4, ?5)"));
+    if (!insert) return false;
+    insert.Bind(1, message.userId);
+    insert.Bind(2, message.cmd);
+    insert.BindBlob(3, message.body);
+    insert.Bind(4, int64_t(message.cacheState));
+    insert.Bind(5, NowSeconds());
+    return sqlite3_step(insert.s) == SQLITE_DONE;
+}
+
+std::vector<AccountStore::Message> AccountStore::Messages(int64_t userId) {
+    std::vector<Message> out;
+    if (!mDb) return out;
+    std::lock_guard lock(mMutex);
+    Statement select(Prepare("SELECT cmd, body, cache_state FROM messages WHERE user_id = ?1 ORDER BY id"));
+    if (!select) return out;
+    select.Bind(1, userId);
+    while (sqlite3_step(select.s) == SQLITE_ROW)
+        out.push_back({userId, select.Text(0), select.Text(1), sqlite3_column_int(select.s, 2)});
+    return out;
+}
+
+}  // namespace Server

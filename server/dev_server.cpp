@@ -1,0 +1,348 @@
+#include "server/dev_server.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
+
+#include "engine/bundle/bundle_writer.h"
+#include "engine/core/log.h"
+#include "server/account_store.h"
+#include "server/notice_image.h"
+
+namespace Server {
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr size_t kRecordedMax = 10000;  // the oldest requests are forgotten past this
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// The three numbers of "1.4.12"; none unless there are exactly three.
+std::optional<std::array<int, 3>> ParseVersion(const std::string& text) {
+    std::array<int, 3> out{};
+    size_t part = 0, start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('.', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string piece = text.substr(start, end - start);
+        if (!piece.empty()) {
+            if (part == 3 || piece.size() > 5 || !std::all_of(piece.begin(), piece.end(), ::isdigit)) return std::nullopt;
+            out[part++] = std::stoi(piece);
+        }
+        start = end + 1;
+    }
+    if (part != 3) return std::nullopt;
+    return out;
+}
+
+void Json(httplib::Response& res, int status, const ordered_json& body) {
+    res.status = status;
+    res.set_content(body.dump(), "application/json");
+}
+
+}  // namespace
+
+std::string RecordedRequest::Header(const std::string& name) const {
+    for (const auto& [key, value] : headers)
+        if (SameName(key, name)) return value;
+    return {};
+}
+
+bool RecordedRequest::HasHeader(const std::string& name) const {
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return SameName(h.first, name); });
+}
+
+struct DevServer::Impl {
+    explicit Impl(DevServer& owner) : server(owner) {}
+
+    DevServer& server;
+    httplib::Server http;
+    std::string notice;
+    std::vector<ServedBundle> bundles;  // guarded by server.mMutex
+    std::string minimumVersion;
+    int redeem = 0, idle = 0;
+
+    // True when the fault answered the request (the handler must stop).
+    bool ApplyFault(const std::string& path, httplib::Response& res) {
+        Fault fault;
+        std::chrono::milliseconds delay;
+        {
+            std::lock_guard lock(server.mMutex);
+            auto it = server.mFaults.find(path);
+            if (it == server.mFaults.end()) return false;
+            std::tie(fault, delay) = it->second;
+        }
+        switch (fault) {
+            case Fault::None: return false;
+            case Fault::Slow: std::this_thread::sleep_for(delay); return false;
+            case Fault::Unauthorized: Json(res, 401, {{"error", "unauthorized"}}); return true;
+            case Fault::ServerError: Json(res, 500, {{"error", "server error"}}); return true;
+            case Fault::Garbage:
+                res.status = 200;
+                res.set_content("<html>\x01\x02 not json", "text/html");
+                return true;
+            case Fault::Truncated:
+                res.status = 200;
+                res.set_header("Connection", "close");
+                res.set_content_provider(4096, "application/json", [](size_t, size_t, httplib::DataSink& sink) {
+                    const std::string part = "{\"e\":0,\"ab\":[";
+                    sink.write(part.data(), part.size());
+                    return false;  // stop short: the client sees the connection close mid-body
+                });
+                return true;
+        }
+        return false;
+    }
+
+    void Game(const httplib::Request& req, httplib::Response& res) {
+        if (ApplyFault("/game", res)) return;
+        const std::string au = req.get_header_value("au");
+        std::optional<int64_t> user;
+        std::optional<AccountStore::Credentials> issued;
+        if (au.rfind("token ", 0) == 0) {
+            user = server.mAccounts->UserForToken(au.substr(6));
+        } else {
+            // The device form: a client without a valid token identifies itself by device.
+            const auto device = ordered_json::parse(au, nullptr, false);
+            if (device.is_object() && device.contains("device_id") && device["device_id"].is_string()) {
+                issued = server.mAccounts->LoginDevice(device["device_id"].get<std::string>(), server.mOptions.tokenLifetime);
+                if (issued) user = issued->userId;
+            }
+        }
+        if (!user) {
+            Json(res, 401, {{"error", "unauthorized"}});
+            return;
+        }
+        const auto message = ordered_json::parse(req.body, nullptr, false);
+        if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+            Json(res, 400, {{"error", "a message is a JSON object with a \"cmd\" text"}});
+            return;
+        }
+        const std::string cmd = message["cmd"].get<std::string>();
+        if (issued) {
+            res.set_header("need_replace", "1");
+            res.set_header("token", issued->token);
+            res.set_header("userid", std::to_string(issued->userId));
+        }
+        if (cmd != "login") {
+            const std::string cache = req.get_header_value("CacheState");
+            const int cacheState = cache == "1" ? 1 : cache == "2" ? 2 : 0;
+            if (!server.mAccounts->StoreMessage({*user, cmd, req.body, cacheState})) {
+                Json(res, 500, {{"error", "cannot store the message"}});
+                return;
+            }
+        }
+        Json(res, 200, {{"cmd", cmd}, {"code", 0}, {"userid", std::to_string(*user)}});
+    }
+
+    void Version(const httplib::Request& req, httplib::Response& res) {
+        if (ApplyFault("/version", res)) return;
+        {
+            std::lock_guard lock(server.mMutex);
+            if (server.mVersionAnswer) {
+                res.status = 200;
+                res.set_content(*server.mVersionAnswer, "application/json");
+                return;
+            }
+        }
+        const auto client = ParseVersion(req.get_param_value("v"));
+        if (!client) {
+            Json(res, 200, {{"e", 1}});
+            return;
+        }
+        std::lock_guard lock(server.mMutex);
+        const auto minimum = ParseVersion(minimumVersion);
+        if (minimum && *client < *minimum) {
+            Json(res, 200, {{"e", -1}, {"v", server.mOptions.latestClientVersion}, {"url", server.mOptions.updateUrl}});
+            return;
+        }
+        ordered_json list = ordered_json::array();
+        for (const auto& bundle : bundles) {
+            list.push_back({{"name", bundle.name},
+                            {"v", bundle.version},
+                            {"url", server.baseUrl() + "/bundles/" + bundle.name},
+                            {"l", 0},
+                            {"s", int((bundle.bytes.size() + 1023) / 1024)}});
+        }
+        Json(res, 200, {{"e", 0}, {"ab", list}});
+    }
+
+    void Bundle(const httplib::Request& req, httplib::Response& res) {
+        if (ApplyFault("/bundles", res)) return;
+        const std::string name = req.matches[1];
+        std::lock_guard lock(server.mMutex);
+        for (const auto& bundle : bundles) {
+            if (bundle.name != name) continue;
+            res.status = 200;
+            res.set_content(bundle.bytes, "application/zip");
+            return;
+        }
+        Json(res, 404, {{"error", "no such bundle"}});
+    }
+
+    void Config(const httplib::Request& req, httplib::Response& res) {
+        if (ApplyFault("/config", res)) return;
+        if (!req.has_param("channel") || !req.has_param("version")) {
+            Json(res, 400, {{"error", "the form needs channel and version"}});
+            return;
+        }
+        std::lock_guard lock(server.mMutex);
+        Json(res, 200, {{"redeem", redeem}, {"idle", idle}});
+    }
+
+    void Notice(httplib::Response& res) {
+        if (ApplyFault("/notice.png", res)) return;
+        res.status = 200;
+        res.set_content(notice, "image/png");
+    }
+
+    void Record(const httplib::Request& req, const httplib::Response& res) {
+        RecordedRequest r;
+        r.method = req.method;
+        r.path = req.path;
+        const size_t q = req.target.find('?');
+        if (q != std::string::npos) r.query = req.target.substr(q + 1);
+        for (const auto& [key, value] : req.headers) {
+            if (key == "REMOTE_ADDR" || key == "REMOTE_PORT" || key == "LOCAL_ADDR" || key == "LOCAL_PORT") continue;
+            r.headers.emplace_back(key, value);
+        }
+        r.body = req.body;
+        r.status = res.status;
+        std::lock_guard lock(server.mMutex);
+        if (server.mRequests.size() >= kRecordedMax) server.mRequests.erase(server.mRequests.begin());
+        server.mRequests.push_back(std::move(r));
+    }
+};
+
+DevServer::DevServer(ServerOptions options)
+    : mOptions(std::move(options)),
+      mAccounts(std::make_unique<AccountStore>(mOptions.database)),
+      mImpl(std::make_unique<Impl>(*this)) {
+    mImpl->notice = mOptions.noticeImage.empty() ? MakeNoticePng() : mOptions.noticeImage;
+    mImpl->bundles = mOptions.bundles;
+    mImpl->minimumVersion = mOptions.minimumClientVersion;
+    mImpl->redeem = mOptions.redeem;
+    mImpl->idle = mOptions.idle;
+
+    auto& http = mImpl->http;
+    const int threads = std::max(1, mOptions.threads);
+    http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
+    http.Post("/game", [this](const httplib::Request& q, httplib::Response& r) { mImpl->Game(q, r); });
+    http.Get("/version", [this](const httplib::Request& q, httplib::Response& r) { mImpl->Version(q, r); });
+    http.Get(R"(/bundles/([^/]+))", [this](const httplib::Request& q, httplib::Response& r) { mImpl->Bundle(q, r); });
+    http.Post("/config", [this](const httplib::Request& q, httplib::Response& r) { mImpl->Config(q, r); });
+    http.Get("/notice.png", [this](const httplib::Request&, httplib::Response& r) { mImpl->Notice(r); });
+    http.Get("/", [](const httplib::Request&, httplib::Response& r) { r.set_content("atelier development server\n", "text/plain"); });
+    http.set_logger([this](const httplib::Request& q, const httplib::Response& r) { mImpl->Record(q, r); });
+}
+
+DevServer::~DevServer() { Stop(); }
+
+bool DevServer::Start(std::string* error) {
+    if (mRunning) return true;
+    if (!mAccounts->ok()) {
+        if (error) *error = "accounts database: " + mAccounts->error();
+        return false;
+    }
+    auto& http = mImpl->http;
+    if (mOptions.port == 0) {
+        mPort = http.bind_to_any_port(mOptions.host);
+        if (mPort <= 0) mPort = 0;
+    } else {
+        mPort = http.bind_to_port(mOptions.host, mOptions.port) ? mOptions.port : 0;
+    }
+    if (mPort == 0) {
+        if (error) *error = fmt::format("cannot listen on {}:{}", mOptions.host, mOptions.port);
+        return false;
+    }
+    mThread = std::thread([this] { mImpl->http.listen_after_bind(); });
+    mRunning = true;
+    return true;
+}
+
+void DevServer::Stop() {
+    if (!mRunning) return;
+    mImpl->http.stop();
+    if (mThread.joinable()) mThread.join();
+    mRunning = false;
+}
+
+std::string DevServer::baseUrl() const {
+    const std::string host = mOptions.host == "0.0.0.0" ? "127.0.0.1" : mOptions.host;
+    return fmt::format("http://{}:{}", host, mPort);
+}
+
+std::vector<ServedBundle> DevServer::PackFolders(const std::filesystem::path& root,
+                                                 const std::vector<std::string>& folders, int32_t version) {
+    std::vector<ServedBundle> out;
+    for (const auto& folder : folders) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(root / folder, ec)) continue;
+        std::string error;
+        auto bytes = Engine::BundleWriter::PackFolder(root / folder, &error);
+        if (!bytes) {
+            Engine::Log::Error("server: cannot pack the bundle " + folder + ": " + error);
+            continue;
+        }
+        std::string name = folder;
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        out.push_back({name, version, std::move(*bytes)});
+    }
+    return out;
+}
+
+void DevServer::SetBundles(std::vector<ServedBundle> bundles) {
+    std::lock_guard lock(mMutex);
+    mImpl->bundles = std::move(bundles);
+}
+
+void DevServer::SetMinimumClientVersion(std::string version) {
+    std::lock_guard lock(mMutex);
+    mImpl->minimumVersion = std::move(version);
+}
+
+void DevServer::SetConfigSwitches(int redeem, int idle) {
+    std::lock_guard lock(mMutex);
+    mImpl->redeem = redeem;
+    mImpl->idle = idle;
+}
+
+void DevServer::SetVersionAnswer(std::optional<std::string> text) {
+    std::lock_guard lock(mMutex);
+    mVersionAnswer = std::move(text);
+}
+
+void DevServer::SetFault(const std::string& path, Fault fault, std::chrono::milliseconds delay) {
+    std::lock_guard lock(mMutex);
+    if (fault == Fault::None) mFaults.erase(path);
+    else mFaults[path] = {fault, delay};
+}
+
+std::vector<RecordedRequest> DevServer::requests() const {
+    std::lock_guard lock(mMutex);
+    return mRequests;
+}
+
+std::vector<RecordedRequest> DevServer::requests(const std::string& path) const {
+    std::lock_guard lock(mMutex);
+    std::vector<RecordedRequest> out;
+    for (const auto& r : mRequests)
+        if (r.path == path) out.push_back(r);
+    return out;
+}
+
+void DevServer::ClearRequests() {
+    std::lock_guard lock(mMutex);
+    mRequests.clear();
+}
+
+}  // namespace Server

@@ -1,0 +1,125 @@
+#pragma once
+// The development server: one HTTP service that plays the game server, the version server (with
+// its content bundles), the configuration server and the notice image, for a fresh checkout to play
+// offline and for tests to talk real HTTP on loopback.
+//
+//   POST /game       message bodies; "au" is "token <t>" or the device JSON; login answers new
+//                    credentials in the "need_replace", "token", "userid" headers (never the body)
+//   GET  /version    ?v=<client version>&c=<channel name>: the version file
+//   GET  /bundles/N  bundle N of the version file
+//   POST /config     form channel, version: {"redeem":R,"idle":I}
+//   GET  /notice.png the notice image
+//
+// Listens on loopback unless told otherwise. Requests are recorded for tests to inspect.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace Server {
+
+class AccountStore;
+
+struct ServedBundle {
+    std::string name;
+    int32_t version = 1;
+    std::string bytes;  // the archive as served
+};
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 0;                                   // 0: a free port chosen by the system
+    std::filesystem::path database;                 // empty: accounts in memory only
+    std::chrono::seconds tokenLifetime{7 * 24 * 3600};
+    int threads = 32;
+
+    std::vector<ServedBundle> bundles;              // listed in the version file in this order
+    std::string minimumClientVersion;               // older clients are told to update ("e" -1)
+    std::string latestClientVersion = "1.0.0";      // "v" of that answer
+    std::string updateUrl = "https://example.org/atelier";
+    int redeem = 0;                                 // the configuration's switches
+    int idle = 0;
+    std::string noticeImage;                        // PNG bytes; empty: a generated picture
+};
+
+// One request as the server saw it.
+struct RecordedRequest {
+    std::string method;
+    std::string path;
+    std::string query;                              // raw parameters, "v=1.0.0&c=test"
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    int status = 0;                                 // what the server answered
+
+    std::string Header(const std::string& name) const;  // first match, any case; "" when absent
+    bool HasHeader(const std::string& name) const;
+};
+
+// Ways to misbehave on one path, for tests of clients that must survive them.
+enum class Fault {
+    None,
+    Unauthorized,  // 401 to everything
+    ServerError,   // 500
+    Garbage,       // 200 with a body that is not JSON
+    Truncated,     // 200 announcing more body than is sent, then the connection closes
+    Slow,          // waits `delay` before answering normally
+};
+
+class DevServer {
+public:
+    explicit DevServer(ServerOptions options = {});
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    // Binds and starts serving on a thread of its own; false (and `error`) when it cannot.
+    bool Start(std::string* error = nullptr);
+    void Stop();
+    bool running() const { return mRunning; }
+    int port() const { return mPort; }
+    // "http://127.0.0.1:<port>"
+    std::string baseUrl() const;
+
+    // Bundles of the standard set: every named folder of `root` that exists, packed as a bundle
+    // of that name (the embedded server serves the packaged resources this way).
+    static std::vector<ServedBundle> PackFolders(const std::filesystem::path& root,
+                                                 const std::vector<std::string>& folders, int32_t version = 1);
+
+    // Runtime changes (tests, an operator): thread-safe.
+    void SetBundles(std::vector<ServedBundle> bundles);
+    void SetMinimumClientVersion(std::string version);
+    void SetConfigSwitches(int redeem, int idle);
+    // Answers GET /version with exactly this text (none: the generated version file).
+    void SetVersionAnswer(std::optional<std::string> text);
+    void SetFault(const std::string& path, Fault fault, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requests(const std::string& path) const;
+    void ClearRequests();
+    AccountStore& accounts() { return *mAccounts; }
+
+private:
+    struct Impl;
+    friend struct Impl;
+
+    ServerOptions mOptions;
+    std::unique_ptr<AccountStore> mAccounts;
+    std::unique_ptr<Impl> mImpl;
+    std::thread mThread;
+    bool mRunning = false;
+    int mPort = 0;
+
+    mutable std::mutex mMutex;  // guards what follows
+    std::optional<std::string> mVersionAnswer;
+    std::map<std::string, std::pair<Fault, std::chrono::milliseconds>> mFaults;
+    std::vector<RecordedRequest> mRequests;
+};
+
+}  // namespace Server

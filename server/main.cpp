@@ -1,0 +1,42 @@
+// atelier-server: the development servers as a stand-alone process.
+#include <unistd.h>
+
+#include <csignal>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "server/dev_server.h"
+
+namespace {
+volatile std::sig_atomic_t gStop = 0;
+void OnSignal(int) { gStop = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Atelier development server: game, version, configuration and notice image endpoints"};
+    Server::ServerOptions options;
+    std::string resources;
+    app.add_option("--host", options.host, "address to listen on (loopback by default)");
+    app.add_option("--port", options.port, "port to listen on (0: any free port)");
+    app.add_option("--db", options.database, "SQLite file for the accounts (default: in memory)");
+    app.add_option("--resources", resources, "resources folder whose Configs and Tables are served as bundles");
+    app.add_option("--min-version", options.minimumClientVersion, "clients below this version are told to update");
+    app.add_option("--redeem", options.redeem, "the configuration's redeem switch");
+    app.add_option("--idle", options.idle, "the configuration's idle switch");
+    CLI11_PARSE(app, argc, argv);
+
+    if (!resources.empty()) options.bundles = Server::DevServer::PackFolders(resources, {"Configs", "Tables"});
+    Server::DevServer server(std::move(options));
+    std::string error;
+    if (!server.Start(&error)) {
+        std::cerr << "atelier-server: " << error << "\n";
+        return 1;
+    }
+    std::cout << server.baseUrl() << std::endl;  // scripts read the address from the first line
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (!gStop) pause();
+    server.Stop();
+    return 0;
+}
