@@ -100,16 +100,75 @@ std::map<std::string, PlayerPrefs::Value>& Values() {
 }
 }  // namespace
 
-std::string PlayerPrefs::Serialize(const std::map<std::string, Value>& values) {
-    nlohmann::ordered_json strings = nlohmann::ordered_json::object(), ints = nlohmann::ordered_json::object();
-    for (auto& [k, v] : values) {
-        if (auto* s = std::get_if<std::string>(&v))
-            strings[k] = *s;
-        else
-            ints[k] = std::get<int32_t>(v);
+namespace {
+bool IsValidUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        const auto c1 = static_cast<unsigned char>(s[i + 1]);
+        if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
+            return false;
+        i += len;
     }
-    nlohmann::ordered_json body = {{"strings", strings}, {"ints", ints}};
-    const std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return true;
+}
+
+// Written by hand: building a JSON tree for every flush cost more than the disk.
+void AppendJsonString(std::string& out, const std::string& s) {
+    if (!IsValidUtf8(s)) {  // rare: let the library replace what cannot be stored as text
+        out += nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    size_t run = 0;  // start of the bytes that need no escape, copied in one go
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c != '"' && c != '\\' && c >= 0x20) continue;
+        out.append(s, run, i - run);
+        run = i + 1;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        }
+    }
+    out.append(s, run, std::string::npos);
+    out += '"';
+}
+}  // namespace
+
+std::string PlayerPrefs::Serialize(const std::map<std::string, Value>& values) {
+    std::string text = "{\"strings\":{";
+    bool first = true;
+    for (auto& [k, v] : values)
+        if (auto* s = std::get_if<std::string>(&v)) {
+            if (!first) text += ',';
+            first = false;
+            AppendJsonString(text, k);
+            text += ':';
+            AppendJsonString(text, *s);
+        }
+    text += "},\"ints\":{";
+    first = true;
+    for (auto& [k, v] : values)
+        if (auto* n = std::get_if<int32_t>(&v)) {
+            if (!first) text += ',';
+            first = false;
+            AppendJsonString(text, k);
+            text += ':';
+            text += std::to_string(*n);
+        }
+    text += "}}";
     const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
     return std::string(kMagic) + text + "\ncrc32 " + Hex32(crc) + "\n";
 }

@@ -52,6 +52,18 @@ TEST_F(Preferences, SavedValuesSurviveAReloadAndOnlyTheUserCanReadThem) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(Preferences, AnyTextRoundTripsAndBrokenUtf8NeverMakesTheFileUnreadable) {
+    const std::vector<std::string> texts = {"", "\"\\/", std::string("nul\0inside", 10), "\x01\x1f\x7f\t\r\n",
+                                            "\xf0\x9f\x91\x97 dress", "{\"json\":[1,2]}"};
+    for (size_t i = 0; i < texts.size(); ++i) PlayerPrefs::SetString("text" + std::to_string(i), texts[i]);
+    PlayerPrefs::SetString("broken \xff key", "half \xe4\xbd");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Reload();
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(PlayerPrefs::GetString("text" + std::to_string(i)), texts[i]) << i;
+    EXPECT_EQ(PlayerPrefs::Snapshot().size(), texts.size() + 1) << "the broken entry is kept, its bad bytes replaced";
+    EXPECT_TRUE(mLog.errors().empty());
+}
+
 TEST_F(Preferences, UnsavedChangesAreLostOnReloadLikeACrashedProcess) {
     PlayerPrefs::SetInt("a", 1);
     PlayerPrefs::Save();
