@@ -1,0 +1,45 @@
+#include "common/base/event_center.h"
+
+namespace Common::Event {
+
+const EventArgs& EventArgs::Empty() {
+    static const EventArgs empty;
+    return empty;
+}
+
+EventCenter* EventCenter::GetInstance() {
+    if (!s_Instance) s_Instance = new EventCenter();  // lives for the rest of the run
+    return s_Instance;
+}
+
+EventCenter::EventCenter() {
+    m_Handlers.emplace("BuyManager", BuyManager);
+    m_Handlers.emplace("BuyUpgrade", BuyUpgrade);
+    m_Handlers.emplace("UseMoney", UseMoney);
+    m_Handlers.emplace("AddMoney", AddMoney);
+    m_Handlers.emplace("AddGold", AddGold);
+    m_Handlers.emplace("RestartAllBusiness", RestartAllBusiness);
+    m_Handlers.emplace("FirstUpdate", FirstUpdate);
+    m_Handlers.emplace("BuyGold", BuyGold);
+}
+
+void EventCenter::AddEventHandler(const std::string& name, const EventHandler& e) {
+    EventHandler& slot = m_Handlers.at(name);
+    slot = slot + e;
+}
+
+void EventCenter::RemoveEventHandler(const std::string& name, const EventHandler& e) {
+    EventHandler& slot = m_Handlers.at(name);
+    if (!slot.IsEmpty()) slot = slot - e;
+}
+
+void EventCenter::SendEvent(const std::string& name, const std::any& sender, const EventArgs& args) {
+    const EventHandler value = m_Handlers.at(name);  // a copy: handlers may change the table
+    if (!value.IsEmpty()) value(sender, args);
+}
+
+void EventCenter::SendEvent(const std::string& name, const std::any& sender) { SendEvent(name, sender, EventArgs::Empty()); }
+
+void EventCenter::SendEvent(const std::string& name) { SendEvent(name, std::any(), EventArgs::Empty()); }
+
+}  // namespace Common::Event

@@ -1,0 +1,42 @@
+#include "common/base/messenger.h"
+
+#include <algorithm>
+
+namespace Common::Event {
+
+Messenger::EventTable& Messenger::Table() {
+    static auto* table = new EventTable;  // outlives every static that might broadcast at exit
+    return *table;
+}
+
+std::vector<std::string>& Messenger::PermanentMessages() {
+    static auto* names = new std::vector<std::string>;
+    return *names;
+}
+
+void Messenger::MarkAsPermanent(std::string_view eventType) { PermanentMessages().emplace_back(eventType); }
+
+void Messenger::Cleanup() {
+    const auto& keep = PermanentMessages();
+    std::vector<std::string> drop;
+    for (const auto& [name, entry] : Table())
+        if (std::find(keep.begin(), keep.end(), name) == keep.end()) drop.push_back(name);
+    for (const auto& name : drop) Table().erase(name);
+}
+
+Messenger::BroadcastException Messenger::CreateBroadcastSignatureException(std::string_view eventType) {
+    return BroadcastException("Broadcasting message \"" + std::string(eventType) +
+                              "\" but listeners have a different signature than the broadcaster.");
+}
+
+void Messenger::OnListenerRemoved(std::string_view eventType) {
+    auto it = Table().find(eventType);
+    if (it != Table().end() && !it->second.value.has_value()) Table().erase(it);
+}
+
+size_t Messenger::ListenerCount(std::string_view eventType) {
+    auto it = Table().find(eventType);
+    return it == Table().end() ? 0 : it->second.count;
+}
+
+}  // namespace Common::Event
