@@ -1,0 +1,205 @@
+// The character in layers: a body, then one full-size transparent picture per clothing item, all
+// aligned on the same 400 x 800 frame so that stacking them dresses the character.
+#include <algorithm>
+#include <array>
+
+#include "tools/art/art.h"
+
+namespace Art {
+namespace {
+
+const Rgba kSkin = Hex(0xFFE0CC);
+const Rgba kSkinShade = Hex(0xF2BFA3);
+const Rgba kSkinLine = Hex(0xB9826B);
+constexpr float kLine = 2.5f;
+constexpr float kMid = kCharacterWidth / 2.0f;
+
+Paint Cloth(Rgba c, float y0, float y1) { return Linear({kMid, y0}, Lighten(c, 0.25f), {kMid, y1}, Darken(c, 0.15f)); }
+Rgba LineOf(Rgba c) { return Darken(c, 0.55f); }
+
+// Part defaults for items no chain unlocks, told apart by their place in the catalogue.
+constexpr std::array<uint32_t, 6> kHairColours = {0x6D4C41, 0x212121, 0xF9A825, 0xD84315, 0x8D6E63, 0x5D4037};
+constexpr std::array<uint32_t, 6> kClothColours = {0x90CAF9, 0xF8BBD0, 0xA5D6A7, 0xFFE082, 0xCE93D8, 0xFFAB91};
+constexpr std::array<uint32_t, 6> kBottomColours = {0x3F51B5, 0x455A64, 0x8D6E63, 0x00897B, 0x6A1B9A, 0xC62828};
+constexpr std::array<uint32_t, 6> kShoeColours = {0xECEFF1, 0x4E342E, 0xC2185B, 0x37474F, 0xFFB300, 0x1565C0};
+
+Shape Torso() {
+    return SmoothPolygon({{150, 238}, {250, 238}, {260, 300}, {246, 420}, {154, 420}, {140, 300}});
+}
+
+void DrawHair(Image& img, int variant, Rgba c) {
+    const Rgba line = LineOf(c);
+    Shape cap = Subtract(Circle({kMid, 142}, 67), Ellipse({kMid, 192}, 58, 66));
+    Shape hair = Circle({0, 0}, 0);
+    switch (variant % 6) {
+        case 0:  // long and straight
+            hair = Union(std::move(cap), MirrorX(RoundRect(132, 130, 176, 372, 22), kMid));
+            break;
+        case 1:  // bob
+            hair = Union(std::move(cap), MirrorX(RoundRect(134, 128, 174, 238, 22), kMid));
+            break;
+        case 2:  // ponytail
+            hair = Union(Union(std::move(cap), Capsule({262, 112}, {292, 300}, 24)), RoundRect(136, 130, 160, 200, 12));
+            break;
+        case 3:  // bun
+            hair = Union(Union(std::move(cap), Circle({kMid, 70}, 34)), MirrorX(RoundRect(138, 130, 160, 196, 11), kMid));
+            break;
+        case 4:  // twin tails
+            hair = Union(std::move(cap), MirrorX(Ellipse({124, 220}, 26, 82), kMid));
+            break;
+        default: {  // curls
+            hair = std::move(cap);
+            for (int i = 0; i < 7; ++i)
+                hair = Union(std::move(hair), MirrorX(Circle({138.0f + i * 2.0f, 130.0f + i * 24.0f}, 22), kMid));
+        }
+    }
+    img.FillOutlined(hair, Linear({kMid, 60}, Lighten(c, 0.2f), {kMid, 380}, Darken(c, 0.2f)), line, kLine + 0.5f);
+    img.Fill(Capsule({166, 100}, {196, 86}, 6), Solid(Hex(0xFFFFFF, 0.35f)));
+    if (variant % 6 == 2) img.Fill(RoundRect(254, 118, 282, 132, 5), Solid(Hex(0xE91E63)));
+    if (variant % 6 == 3) img.Fill(Circle({kMid, 70}, 12), Solid(WithAlpha(Lighten(c, 0.3f), 0.6f)));
+}
+
+void DrawTop(Image& img, int variant, Rgba c) {
+    const Rgba line = LineOf(c);
+    const int v = variant % 5;
+    Shape body = Offset(Torso(), 5);
+    if (v == 0) body = Union(std::move(body), MirrorX(Capsule({150, 254}, {132, 320}, 22), kMid));   // t-shirt
+    if (v == 1 || v == 2 || v == 4) body = Union(std::move(body), MirrorX(Capsule({148, 254}, {119, 412}, v == 2 ? 21 : 18), kMid));
+    if (v == 3) body = Union(Intersect(std::move(body), RoundRect(120, 262, 280, 440, 0)), MirrorX(Capsule({168, 236}, {172, 270}, 6), kMid));
+    body = Subtract(std::move(body), Ellipse({kMid, 234}, 24, 18));
+    img.FillOutlined(body, Cloth(c, 230, 440), line, kLine);
+    switch (v) {
+        case 0:  // a band across the chest
+            img.Fill(Intersect(Offset(Torso(), 4), RoundRect(120, 300, 280, 322, 0)), Solid(Lighten(c, 0.55f)));
+            break;
+        case 1:  // blouse: collar and buttons
+            img.FillOutlined(MirrorX(Polygon({{kMid, 250}, {176, 236}, {168, 262}}), kMid), Solid(Hex(0xFFFFFF)), line, 1.5f);
+            for (int i = 0; i < 4; ++i) img.Fill(Circle({kMid, 282.0f + i * 36}, 4.5f), Solid(Lighten(c, 0.7f)));
+            break;
+        case 2:  // sweater: ribbed hem and cuffs, a heart on the front
+            img.Fill(Intersect(Offset(Torso(), 5), RoundRect(120, 412, 280, 446, 0)), Solid(Darken(c, 0.2f)));
+            img.Fill(MirrorX(Capsule({121, 400}, {119, 412}, 21), kMid), Solid(Darken(c, 0.2f)));
+            img.Fill(Heart({kMid, 320}, 26), Solid(Lighten(c, 0.6f)));
+            break;
+        case 3:  // camisole: a bow at the neckline
+            img.Fill(MirrorX(Polygon({{kMid, 272}, {184, 262}, {184, 282}}), kMid), Solid(Lighten(c, 0.5f)));
+            img.Fill(Circle({kMid, 272}, 5), Solid(Darken(c, 0.2f)));
+            break;
+        default:  // jacket over a white shirt, open in front
+            img.Fill(Polygon({{186, 242}, {214, 242}, {208, 430}, {192, 430}}), Solid(Hex(0xFAFAFA)));
+            img.Stroke(Polygon({{186, 242}, {214, 242}, {208, 430}, {192, 430}}), line, 1.5f);
+            img.FillOutlined(MirrorX(Polygon({{186, 242}, {166, 250}, {182, 300}}), kMid), Solid(Darken(c, 0.15f)), line, 1.5f);
+    }
+}
+
+void DrawBottom(Image& img, int variant, Rgba c) {
+    const Rgba line = LineOf(c);
+    const int v = variant % 4;
+    if (v == 0 || v == 3) {  // skirt, short or long
+        const float hem = v == 0 ? 560 : 690, flare = v == 0 ? 44 : 58;
+        Shape skirt = Offset(Polygon({{160, 406}, {240, 406}, {240 + flare, hem}, {160 - flare, hem}}), 5);
+        img.FillOutlined(skirt, Cloth(c, 400, hem), line, kLine);
+        for (int i = -2; i <= 2; ++i)
+            img.Fill(Capsule({kMid + i * 18.0f, 430}, {kMid + i * (18.0f + flare / 3), hem - 8}, 1.6f), Solid(WithAlpha(line, 0.45f)));
+        img.Fill(RoundRect(154, 400, 246, 422, 8), Solid(Darken(c, 0.2f)));
+        return;
+    }
+    const float end = v == 1 ? 702 : 540;  // trousers, shorts
+    Shape legs = Union(RoundRect(152, 400, 248, 470, 26), MirrorX(Capsule({182, 450}, {176, end}, 22), kMid));
+    img.FillOutlined(legs, Cloth(c, 400, end), line, kLine);
+    img.Fill(RoundRect(154, 400, 246, 420, 8), Solid(Darken(c, 0.25f)));
+    img.Fill(Capsule({kMid, 424}, {kMid, 470}, 1.5f), Solid(WithAlpha(line, 0.6f)));
+    if (v == 2) img.Fill(MirrorX(RoundRect(156, end - 14, 199, end + 6, 6), kMid), Solid(Lighten(c, 0.3f)));
+}
+
+void DrawShoes(Image& img, int variant, Rgba c) {
+    const Rgba line = LineOf(c);
+    const int v = variant % 4;
+    Shape shoe = Circle({0, 0}, 0);
+    if (v == 0) shoe = MirrorX(Union(Ellipse({174, 738}, 31, 18), RoundRect(154, 712, 196, 740, 12)), kMid);   // sneakers
+    if (v == 1) shoe = MirrorX(Union(Ellipse({174, 740}, 30, 16), RoundRect(156, 626, 199, 740, 15)), kMid);   // boots
+    if (v == 2) shoe = MirrorX(Union(Ellipse({172, 736}, 27, 14), RoundRect(186, 738, 196, 760, 3)), kMid);    // heels
+    if (v == 3) shoe = MirrorX(Ellipse({174, 740}, 29, 15), kMid);                                              // flats
+    img.FillOutlined(shoe, Cloth(c, 620, 760), line, kLine);
+    if (v == 0) {
+        img.Fill(MirrorX(RoundRect(142, 744, 206, 756, 6), kMid), Solid(Hex(0xFFFFFF)));
+        for (int i = 0; i < 3; ++i) img.Fill(MirrorX(Capsule({166, 718.0f + i * 7}, {186, 718.0f + i * 7}, 1.6f), kMid), Solid(line));
+    }
+    if (v == 1) img.Fill(MirrorX(RoundRect(156, 626, 199, 642, 8), kMid), Solid(Lighten(c, 0.35f)));
+    if (v == 3) img.Fill(MirrorX(Circle({168, 732}, 6), kMid), Solid(Lighten(c, 0.6f)));
+}
+
+void DrawItem(Image& img, const ClothingEntry& item, Rgba colour) {
+    if (item.type == "hair") DrawHair(img, item.variant, colour);
+    else if (item.type == "up") DrawTop(img, item.variant, colour);
+    else if (item.type == "down") DrawBottom(img, item.variant, colour);
+    else DrawShoes(img, item.variant, colour);
+}
+
+// Where each part sits on the character frame, for framing it on an icon.
+Bounds PartFrame(const std::string& type) {
+    if (type == "hair") return {100, 40, 300, 380};
+    if (type == "up") return {90, 220, 310, 450};
+    if (type == "down") return {100, 390, 300, 710};
+    return {130, 610, 270, 770};
+}
+
+}  // namespace
+
+Rgba ClothingColour(const ClothingEntry& item, const Catalogue& catalogue) {
+    if (item.family >= 0) {
+        const Chain* chain = nullptr;
+        for (auto& ch : catalogue.chains)
+            if (ch.family == item.family) chain = &ch;
+        return FamilyFor(item.family, chain).base;
+    }
+    const size_t i = static_cast<size_t>(item.variant);
+    if (item.type == "hair") return Hex(kHairColours[i % kHairColours.size()]);
+    if (item.type == "up") return Hex(kClothColours[i % kClothColours.size()]);
+    if (item.type == "down") return Hex(kBottomColours[i % kBottomColours.size()]);
+    return Hex(kShoeColours[i % kShoeColours.size()]);
+}
+
+Image DrawCharacterBody() {
+    Image img(kCharacterWidth, kCharacterHeight);
+    img.FillSoft(Ellipse({kMid, 762}, 90, 14), Solid(Hex(0x000000, 0.22f)), 8);
+    Shape body = Union(MirrorX(Capsule({147, 252}, {118, 420}, 15), kMid), MirrorX(Circle({116, 432}, 15), kMid));
+    body = Union(std::move(body), MirrorX(Capsule({183, 470}, {178, 716}, 19), kMid));
+    body = Union(std::move(body), MirrorX(Ellipse({176, 736}, 24, 12), kMid));
+    body = Union(std::move(body), RoundRect(186, 190, 214, 244, 8));
+    body = Union(std::move(body), Torso());
+    body = Union(std::move(body), RoundRect(156, 400, 244, 482, 30));
+    img.FillOutlined(body, Linear({kMid, 200}, kSkin, {kMid, 760}, kSkinShade), kSkinLine, kLine);
+    const P head{kMid, 148};
+    img.FillOutlined(Union(Circle(head, 58), MirrorX(Ellipse({142, 156}, 9, 13), kMid)), Radial({186, 130}, 80, kSkin, kSkinShade),
+                     kSkinLine, kLine);
+    // The face: eyes with a catch light, brows, blush and a smile.
+    img.Fill(MirrorX(Ellipse({180, 156}, 7.5f, 10.5f), kMid), Solid(Hex(0x3E2723)));
+    img.Fill(MirrorX(Circle({182.5f, 152}, 3), kMid), Solid(Hex(0xFFFFFF)));
+    img.Fill(MirrorX(Capsule({171, 136}, {188, 134}, 2.2f), kMid), Solid(Hex(0x6D4C41)));
+    img.FillSoft(MirrorX(Ellipse({166, 178}, 11, 6), kMid), Solid(Hex(0xF48FB1, 0.55f)), 4);
+    img.Fill(Intersect(Subtract(Circle({kMid, 170}, 13), Circle({kMid, 165}, 13)), RoundRect(180, 170, 220, 190, 0)),
+             Solid(Hex(0xC2185B)));
+    return img;
+}
+
+Image DrawClothingLayer(const ClothingEntry& item, const Catalogue& catalogue) {
+    Image img(kCharacterWidth, kCharacterHeight);
+    DrawItem(img, item, ClothingColour(item, catalogue));
+    return img;
+}
+
+Image DrawClothingIcon(const ClothingEntry& item, const Catalogue& catalogue) {
+    const Rgba colour = ClothingColour(item, catalogue);
+    Image img(kIconSize, kIconSize);
+    img.FillOutlined(RoundRect(5, 5, 123, 123, 20), Linear({64, 5}, Hex(0xFFFFFF), {64, 123}, Lighten(colour, 0.75f)),
+                     Lighten(colour, 0.2f), 3);
+    const Bounds frame = PartFrame(item.type);
+    const float scale = std::min(104 / (frame.x1 - frame.x0), 104 / (frame.y1 - frame.y0));
+    img.SetView(scale, 64 - scale * (frame.x0 + frame.x1) / 2, 64 - scale * (frame.y0 + frame.y1) / 2);
+    if (item.type == "hair") img.FillOutlined(Circle({kMid, 148}, 58), Solid(kSkin), kSkinLine, kLine);
+    DrawItem(img, item, colour);
+    return img;
+}
+
+}  // namespace Art

@@ -1,0 +1,206 @@
+// Elements and generators: one motif per chain, drawn bigger and richer with every level.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+#include "tools/art/art.h"
+
+namespace Art {
+namespace {
+
+struct FamilyColour {
+    uint32_t base;
+    const char* motif;
+};
+
+// Far apart in hue, so two chains never read as one.
+constexpr std::array<FamilyColour, 10> kFamilies = {{
+    {0xF06292, "heart"},  {0x42A5F5, "gem"},    {0xFFB300, "star"},   {0x66BB6A, "leaf"},  {0xAB47BC, "bottle"},
+    {0xFF7043, "flower"}, {0x26A69A, "button"}, {0xE53935, "bow"},    {0x5C6BC0, "yarn"},  {0xC0CA33, "flower"},
+}};
+
+struct Keyword {
+    const char* word;
+    const char* motif;
+};
+constexpr std::array<Keyword, 24> kKeywords = {{
+    {"heart", "heart"},   {"love", "heart"},     {"gem", "gem"},        {"jewel", "gem"},     {"diamond", "gem"},
+    {"crystal", "gem"},   {"ring", "gem"},       {"flower", "flower"},  {"rose", "flower"},   {"bloom", "flower"},
+    {"petal", "flower"},  {"star", "star"},      {"button", "button"},  {"leaf", "leaf"},     {"plant", "leaf"},
+    {"perfume", "bottle"}, {"bottle", "bottle"}, {"potion", "bottle"},  {"ribbon", "bow"},    {"bow", "bow"},
+    {"lace", "bow"},      {"thread", "yarn"},    {"yarn", "yarn"},      {"wool", "yarn"},
+}};
+
+std::string Lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+const Rgba kGold = Hex(0xFFC83D);
+const Rgba kGoldDark = Hex(0xB8860B);
+
+Paint BodyPaint(const Family& f, P c, float r) {
+    return Linear({c.x, c.y - r}, f.light, {c.x, c.y + r}, f.dark);
+}
+
+void Sparkle(Image& img, P c, float r, Rgba colour) {
+    img.Fill(Star(c, r, r * 0.28f, 4), Solid(colour));
+}
+
+// The motif's outline, centred on `c`, about `r` in radius.
+Shape MotifShape(const std::string& motif, P c, float r) {
+    if (motif == "heart") return Heart({c.x, c.y + r * 0.05f}, r);
+    if (motif == "gem")
+        return Polygon({{c.x - r * 0.95f, c.y - r * 0.3f}, {c.x - r * 0.55f, c.y - r * 0.8f}, {c.x + r * 0.55f, c.y - r * 0.8f},
+                        {c.x + r * 0.95f, c.y - r * 0.3f}, {c.x, c.y + r * 0.95f}});
+    if (motif == "star") return Offset(Star(c, r * 0.92f, r * 0.45f, 5), r * 0.06f);
+    if (motif == "leaf")
+        return SmoothPolygon({{c.x, c.y - r}, {c.x + r * 0.62f, c.y - r * 0.3f}, {c.x + r * 0.5f, c.y + r * 0.5f},
+                              {c.x, c.y + r * 0.95f}, {c.x - r * 0.5f, c.y + r * 0.5f}, {c.x - r * 0.62f, c.y - r * 0.3f}});
+    if (motif == "bottle")
+        return Union(Union(RoundRect(c.x - r * 0.62f, c.y - r * 0.25f, c.x + r * 0.62f, c.y + r * 0.95f, r * 0.3f),
+                           RoundRect(c.x - r * 0.2f, c.y - r * 0.6f, c.x + r * 0.2f, c.y - r * 0.1f, r * 0.05f)),
+                     RoundRect(c.x - r * 0.34f, c.y - r * 0.98f, c.x + r * 0.34f, c.y - r * 0.55f, r * 0.12f));
+    if (motif == "flower") {
+        Shape s = Circle(c, r * 0.42f);
+        for (int i = 0; i < 5; ++i) {
+            const float a = (-90 + 72.0f * i) * 3.14159265f / 180;
+            s = Union(std::move(s), Circle({c.x + std::cos(a) * r * 0.55f, c.y + std::sin(a) * r * 0.55f}, r * 0.43f));
+        }
+        return s;
+    }
+    if (motif == "button") return Circle(c, r * 0.9f);
+    if (motif == "bow") {
+        Shape left = Offset(Polygon({{c.x, c.y}, {c.x - r * 0.9f, c.y - r * 0.6f}, {c.x - r * 0.9f, c.y + r * 0.6f}}), r * 0.1f);
+        Shape tails = Polygon({{c.x - r * 0.1f, c.y}, {c.x + r * 0.1f, c.y}, {c.x + r * 0.45f, c.y + r * 0.95f},
+                               {c.x + r * 0.15f, c.y + r * 0.85f}, {c.x, c.y + r * 0.55f}, {c.x - r * 0.15f, c.y + r * 0.85f},
+                               {c.x - r * 0.45f, c.y + r * 0.95f}});
+        return Union(Union(MirrorX(std::move(left), c.x), std::move(tails)), Circle(c, r * 0.22f));
+    }
+    return Circle(c, r * 0.9f);  // yarn and anything unknown: a round body
+}
+
+void MotifDetail(Image& img, const std::string& motif, P c, float r, const Family& f, int richness) {
+    const Rgba shade = WithAlpha(f.dark, 0.55f), shine = WithAlpha(Lighten(f.light, 0.5f), 0.8f);
+    if (motif == "gem") {
+        img.Fill(Polygon({{c.x - r * 0.55f, c.y - r * 0.8f}, {c.x + r * 0.55f, c.y - r * 0.8f}, {c.x + r * 0.3f, c.y - r * 0.3f},
+                          {c.x - r * 0.3f, c.y - r * 0.3f}}),
+                 Solid(shine));
+        img.Fill(Polygon({{c.x - r * 0.3f, c.y - r * 0.3f}, {c.x + r * 0.3f, c.y - r * 0.3f}, {c.x, c.y + r * 0.95f}}),
+                 Solid(WithAlpha(f.light, 0.5f)));
+        img.Fill(Polygon({{c.x + r * 0.3f, c.y - r * 0.3f}, {c.x + r * 0.95f, c.y - r * 0.3f}, {c.x, c.y + r * 0.95f}}), Solid(shade));
+    } else if (motif == "flower") {
+        img.FillOutlined(Circle(c, r * 0.32f), Radial({c.x - r * 0.1f, c.y - r * 0.1f}, r * 0.4f, Hex(0xFFF59D), Hex(0xFFB300)),
+                         Hex(0xC77800), 2);
+    } else if (motif == "star") {
+        img.Fill(Star(c, r * 0.5f, r * 0.24f, 5), Solid(shine));
+    } else if (motif == "leaf") {
+        img.Fill(Capsule({c.x, c.y - r * 0.75f}, {c.x, c.y + r * 0.8f}, r * 0.05f), Solid(shade));
+        for (int i = 0; i < 3; ++i) {
+            const float y = c.y - r * 0.35f + i * r * 0.35f;
+            img.Fill(Capsule({c.x, y + r * 0.15f}, {c.x + r * 0.32f, y - r * 0.08f}, r * 0.035f), Solid(shade));
+            img.Fill(Capsule({c.x, y + r * 0.15f}, {c.x - r * 0.32f, y - r * 0.08f}, r * 0.035f), Solid(shade));
+        }
+    } else if (motif == "bottle") {
+        img.Fill(RoundRect(c.x - r * 0.4f, c.y + r * 0.15f, c.x + r * 0.4f, c.y + r * 0.6f, r * 0.08f), Solid(Hex(0xFFF8E1, 0.9f)));
+        img.Fill(Heart({c.x, c.y + r * 0.38f}, r * 0.16f), Solid(f.base));
+    } else if (motif == "button") {
+        img.Stroke(Circle(c, r * 0.68f), shade, r * 0.07f);
+        for (int i = 0; i < 4; ++i)
+            img.Fill(Circle({c.x + ((i % 2) ? 1 : -1) * r * 0.22f, c.y + ((i / 2) ? 1 : -1) * r * 0.22f}, r * 0.11f), Solid(f.dark));
+    } else if (motif == "bow") {
+        img.Fill(Circle(c, r * 0.14f), Solid(shine));
+    } else if (motif == "yarn") {
+        for (int i = -2; i <= 2; ++i)
+            img.Stroke(Intersect(Circle({c.x + i * r * 0.35f - r * 0.9f, c.y - r * 0.7f}, r * 1.3f), Circle(c, r * 0.85f)), shade,
+                       r * 0.05f);
+    } else if (motif == "heart" && richness >= 1) {
+        img.Fill(Heart({c.x, c.y + r * 0.05f}, r * 0.55f), Solid(WithAlpha(f.light, 0.55f)));
+    }
+}
+
+void Crown(Image& img, P c, float w) {
+    Shape crown = Polygon({{c.x - w, c.y + w * 0.5f}, {c.x - w, c.y - w * 0.35f}, {c.x - w * 0.5f, c.y + w * 0.05f},
+                           {c.x, c.y - w * 0.6f}, {c.x + w * 0.5f, c.y + w * 0.05f}, {c.x + w, c.y - w * 0.35f},
+                           {c.x + w, c.y + w * 0.5f}});
+    img.FillOutlined(crown, Linear({c.x, c.y - w * 0.6f}, Lighten(kGold, 0.4f), {c.x, c.y + w * 0.5f}, kGold), kGoldDark, 2);
+    img.Fill(Circle({c.x, c.y + w * 0.15f}, w * 0.16f), Solid(Hex(0xE91E63)));
+}
+
+}  // namespace
+
+Family FamilyFor(int index, const Chain* chain) {
+    const auto& fc = kFamilies[static_cast<size_t>(index) % kFamilies.size()];
+    Family f;
+    f.base = Hex(fc.base);
+    f.light = Lighten(f.base, 0.45f);
+    f.dark = Darken(f.base, 0.35f);
+    f.motif = fc.motif;
+    if (chain) {
+        std::string words;
+        for (auto& e : chain->elements) words += Lower(e.name + " " + e.res + " ");
+        for (auto& k : kKeywords)
+            if (words.find(k.word) != std::string::npos) {
+                f.motif = k.motif;
+                break;
+            }
+    }
+    return f;
+}
+
+Image DrawElement(const Chain& chain, size_t index) {
+    const size_t n = chain.elements.size();
+    const float t = n > 1 ? static_cast<float>(index) / static_cast<float>(n - 1) : 0.0f;
+    const int richness = n > 1 ? static_cast<int>(std::lround(t * 3)) : 0;
+    Family f = FamilyFor(chain.family, &chain);
+    // Low levels are paler, high levels deeper and more saturated.
+    f.base = Mix(Lighten(f.base, 0.3f), f.base, t);
+    f.light = Lighten(f.base, 0.5f);
+    f.dark = Darken(f.base, 0.3f + 0.15f * t);
+
+    Image img(kElementSize, kElementSize);
+    const float r = kElementSize * (0.25f + 0.17f * t);
+    const P c{kElementSize / 2.0f, kElementSize / 2.0f + 4};
+    img.FillSoft(Ellipse({c.x, c.y + r * 0.98f}, r * 0.8f, r * 0.16f), Solid(Hex(0x000000, 0.3f)), 4);
+    if (richness >= 2)
+        img.Fill(Circle(c, r * 1.45f), Radial(c, r * 1.45f, WithAlpha(Lighten(f.base, 0.6f), 0.85f), WithAlpha(f.light, 0)));
+    img.FillOutlined(MotifShape(f.motif, c, r), BodyPaint(f, c, r), Darken(f.dark, 0.3f), 3);
+    MotifDetail(img, f.motif, c, r, f, richness);
+    img.Fill(Ellipse({c.x - r * 0.35f, c.y - r * 0.45f}, r * 0.22f, r * 0.12f), Solid(Hex(0xFFFFFF, 0.6f)));
+    if (richness >= 2) {
+        Sparkle(img, {c.x + r * 0.95f, c.y - r * 0.85f}, 9, Hex(0xFFFFFF));
+        Sparkle(img, {c.x - r * 1.0f, c.y + r * 0.55f}, 6, Hex(0xFFFDE7));
+    }
+    if (richness >= 3) {
+        Crown(img, {c.x, c.y - r - 6}, 15);
+        Sparkle(img, {c.x + r * 1.05f, c.y + r * 0.6f}, 7, kGold);
+    }
+    return img;
+}
+
+Image DrawGenerator(const Generator& generator, const Catalogue& catalogue) {
+    const Chain* chain = nullptr;
+    for (auto& ch : catalogue.chains)
+        if (ch.family == generator.family) chain = &ch;
+    Family f = FamilyFor(generator.family, chain);
+    Image img(kElementSize, kElementSize);
+    img.FillSoft(Ellipse({64, 114}, 50, 9), Solid(Hex(0x000000, 0.3f)), 4);
+    // A chest in the family's colour, trimmed in gold, with the family's motif on its front.
+    const Rgba outline = Darken(f.dark, 0.35f);
+    img.FillOutlined(RoundRect(16, 46, 112, 112, 12), Linear({64, 46}, f.base, {64, 112}, f.dark), outline, 3);
+    img.FillOutlined(RoundRect(10, 30, 118, 56, 10), Linear({64, 30}, f.light, {64, 56}, f.base), outline, 3);
+    img.Fill(RoundRect(56, 30, 72, 112, 3), Solid(kGold));
+    img.Stroke(RoundRect(56, 30, 72, 112, 3), kGoldDark, 1.5f);
+    const P emblem{64, 84};
+    img.FillOutlined(Circle(emblem, 19), Solid(Hex(0xFFF8E1)), kGoldDark, 2.5f);
+    Family small = f;
+    img.Fill(MotifShape(f.motif, emblem, 12), BodyPaint(small, emblem, 12));
+    img.Fill(Ellipse({36, 38}, 14, 4), Solid(Hex(0xFFFFFF, 0.45f)));
+    // The energy badge says "tap me".
+    img.FillOutlined(Circle({104, 24}, 17), Radial({100, 20}, 18, Hex(0xFFF59D), Hex(0xFFC107)), Hex(0xE65100), 2.5f);
+    img.Fill(Polygon({{107, 10}, {95, 27}, {103, 27}, {100, 38}, {113, 20}, {105, 20}}), Solid(Hex(0xFFFFFF)));
+    return img;
+}
+
+}  // namespace Art
