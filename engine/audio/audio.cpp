@@ -1,0 +1,113 @@
+#include "engine/audio/audio.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "engine/audio/mixer_backend.h"
+#include "engine/audio/silent_backend.h"
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+
+namespace Engine {
+
+namespace {
+struct AudioState {
+    std::unique_ptr<AudioBackend> backend;
+    unsigned generation = 1;
+};
+AudioState& State() {
+    static AudioState s;
+    return s;
+}
+
+void Install(std::unique_ptr<AudioBackend> backend) {
+    auto& s = State();
+    s.backend = std::move(backend);
+    ++s.generation;
+}
+
+void StartDefault() {
+    const char* env = std::getenv("ATELIER_AUDIO");
+    const std::string_view choice = env ? env : "";
+    if (choice == "silent") {
+        Log::Info("Audio: silent backend (ATELIER_AUDIO=silent)");
+        Install(std::make_unique<SilentBackend>());
+        return;
+    }
+    if (Application::isHeadless() && choice != "mixer") {
+        Log::Info("Audio: silent backend (headless)");
+        Install(std::make_unique<SilentBackend>());
+        return;
+    }
+    std::string error;
+    auto mixer = MixerBackend::Open(error);
+    if (mixer) {
+        Log::Info("Audio: " + mixer->description());
+        Install(std::move(mixer));
+        return;
+    }
+    Log::Warning("Audio: no audio device (" + error + "); silent backend");
+    Install(std::make_unique<SilentBackend>());
+}
+
+const bool kClipLoaderRegistered = [] {
+    Resources::RegisterLoader<AudioClip>([](const std::string& path) { return AudioClip::Load(path); });
+    return true;
+}();
+}  // namespace
+
+AudioBackend& Audio::backend() {
+    (void)kClipLoaderRegistered;
+    if (!State().backend) StartDefault();
+    return *State().backend;
+}
+
+bool Audio::running() { return State().backend != nullptr; }
+
+std::string Audio::backendName() { return running() ? State().backend->name() : std::string(); }
+
+unsigned Audio::generation() { return State().generation; }
+
+bool Audio::UseMixer(std::string* error) {
+    std::string why;
+    // The device cannot be opened twice: close a running mixer first.
+    if (running() && State().backend->name() == MixerBackend::kName) Shutdown();
+    auto mixer = MixerBackend::Open(why);
+    if (!mixer) {
+        if (error) *error = why;
+        Log::Warning("Audio: no audio device (" + why + ")");
+        return false;
+    }
+    Log::Info("Audio: " + mixer->description());
+    Install(std::move(mixer));
+    return true;
+}
+
+void Audio::UseSilent() {
+    Log::Info("Audio: silent backend");
+    Install(std::make_unique<SilentBackend>());
+}
+
+void Audio::UseBackend(std::unique_ptr<AudioBackend> backend) { Install(std::move(backend)); }
+
+void Audio::Shutdown() {
+    auto& s = State();
+    if (!s.backend) return;
+    s.backend.reset();
+    ++s.generation;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
+    auto file = Resources::Locate(path, {".wav", ".ogg"});
+    if (!file) {
+        Log::Error("Audio clip not found: " + path);
+        return nullptr;
+    }
+    std::string error;
+    auto clip = Audio::backend().LoadClip(*file, std::filesystem::path(path).filename().string(), error);
+    if (!clip) Log::Error("Audio clip " + path + " could not be read: " + error);
+    return clip;
+}
+
+}  // namespace Engine

@@ -1,0 +1,30 @@
+#pragma once
+// The sound output of the process. The first use starts a backend: SDL_mixer when a device opens,
+// otherwise the silent backend, which keeps the same state (playing, position) without sound.
+// Headless runs choose the silent backend unless ATELIER_AUDIO=mixer; ATELIER_AUDIO=silent forces
+// it anywhere. The log says which backend runs and why.
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio_backend.h"
+
+namespace Engine {
+
+class Audio {
+public:
+    // The running backend; starts the default one when none runs.
+    static AudioBackend& backend();
+    static bool running();
+    static std::string backendName();
+    // Changes whenever the backend changes, so sources know their channel is gone.
+    static unsigned generation();
+
+    // Starts SDL_mixer; false (the running backend unchanged) and `error` set when no device opens.
+    static bool UseMixer(std::string* error = nullptr);
+    static void UseSilent();
+    static void UseBackend(std::unique_ptr<AudioBackend> backend);
+    // Closes the device; the next use starts a backend again.
+    static void Shutdown();
+};
+
+}  // namespace Engine

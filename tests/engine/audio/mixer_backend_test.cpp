@@ -1,0 +1,119 @@
+// SDL_mixer against SDL's disk audio driver: a real device that writes what it plays to a file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_source.h"
+#include "tests/engine/audio/wav_fixture.h"
+#include "tests/support/test_world.h"
+
+using namespace Engine;
+
+namespace {
+
+class MixerAudioTest : public TestSupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Resources::SetRoot(dataDir());
+        AudioTest::WriteSineWav(dataDir() / "Audio" / "beep.wav", 0.3, 22050, 1, 660);
+        mDiskFile = dataDir() / "device.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", mDiskFile.c_str(), 1);
+        std::string error;
+        if (!Audio::UseMixer(&error)) GTEST_SKIP() << "no SDL disk audio device: " << error;
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        Audio::Shutdown();
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+    // Waits (wall time, bounded) until the source has stopped by itself.
+    static bool WaitUntilSilent(const AudioSource* source) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (source->isPlaying() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !source->isPlaying();
+    }
+    AudioSource* MakeSource() { return GameObject::Create("speaker")->AddComponent<AudioSource>(); }
+    std::filesystem::path mDiskFile;
+};
+
+TEST_F(MixerAudioTest, LogsTheBackendAndReadsClipLength) {
+    EXPECT_EQ(Audio::backendName(), "SDL_mixer");
+    EXPECT_TRUE(mLog.Contains("Audio: SDL_mixer backend, driver disk"));
+    auto clip = AudioClip::Load("Audio/beep");
+    ASSERT_TRUE(clip);
+    EXPECT_NEAR(clip->length(), 0.3f, 0.001f);  // resampled to the device's rate, same duration
+}
+
+TEST_F(MixerAudioTest, PlaysToTheEndThenReportsStopped) {
+    auto* source = MakeSource();
+    source->SetClip(AudioClip::Load("Audio/beep"));
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_GE(source->time(), 0.0f);
+    EXPECT_LE(source->time(), 0.3f);
+    ASSERT_TRUE(WaitUntilSilent(source));
+    EXPECT_EQ(source->time(), 0.0f);
+    Audio::Shutdown();  // flushes the device file
+
+    std::ifstream in(mDiskFile, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bool sound = false;
+    for (size_t i = 0; i + 1 < bytes.size() && !sound; i += 2)
+        sound = std::abs(int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8))) > 1000;
+    EXPECT_TRUE(sound) << "the device file holds only silence (" << bytes.size() << " bytes)";
+}
+
+TEST_F(MixerAudioTest, SameObservableStateAsTheSilentBackend) {
+    // One script, both backends: the state a caller sees must not depend on the backend.
+    auto script = [this](const char* backend) {
+        std::vector<std::string> seen;
+        auto* source = MakeSource();
+        auto* other = MakeSource();
+        auto clip = AudioClip::Load("Audio/beep");
+        auto note = [&](const char* what) {
+            seen.push_back(std::string(what) + (source->isPlaying() ? " playing" : " stopped") +
+                           (source->time() == 0.0f ? " at 0" : " past 0") +
+                           (other->isPlaying() ? " other playing" : " other stopped"));
+        };
+        // Both clocks move on: the stepped one for the silent backend, the wall for the device.
+        auto wait = [&] {
+            RunFrames(1, 0.05);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        };
+        note("fresh");
+        source->SetClip(clip);
+        source->SetLoop(true);
+        source->Play();
+        wait();
+        note("play");
+        other->SetClip(clip);
+        other->Play();
+        source->Pause();
+        wait();
+        note("pause");
+        source->UnPause();
+        source->Stop();
+        note("stop");
+        other->SetClip(nullptr);
+        note("clip removed");
+        SCOPED_TRACE(backend);
+        return seen;
+    };
+    const auto mixer = script("mixer");
+    Audio::UseSilent();
+    const auto silent = script("silent");
+    EXPECT_EQ(mixer, silent);
+    EXPECT_EQ(mixer.front(), "fresh stopped at 0 other stopped");
+    EXPECT_EQ(mixer.back(), "clip removed stopped at 0 other stopped");
+}
+
+}  // namespace
