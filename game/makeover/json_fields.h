@@ -1,0 +1,69 @@
+#pragma once
+// Strict reading of JSON records: a member that is absent keeps the field's default, a member of
+// the wrong kind (or a number outside 32 bits) is an error that names the member.
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace GameJson {
+
+using Json = nlohmann::ordered_json;
+
+struct ReadError {
+    std::string message;
+};
+
+inline const Json* Member(const Json& object, const char* key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+inline int ToInt(const Json& value, const std::string& where) {
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned()) {
+            auto u = value.get<uint64_t>();
+            if (u <= uint64_t(std::numeric_limits<int32_t>::max())) return int(u);
+        } else {
+            auto i = value.get<int64_t>();
+            if (i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max()) return int(i);
+        }
+        throw ReadError{where + " is outside the 32-bit range"};
+    }
+    throw ReadError{where + " is not an integer"};
+}
+
+inline void ReadInt(const Json& object, const char* key, int& out, const std::string& where) {
+    if (const Json* v = Member(object, key)) out = ToInt(*v, where + "." + key);
+}
+
+inline void ReadString(const Json& object, const char* key, std::string& out, const std::string& where) {
+    if (const Json* v = Member(object, key)) {
+        if (!v->is_string()) throw ReadError{where + "." + key + " is not a string"};
+        out = v->get<std::string>();
+    }
+}
+
+inline const Json& ExpectObject(const Json& value, const std::string& where) {
+    if (!value.is_object()) throw ReadError{where + " is not an object"};
+    return value;
+}
+
+// The array under `key`, or none when the member is absent.
+inline const Json* ArrayMember(const Json& object, const char* key, const std::string& where) {
+    const Json* v = Member(object, key);
+    if (v && !v->is_array()) throw ReadError{where + "." + key + " is not an array"};
+    return v;
+}
+
+// Parses a whole text; a syntax error becomes a ReadError with the parser's position.
+inline Json Parse(const std::string& text) {
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        throw ReadError{std::string("not valid JSON (") + e.what() + ")"};
+    }
+}
+
+}  // namespace GameJson

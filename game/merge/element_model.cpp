@@ -1,0 +1,168 @@
+#include "game/merge/element_model.h"
+
+#include "common/base/g_logger.h"
+#include "common/base/local_data_manager.h"
+#include "engine/core/resources.h"
+#include "game/merge/element_json.h"
+
+using Common::Base::GLogger;
+using Common::Base::LocalDataManager;
+
+namespace {
+
+constexpr const char* kTag = "game";
+constexpr const char* kCataloguePath = "Configs/configs";
+constexpr const char* kInitPath = "Configs/init";
+constexpr const char* kSpreaderPath = "Configs/spreader";
+
+// The text of a packaged resource, or none (with `error` set) when it is absent.
+bool LoadPackaged(const char* path, std::string& text, std::string& error) {
+    auto asset = Engine::Resources::LoadText(path);
+    if (!asset) {
+        error = std::string(path) + ": the resource is missing";
+        return false;
+    }
+    text = asset->text;
+    return true;
+}
+
+}  // namespace
+
+void ElementModel::OnInitSingleton() {
+    LoadCatalogue();
+    LoadBoard();
+    LoadSpreaders();
+    CheckGameData();
+}
+
+void ElementModel::ReportDataError(std::string text) {
+    GLogger::LogError(kTag, text);
+    mDataErrors.push_back(std::move(text));
+}
+
+void ElementModel::LoadCatalogue() {
+    mConfigs.clear();
+    std::string text, error;
+    Configs configs;
+    if (!LoadPackaged(kCataloguePath, text, error)) return ReportDataError(error);
+    if (!ReadConfigs(text, configs, error)) return ReportDataError(std::string(kCataloguePath) + ": " + error);
+    for (auto& c : configs.elements) mConfigs[c.id] = std::move(c);
+}
+
+bool ElementModel::PlaceAll(const ElementJsonArray& board, std::string& error) {
+    for (const auto& e : board.elements) {
+        if (e.pos.x < 0 || e.pos.x >= kBoardWidth || e.pos.y < 0 || e.pos.y >= kBoardHeight) {
+            error = "element " + std::to_string(e.id) + " stands outside the board at (" + std::to_string(e.pos.x) +
+                    ", " + std::to_string(e.pos.y) + ")";
+            return false;
+        }
+    }
+    mElements.clear();
+    for (const auto& e : board.elements) {
+        auto it = mConfigs.find(e.id);
+        if (it == mConfigs.end()) continue;  // unknown ids leave the board for good with the next save
+        mElements[e.pos] = std::make_shared<ElementData>(ElementData{&it->second, e.pos});
+    }
+    return true;
+}
+
+void ElementModel::LoadBoard() {
+    mElements.clear();
+    std::string saved = LocalDataManager::GetString(kPlayerData, "");
+    if (!saved.empty()) {
+        ElementJsonArray board;
+        std::string error;
+        if (ReadElementJsonArray(saved, board, error) && PlaceAll(board, error)) return;
+        // Keep the player's text where nothing overwrites it; the board starts over from the initial one.
+        LocalDataManager::SetString(kDamagedPlayerData, saved);
+        GLogger::LogError(kTag, std::string(kPlayerData) + " cannot be read (" + error + "); kept under " +
+                                    kDamagedPlayerData + ", starting from the initial board");
+    }
+    std::string text, error;
+    ElementJsonArray board;
+    if (!LoadPackaged(kInitPath, text, error)) return ReportDataError(error);
+    if (!ReadElementJsonArray(text, board, error) || !PlaceAll(board, error))
+        ReportDataError(std::string(kInitPath) + ": " + error);
+}
+
+void ElementModel::LoadSpreaders() {
+    mSpreaderConfig.clear();
+    std::string text, error;
+    SpreaderJsonArray spreaders;
+    if (!LoadPackaged(kSpreaderPath, text, error)) return ReportDataError(error);
+    if (!ReadSpreaderJsonArray(text, spreaders, error)) return ReportDataError(std::string(kSpreaderPath) + ": " + error);
+    for (auto& s : spreaders.spreaders) {
+        int id = s.id;
+        mSpreaderConfig[id] = std::move(s);
+        mSpreaderConfig[id].Init();
+    }
+}
+
+void ElementModel::CheckGameData() {
+    for (const auto& [id, c] : mConfigs) {
+        // 0 marks an element that never merges and is never packed (the generators).
+        if (c.next != -1 && c.next != 0 && !mConfigs.contains(c.next))
+            ReportDataError(std::string(kCataloguePath) + ": element " + std::to_string(id) + " merges into " +
+                            std::to_string(c.next) + ", which is not in the catalogue");
+    }
+    for (const auto& [id, s] : mSpreaderConfig) {
+        if (!mConfigs.contains(id))
+            ReportDataError(std::string(kSpreaderPath) + ": generator " + std::to_string(id) +
+                            " is not in the catalogue");
+        long long sum = 0;
+        for (const auto& w : s.weights) {
+            if (!mConfigs.contains(w.id))
+                ReportDataError(std::string(kSpreaderPath) + ": generator " + std::to_string(id) + " drops " +
+                                std::to_string(w.id) + ", which is not in the catalogue");
+            if (w.weight < 0)
+                ReportDataError(std::string(kSpreaderPath) + ": generator " + std::to_string(id) +
+                                " has a negative weight for " + std::to_string(w.id));
+            sum += w.weight;
+        }
+        if (sum > 0x7fffffff)
+            ReportDataError(std::string(kSpreaderPath) + ": generator " + std::to_string(id) +
+                            " has weights that add up past the 32-bit range");
+    }
+}
+
+const ElementConfig* ElementModel::GetElementConfig(int id) const {
+    auto it = mConfigs.find(id);
+    return it == mConfigs.end() ? nullptr : &it->second;
+}
+
+ElementDataPtr ElementModel::AddElement(int id, CellPos pos) {
+    const ElementConfig* config = GetElementConfig(id);
+    if (!config) return nullptr;
+    auto data = std::make_shared<ElementData>(ElementData{config, pos});
+    mElements[pos] = data;
+    Save();
+    return data;
+}
+
+void ElementModel::RemoveElement(CellPos pos) {
+    mElements[pos] = nullptr;
+    Save();
+}
+
+void ElementModel::SetElement(ElementDataPtr data, CellPos pos) {
+    mElements[pos] = std::move(data);
+    Save();
+}
+
+const SpreaderConfig* ElementModel::GetSpreaderConfig(int id) const {
+    auto it = mSpreaderConfig.find(id);
+    return it == mSpreaderConfig.end() ? nullptr : &it->second;
+}
+
+std::string ElementModel::BoardText() const {
+    ElementJsonArray board;
+    for (const auto& [cell, data] : mElements)
+        if (data && data->config) board.elements.push_back({data->pos, data->config->id});
+    return WriteElementJsonArray(board);
+}
+
+void ElementModel::Save() {
+    std::string text = BoardText();
+    GLogger::Log(text);
+    LocalDataManager::SetString(kPlayerData, text);
+}
