@@ -25,17 +25,18 @@ void Behaviour::StopCoroutine(RoutineId id) { Scheduler::Get().Stop(this, id); }
 void Behaviour::StopAllCoroutines() { Scheduler::Get().StopAll(this); }
 
 void Behaviour::RegisterMethod(const std::string& name, std::function<void()> method) {
-    mMethods[name] = std::move(method);
+    if (!mMethods) mMethods = std::make_unique<std::map<std::string, std::function<void()>>>();
+    (*mMethods)[name] = std::move(method);
 }
 
 bool Behaviour::Invoke(const std::string& name, float delaySeconds) {
-    if (!mMethods.count(name)) return false;
+    if (!mMethods || !mMethods->count(name)) return false;
     Scheduler::Get().Invoke(this, name, delaySeconds, 0);
     return true;
 }
 
 void Behaviour::InvokeRepeating(const std::string& name, float delaySeconds, float repeatSeconds) {
-    if (mMethods.count(name)) Scheduler::Get().Invoke(this, name, delaySeconds, repeatSeconds);
+    if (mMethods && mMethods->count(name)) Scheduler::Get().Invoke(this, name, delaySeconds, repeatSeconds);
 }
 
 void Behaviour::CancelInvoke(const std::string& name) { Scheduler::Get().CancelInvoke(this, &name); }

@@ -7,8 +7,11 @@
 // the end of the frame; routines and delayed calls stop with their behaviour.
 #include <functional>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 
+#include "engine/core/component_pool.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 
@@ -20,6 +23,11 @@ using RoutineId = unsigned long long;
 class Component : public Object {
 public:
     ~Component() override = default;
+    static void* operator new(std::size_t size) { return ComponentPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { ComponentPool::Free(p, size); }
+    // Over-aligned components skip the pools.
+    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, std::align_val_t a) noexcept { ::operator delete(p, a); }
 
     GameObject* gameObject() const { return mGameObject; }
     Transform& transform() const { return mGameObject->transform(); }
@@ -77,7 +85,8 @@ private:
     bool mStarted = false;
     bool mEnabledCalled = false;  // OnEnable ran and OnDisable has not yet
     size_t mWorldIndex = 0;
-    std::map<std::string, std::function<void()>> mMethods;
+    // Few behaviours register methods; keeping the table out of line keeps behaviours small.
+    std::unique_ptr<std::map<std::string, std::function<void()>>> mMethods;
 };
 
 template <class T, class... Args>

@@ -96,8 +96,9 @@ void Scheduler::Step() {
             c.due += c.repeat;
         else
             c.cancelled = true;
-        auto method = owner->mMethods.find(c.name);
-        if (method == owner->mMethods.end()) continue;
+        if (!owner->mMethods) continue;
+        auto method = owner->mMethods->find(c.name);
+        if (method == owner->mMethods->end()) continue;
         try {
             auto fn = method->second;  // the call may register or remove methods
             fn();
