@@ -1,0 +1,248 @@
+#include "common/storage/encrypted_data.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "common/base/g_logger.h"
+#include "common/storage/encryption_handler.h"
+#include "common/ui/util_base64.h"
+#include "engine/core/application.h"
+
+namespace Common::Base {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTag = "storage";
+
+// Numbers are read from deciphered text, which may end in the NUL padding of its last block.
+std::string_view NumberText(std::string_view text) {
+    while (!text.empty() && (text.back() == '\0' || text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    return text;
+}
+
+template <class T>
+T ParseNumber(const std::string& key, const std::string& text) {
+    std::string_view s = NumberText(text);
+    if (s.empty() && text.empty()) return T{};
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    T value{};
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        throw StoredNumberFormatError("the value \"" + text + "\" of \"" + key + "\" is not a valid number");
+    return value;
+}
+
+std::string TimeStamp() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+std::string StripPadding(std::string text) {
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+EncryptedData::EncryptedData(std::string fileName, bool needEncrypt)
+    : m_fileName(std::move(fileName)), m_bNeedEncrypt(needEncrypt) {}
+
+fs::path EncryptedData::filePath() const {
+    return Engine::Application::persistentDataPath() / (m_fileName + ".txt");
+}
+
+std::string EncryptedData::Format(const std::map<std::string, std::string>& entries) {
+    std::string out;
+    for (auto& [key, value] : entries) {
+        out += UI::Base64Encode(key);
+        out += '-';
+        out += UI::Base64Encode(value);
+        out += '-';
+    }
+    return out;
+}
+
+void EncryptedData::Parse(const std::string& text, std::map<std::string, std::string>& out, bool& odd) {
+    std::vector<std::string_view> fields;
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const size_t dash = rest.find('-');
+        const std::string_view field = rest.substr(0, dash);
+        if (!field.empty()) fields.push_back(field);
+        if (dash == std::string_view::npos) break;
+        rest.remove_prefix(dash + 1);
+    }
+    odd = fields.size() % 2 != 0;
+    for (size_t i = 0; i + 1 < fields.size(); i += 2) {
+        auto decode = [&](size_t index) {
+            try {
+                return UI::Utf8Sanitize(UI::Base64Decode(fields[index]));
+            } catch (const UI::Base64FormatError& e) {
+                throw EncryptedDataFormatError("field " + std::to_string(index + 1) + " is not Base64: " + e.what());
+            }
+        };
+        std::string key = decode(i);
+        std::string value = decode(i + 1);
+        out[std::move(key)] = std::move(value);
+    }
+}
+
+void EncryptedData::Init() { Deserialize(); }
+
+void EncryptedData::Clear() {
+    m_dataDict.clear();
+    Serialize();
+}
+
+std::string EncryptedData::Plain(const std::string& stored) const {
+    return m_bNeedEncrypt ? StripPadding(EncryptionHandler::decrypt(stored)) : stored;
+}
+
+std::string EncryptedData::Get(const std::string& key) const {
+    const std::string stored = m_bNeedEncrypt ? EncryptionHandler::encrypt(key) : key;
+    auto it = m_dataDict.find(stored);
+    if (it == m_dataDict.end()) return {};
+    return Plain(it->second);
+}
+
+void EncryptedData::Set(const std::string& key, const std::string& value) {
+    if (key.empty()) {
+        GLogger::LogError(kTag, "EncryptedData " + m_fileName + ": an empty key cannot be stored");
+        return;
+    }
+    const std::string stored = m_bNeedEncrypt ? EncryptionHandler::encrypt(key) : key;
+    if (value.empty())
+        m_dataDict.erase(stored);
+    else
+        m_dataDict[stored] = m_bNeedEncrypt ? EncryptionHandler::encrypt(value) : value;
+    Serialize();
+}
+
+int32_t EncryptedData::GetInt(const std::string& key) const { return ParseNumber<int32_t>(key, Get(key)); }
+void EncryptedData::SetInt(const std::string& key, int32_t value) { Set(key, std::to_string(value)); }
+uint64_t EncryptedData::GetULong(const std::string& key) const { return ParseNumber<uint64_t>(key, Get(key)); }
+void EncryptedData::SetULong(const std::string& key, uint64_t value) { Set(key, std::to_string(value)); }
+float EncryptedData::GetFloat(const std::string& key) const { return ParseNumber<float>(key, Get(key)); }
+
+void EncryptedData::SetFloat(const std::string& key, float value) {
+    // The shortest text that reads back as the same float, with '.' whatever the locale.
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    Set(key, std::string(buf, ec == std::errc() ? end : buf));
+}
+
+void EncryptedData::Delete(const std::string& key) {
+    const std::string stored = m_bNeedEncrypt ? EncryptionHandler::encrypt(key) : key;
+    if (m_dataDict.erase(stored) == 0) return;
+    Serialize();
+}
+
+void EncryptedData::Remove(const std::string& key) {
+    m_dataDict.erase(key);
+    Serialize();
+}
+
+std::map<std::string, std::string> EncryptedData::ToDecodedDict() const {
+    std::map<std::string, std::string> out;
+    for (auto& [key, value] : m_dataDict) out[Plain(key)] = Plain(value);
+    return out;
+}
+
+void EncryptedData::Serialize() const {
+    const fs::path target = filePath();
+    const std::string data = Format(m_dataDict);
+    fs::path tmp = target;
+    tmp += ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw EncryptedDataWriteError("cannot write " + tmp.string() + ": " + std::strerror(errno));
+    const bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        throw EncryptedDataWriteError("cannot write " + tmp.string() + ": " + std::strerror(err));
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        const int renameErr = errno;
+        ::unlink(tmp.c_str());
+        throw EncryptedDataWriteError("cannot replace " + target.string() + ": " + std::strerror(renameErr));
+    }
+    const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void EncryptedData::SetAside(const std::string& why) const {
+    const fs::path file = filePath();
+    fs::path aside = file;
+    aside += ".damaged-" + TimeStamp();
+    std::error_code ec;
+    for (int n = 1; fs::exists(aside, ec); ++n) {
+        aside = file;
+        aside += ".damaged-" + TimeStamp() + "-" + std::to_string(n);
+    }
+    fs::rename(file, aside, ec);
+    if (ec) {
+        GLogger::LogError(kTag, file.string() + " " + why + "; could not set it aside: " + ec.message());
+        return;
+    }
+    GLogger::LogError(kTag, file.string() + " " + why + "; set aside as " + aside.string());
+    try {
+        Serialize();
+    } catch (const EncryptedDataWriteError& e) {
+        GLogger::LogError(kTag, e.what());
+    }
+}
+
+void EncryptedData::Deserialize() {
+    const fs::path file = filePath();
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw EncryptedDataFormatError("cannot read " + file.string());
+    bool odd = false;
+    try {
+        Parse(text.str(), m_dataDict, odd);
+    } catch (const EncryptedDataFormatError& e) {
+        const std::string why = std::string("cannot be read back (") + e.what() + ")";
+        SetAside(why);
+        throw EncryptedDataFormatError(file.string() + " " + why);
+    }
+    if (odd) SetAside("ends with a key that has no value");
+}
+
+}  // namespace Common::Base
