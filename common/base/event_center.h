@@ -8,15 +8,9 @@
 #include <string>
 
 #include "common/base/callback.h"
+#include "common/base/event_args.h"
 
 namespace Common::Event {
-
-// The empty event data, and the base of richer ones.
-class EventArgs {
-public:
-    virtual ~EventArgs() = default;
-    static const EventArgs& Empty();
-};
 
 class BuyGoldArgs : public EventArgs {
 public:
