@@ -1,18 +1,19 @@
 #pragma once
-// A pressable button.
+// A pressable button: a click on it (or Press()) runs onClick while it is interactable and active.
 #include "engine/core/component.h"
 #include "engine/ui/event.h"
+#include "engine/ui/event_handlers.h"
 
 namespace Engine {
 
-class Button : public Behaviour {
+class Button : public Behaviour, public IPointerClickHandler {
 public:
     bool interactable() const { return mInteractable; }
     void SetInteractable(bool on) { mInteractable = on; }
-    // What a click does: the listeners run when the button is interactable and active.
     void Press() {
         if (mInteractable && isActiveAndEnabled()) onClick.Invoke();
     }
+    void OnPointerClick(PointerEventData&) override { Press(); }
 
     UIEvent<> onClick;
 
