@@ -1,0 +1,63 @@
+#include "common/net/net_controller.h"
+
+#include "common/base/g_logger.h"
+#include "common/net/json_writer.h"
+#include "engine/core/application.h"
+
+namespace Common::Net {
+
+namespace {
+constexpr std::string_view kTokenPrefix = "token ";
+}
+
+Credentials& NetController::credentials() {
+    if (!mCredentials) mCredentials = std::make_shared<StoredCredentials>();
+    return *mCredentials;
+}
+
+HttpHeaders NetController::GetHttpUserHeadersDic(const HttpMessagePtr& message) {
+    HttpHeaders headers = HttpNetwork::GetHttpUserHeadersDic(message);
+    const std::string token = credentials().token();
+    if (!token.empty()) {
+        headers.emplace_back("au", std::string(kTokenPrefix) + token);
+    } else {
+        nlohmann::ordered_json device;
+        device["device_id"] = Engine::SystemInfo::deviceUniqueIdentifier();
+        device["social_id"] = 0;
+        device["social_type"] = 0;
+        headers.emplace_back("au", JsonWriter::Write(device));
+    }
+    nlohmann::ordered_json user;
+    const auto userid = credentials().userid();
+    user["user_id"] = userid ? nlohmann::ordered_json(*userid) : nlohmann::ordered_json(nullptr);
+    headers.emplace_back("uinfo", JsonWriter::Write(user));
+    return headers;
+}
+
+void NetController::OnResponse(const HttpMessagePtr& msg) {
+    const auto& response = msg->response;
+    const bool answered = response && response->responseCode() != 0;
+    if (response && !response->error()) {
+        if (response->GetResponseHeader("need_replace").value_or("") == "1") {
+            const std::string token = response->GetResponseHeader("token").value_or("");
+            const std::string userid = response->GetResponseHeader("userid").value_or("");
+            if (!token.empty() && !userid.empty()) {
+                credentials().SetToken(token);  // the token first: the user id follows it
+                credentials().SetUserid(userid);
+            }
+        }
+        HttpNetwork::OnResponse(msg);
+    } else if (response && response->responseCode() == 401) {
+        const bool sentWithToken = response->GetRequestHeader("au").value_or("").starts_with(kTokenPrefix);
+        credentials().SetToken("");
+        if (sentWithToken) {
+            PostMessage(msg->request, msg->callback, msg->cache == CacheState::CACHING, msg->userData, msg->priority);
+        } else {
+            Common::Base::GLogger::LogError("net", "message " + std::to_string(msg->msgId) +
+                                                       " refused without a token; not sent again");
+        }
+    }
+    if (msg->cache != CacheState::NO_CACHE && answered) RemoveCacheMsg(msg->msgId, msg->priority);
+}
+
+}  // namespace Common::Net
