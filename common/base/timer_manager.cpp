@@ -1,0 +1,140 @@
+#include "common/base/timer_manager.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/core/time.h"
+
+namespace Common::Base {
+
+TimerManager::Queue& TimerManager::mQueue() {
+    static auto* queue = new Queue;  // timers may be added by statics at exit
+    return *queue;
+}
+
+void TimerManager::GetTimerData(AbsTimerData& p, uint32_t start, int32_t interval) {
+    p.SetNInterval(interval);
+    {
+        std::lock_guard lock(mQueueLock);
+        p.SetNTimerId(++mNextTimerId);
+    }
+    const uint32_t due = start + mUnTick.load(std::memory_order_relaxed) + 1u;  // wraps in 32 bits
+    p.SetUnNextTick(due);
+}
+
+uint32_t TimerManager::AddTimer(std::shared_ptr<AbsTimerData> p) {
+    const uint32_t id = p->NTimerId();
+    const uint64_t due = p->UnNextTick();
+    std::lock_guard lock(mQueueLock);
+    mQueue().Enqueue(id, std::move(p), due);
+    return id;
+}
+
+void TimerManager::DelTimer(uint32_t timerId) {
+    std::lock_guard lock(mQueueLock);
+    mQueue().Remove(timerId);
+}
+
+void TimerManager::Clear() {
+    std::lock_guard lock(mQueueLock);
+    mQueue().Clear();
+}
+
+int TimerManager::pendingCount() {
+    std::lock_guard lock(mQueueLock);
+    return mQueue().Count();
+}
+
+void TimerManager::Restart() {
+    std::lock_guard lock(mQueueLock);
+    mQueue().Clear();
+    mStopWatchRunning = false;
+    mUnTick = 0;
+}
+
+uint32_t TimerManager::StopwatchRestart() {
+    const double now = Engine::Time::realtimeSinceStartupAsDouble();
+    uint32_t elapsed = 0;
+    if (mStopWatchRunning) {
+        // The epsilon keeps a step of exactly 1 ms (0.001 s, not exact in binary) from reading 0.
+        const double ms = std::floor((now - mStopWatchStart) * 1000.0 + 1e-6);
+        elapsed = ms > 0 ? uint32_t(uint64_t(ms)) : 0u;
+    }
+    mStopWatchStart = now;
+    mStopWatchRunning = true;
+    return elapsed;
+}
+
+void TimerManager::Tick() {
+    const uint32_t now = mUnTick.load(std::memory_order_relaxed) + StopwatchRestart();
+    mUnTick.store(now, std::memory_order_relaxed);
+    for (;;) {
+        std::shared_ptr<AbsTimerData> data;
+        {
+            // Peek and dequeue under one hold: a DelTimer from another thread can neither lose a
+            // due timer nor see a deleted one fire.
+            std::lock_guard lock(mQueueLock);
+            if (mQueue().Count() == 0) break;
+            data = mQueue().Peek();
+            if (data->UnNextTick() > now) break;
+            mQueue().Dequeue();
+            if (data->NInterval() > 0) {
+                data->SetUnNextTick(data->UnNextTick() + uint64_t(data->NInterval()));
+                mQueue().Enqueue(data->NTimerId(), data, data->UnNextTick());
+            }
+        }
+        data->DoAction();
+    }
+}
+
+std::string TimerManager::GetTimeFmt(uint32_t second) {
+    const uint32_t hours = second / 3600;
+    const uint32_t minutes = second % 3600 / 60;
+    const uint32_t seconds = second % 3600 % 60;
+    auto two = [](uint32_t v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); };
+    return two(hours) + ":" + two(minutes) + ":" + two(seconds);
+}
+
+std::tm TimerManager::UnixConvertDate(const std::string& timeStamp) {
+    const std::string text = timeStamp + "0000000";
+    int64_t ticks = 0;  // 100-nanosecond units
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ticks);
+    if (ec == std::errc::result_out_of_range) throw std::out_of_range("time stamp out of range: " + timeStamp);
+    if (ec != std::errc() || end != text.data() + text.size())
+        throw std::invalid_argument("time stamp is not a decimal integer: " + timeStamp);
+
+    // The local epoch: the zone offset in force at 1970-01-01, not at the resulting date.
+    const std::time_t epoch = 0;
+    std::tm local{};
+    localtime_r(&epoch, &local);
+    const int64_t offset = local.tm_gmtoff;
+    const std::time_t t = std::time_t(offset + ticks / 10000000);
+    std::tm out{};
+    gmtime_r(&t, &out);
+    out.tm_isdst = 0;
+    out.tm_gmtoff = offset;
+    return out;
+}
+
+namespace {
+double UnixMillisecondsNow() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+int64_t TimerManager::UnixTime() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void TimerManager::UpdateServerTime(uint64_t servertime) {
+    mServerTimeSub = int64_t(UnixMillisecondsNow() - double(servertime));
+    mServerTimeEnable = true;
+}
+
+uint64_t TimerManager::GetServerTime() { return uint64_t(UnixMillisecondsNow() - double(mServerTimeSub)); }
+
+}  // namespace Common::Base

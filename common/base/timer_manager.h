@@ -1,0 +1,89 @@
+#pragma once
+// One-shot and repeating timers on a millisecond clock of the manager's own, advanced by Tick()
+// (TimerRunner calls it every frame) from a real, unscaled stopwatch: game time scale and pauses
+// do not touch it. Each Tick adds the whole milliseconds since the previous Tick (the fraction is
+// dropped, so the clock runs slightly behind real time); the first Tick adds nothing.
+//
+// A timer is due `start` + 1 ms after the clock value of the last Tick; a repeating one is put
+// back, `interval` after its previous due tick, before its action runs, so after a long frame it
+// catches up by firing once per elapsed interval within one Tick. Timers due together fire in
+// queue order (earlier due tick first; of equal ones, the later created first when nothing else
+// is queued).
+//
+// AddTimer, DelTimer and Clear may be called from any thread: the id counter and the queue are
+// guarded by one lock, which Tick never holds while an action runs.
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
+
+#include "common/base/keyed_priority_queue.h"
+#include "common/base/timer_data.h"
+
+namespace Common::Base {
+
+class TimerManager {
+public:
+    using Queue = KeyedPriorityQueue<uint32_t, std::shared_ptr<AbsTimerData>, uint64_t>;
+
+    static uint32_t AddTimer(uint32_t start, int32_t interval, std::function<void()> handler) {
+        auto p = std::make_shared<TimerData<>>();
+        GetTimerData(*p, start, interval);
+        p->SetAction(std::move(handler));
+        return AddTimer(std::move(p));
+    }
+    template <class... Args>
+        requires(sizeof...(Args) >= 1 && sizeof...(Args) <= 3)
+    static uint32_t AddTimer(uint32_t start, int32_t interval, std::type_identity_t<std::function<void(Args...)>> handler,
+                             Args... args) {
+        auto p = std::make_shared<TimerData<Args...>>();
+        GetTimerData(*p, start, interval);
+        p->SetAction(std::move(handler));
+        p->SetArgs(std::move(args)...);
+        return AddTimer(std::move(p));
+    }
+
+    static void DelTimer(uint32_t timerId);
+    static void Tick();
+    static void Clear();
+
+    // The manager clock in milliseconds.
+    static uint32_t clock() { return mUnTick.load(std::memory_order_relaxed); }
+    static int pendingCount();
+    // Back to a clock at 0 with the stopwatch stopped and no timer pending (ids keep counting), as
+    // after start-up; for hosts that restart the game in-process and for tests.
+    static void Restart();
+
+    // "H:MM:SS"-like: hours, minutes, seconds, each at least two digits ("100:00:00").
+    static std::string GetTimeFmt(uint32_t second);
+    // The local date-time of a Unix time stamp in seconds (decimal text), with the zone offset in
+    // force at the epoch. std::invalid_argument / std::out_of_range for text that does not parse.
+    static std::tm UnixConvertDate(const std::string& timeStamp);
+    // Seconds since 1970-01-01 00:00:00 UTC.
+    static int64_t UnixTime();
+
+    static void UpdateServerTime(uint64_t servertime);
+    static uint64_t GetServerTime();
+    static bool IsServerTimeEnable() { return mServerTimeEnable; }
+    static void SetServerTimeEnable(bool enable) { mServerTimeEnable = enable; }
+
+private:
+    static void GetTimerData(AbsTimerData& p, uint32_t start, int32_t interval);
+    static uint32_t AddTimer(std::shared_ptr<AbsTimerData> p);
+    static uint32_t StopwatchRestart();
+
+    static inline uint32_t mNextTimerId = 0;
+    static Queue& mQueue();
+    static inline std::mutex mQueueLock;
+    static inline bool mStopWatchRunning = false;
+    static inline double mStopWatchStart = 0;
+    static inline std::atomic<uint32_t> mUnTick{0};  // read by AddTimer on any thread
+    static inline int64_t mServerTimeSub = 0;
+    static inline bool mServerTimeEnable = false;
+};
+
+}  // namespace Common::Base
