@@ -24,6 +24,7 @@ public:
     const MakeOverData& data() const { return mData; }
 
     const MakeOverConfig* GetConfig(int id) const;
+    const std::map<int, MakeOverConfig>& configs() const { return mConfigs; }
     void Packup(int id);
     void Change(const std::string& key, int id);
     // The item worn on part `type`, or none for a name that is not one of the four parts.
