@@ -50,7 +50,11 @@ void ParticleSystem::Clear(bool withChildren) {
 }
 
 bool ParticleSystem::IsEffectAlive(bool withChildren) const {
-    auto alive = [](const ParticleSystem* p) { return p->mEmitting || !p->mParticles.empty(); };
+    // One that will play when it starts counts as alive already.
+    auto alive = [](const ParticleSystem* p) {
+        return p->mEmitting || !p->mParticles.empty() ||
+               (!p->mStarted && p->mSettings.playOnAwake && p->isActiveAndEnabled() && !p->started());
+    };
     if (!withChildren) return alive(this);
     std::vector<ParticleSystem*> all;
     gameObject()->GetComponentsInChildren(all, true);
