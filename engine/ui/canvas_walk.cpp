@@ -22,9 +22,11 @@ void Visit(GameObject* go, const Mat4& world, Vec2 size, bool isStart, const Gra
     for (size_t i = 0; i < go->childCount(); ++i) {
         GameObject* child = go->GetChild(i);
         Vec2 childSize{};
-        if (auto* crt = child->GetComponent<RectTransform>())
+        if (auto* crt = child->GetComponent<RectTransform>()) {
             childSize = {size.x * (crt->anchorMax().x - crt->anchorMin().x) + crt->sizeDelta().x,
                          size.y * (crt->anchorMax().y - crt->anchorMin().y) + crt->sizeDelta().y};
+            crt->FollowReference(rt ? crt->ReferenceIn(local) : Vec2{});
+        }
         Visit(child, world * child->transform().localMatrix(), childSize, false, visit);
     }
 }

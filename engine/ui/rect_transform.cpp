@@ -1,6 +1,7 @@
 #include "engine/ui/rect_transform.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
@@ -36,14 +37,31 @@ Rect RectTransform::rect() const {
     return {-mPivot.x * s.x, -mPivot.y * s.y, s.x, s.y};
 }
 
+Vec2 RectTransform::ReferenceIn(const Rect& pr) const {
+    const Vec2 min{pr.x + pr.width * mAnchorMin.x, pr.y + pr.height * mAnchorMin.y};
+    const Vec2 max{pr.x + pr.width * mAnchorMax.x, pr.y + pr.height * mAnchorMax.y};
+    return {min.x + (max.x - min.x) * mPivot.x, min.y + (max.y - min.y) * mPivot.y};
+}
+
+void RectTransform::FollowReference(Vec2 reference) const {
+    const GameObject* parent = gameObject()->parent();
+    if (mReferenceKnown && mReferenceParent == parent && !(reference == mLastReference)) {
+        auto& t = gameObject()->transform();
+        const Vec3 p = t.localPosition();
+        t.SetLocalPosition({p.x + reference.x - mLastReference.x, p.y + reference.y - mLastReference.y, p.z});
+    }
+    // A new parent keeps the object where it is and starts over from there.
+    mReferenceKnown = true;
+    mReferenceParent = parent;
+    mLastReference = reference;
+}
+
 namespace {
 Vec2 AnchorReference(const RectTransform& rt) {
     auto* p = rt.parentRect();
-    if (!p) return {};
-    const Rect pr = p->rect();
-    const Vec2 min{pr.x + pr.width * rt.anchorMin().x, pr.y + pr.height * rt.anchorMin().y};
-    const Vec2 max{pr.x + pr.width * rt.anchorMax().x, pr.y + pr.height * rt.anchorMax().y};
-    return {min.x + (max.x - min.x) * rt.pivot().x, min.y + (max.y - min.y) * rt.pivot().y};
+    const Vec2 ref = p ? rt.ReferenceIn(p->rect()) : Vec2{};
+    rt.FollowReference(ref);
+    return ref;
 }
 }  // namespace
 
@@ -65,8 +83,19 @@ void RectTransform::Stretch() {
     SetAnchoredPosition({0, 0});
 }
 
+namespace {
+// Brings every rectangle from the top down to its reference point before geometry is read.
+void FollowReferences(const GameObject* go) {
+    std::vector<const RectTransform*> chain;
+    for (const GameObject* g = go; g; g = g->parent())
+        if (auto* rt = g->GetComponent<RectTransform>()) chain.push_back(rt);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (void)(*it)->anchoredPosition();
+}
+}  // namespace
+
 std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
     LayOutRootCanvas(gameObject());
+    FollowReferences(gameObject());
     const Rect r = rect();
     const Mat4 m = gameObject()->transform().localToWorldMatrix();
     return {m.MultiplyPoint({r.x, r.y, 0}), m.MultiplyPoint({r.x, r.y + r.height, 0}),
@@ -87,6 +116,7 @@ Rect RectTransform::screenRect() const {
 
 bool RectTransform::ScreenPointToLocalPoint(Vec2 screen, Vec2& local) const {
     LayOutRootCanvas(gameObject());
+    FollowReferences(gameObject());
     const auto& t = gameObject()->transform();
     const Vec3 s = t.lossyScale();
     if (s.x == 0 || s.y == 0) return false;
@@ -96,6 +126,7 @@ bool RectTransform::ScreenPointToLocalPoint(Vec2 screen, Vec2& local) const {
 
 Vec2 RectTransform::LocalPointToScreenPoint(Vec2 local) const {
     LayOutRootCanvas(gameObject());
+    FollowReferences(gameObject());
     return gameObject()->transform().TransformPoint({local.x, local.y, 0}).xy();
 }
 

@@ -7,6 +7,8 @@
 // they differ, a stretched area) in the parent's rectangle:
 //   size            = parent size * (anchorMax - anchorMin) + sizeDelta
 //   anchoredPosition = pivot position - lerp(anchorMin, anchorMax, pivot) point of the parent
+// When the parent's rectangle (or the anchors) change, the object moves with its reference point,
+// so the anchored position stays.
 #include <array>
 #include <string>
 
@@ -56,11 +58,19 @@ public:
     // The nearest canvas at or above this object.
     Canvas* canvas() const;
 
+    // The anchor reference point inside a parent rectangle (local to the parent's pivot).
+    Vec2 ReferenceIn(const Rect& parentRect) const;
+    // Moves the object by the change of its reference point since the last look.
+    void FollowReference(Vec2 reference) const;
+
 private:
     Vec2 mAnchorMin{0.5f, 0.5f};
     Vec2 mAnchorMax{0.5f, 0.5f};
     Vec2 mPivot{0.5f, 0.5f};
     Vec2 mSizeDelta{100, 100};
+    mutable Vec2 mLastReference;
+    mutable const GameObject* mReferenceParent = nullptr;
+    mutable bool mReferenceKnown = false;
 };
 
 // Creates an interface object (a GameObject with a RectTransform) under `parent`.
