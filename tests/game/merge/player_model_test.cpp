@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/base/messenger.h"
 #include "common/base/common_event_type.h"
+#include "common/base/messenger.h"
+#include "game/merge/player_credentials.h"
 #include "tests/game/merge/merge_fixture.h"
 
 namespace {
@@ -56,6 +57,25 @@ TEST_F(PlayerModelTest, TokenSurvivesARelaunchEnergyAndUserIdDoNot) {
     EXPECT_EQ(player->token(), "tok-1");
     EXPECT_EQ(player->energy(), 50);
     EXPECT_FALSE(player->userid().has_value());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerModelTest, ChannelCredentialsAreThePlayersOwn) {
+    PlayerCredentials credentials;
+    credentials.SetToken("tok-7");
+    credentials.SetUserid("u-7");
+    EXPECT_EQ(PlayerModel::GetInstance()->token(), "tok-7");
+    EXPECT_EQ(PlayerModel::GetInstance()->userid(), std::optional<std::string>("u-7"));
+    EXPECT_EQ(Engine::PlayerPrefs::GetString("token"), "tok-7");
+
+    PlayerModel::GetInstance()->SetToken("tok-8");
+    EXPECT_EQ(credentials.token(), "tok-8");
+    Relaunch();
+    EXPECT_EQ(credentials.token(), "tok-8");
+    EXPECT_FALSE(credentials.userid().has_value());
 }
 
 }  // namespace
