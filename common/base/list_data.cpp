@@ -1,0 +1,121 @@
+#include "common/base/list_data.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace Common::Base {
+
+ListData::ListData() : mOwned(std::make_shared<std::vector<std::any>>()) { _data = mOwned.get(); }
+
+ListData::ListData(std::vector<std::any>& data) : _data(&data), modifyFlag(data.size(), true), mSize(int(data.size())) {}
+
+ListData::ListData(std::span<std::any> array) : mArray(array), modifyFlag(array.size(), true), mSize(int(array.size())) {}
+
+int ListData::WrappedCount() const { return _data ? int(_data->size()) : int(mArray.size()); }
+
+void ListData::RequireGrowable() const {
+    if (!_data) throw NotSupportedError("Collection was of a fixed size.");
+}
+
+void ListData::SetIsDirty(bool dirty) {
+    isDirty = dirty;
+    if (!dirty) modifyFlag.assign(modifyFlag.size(), false);
+}
+
+const std::any& ListData::operator[](int index) const {
+    if (index < 0 || index >= WrappedCount()) throw std::out_of_range("index " + std::to_string(index) + " out of range");
+    return _data ? (*_data)[size_t(index)] : mArray[size_t(index)];
+}
+
+void ListData::Set(int index, std::any value) {
+    if (index < 0 || index >= WrappedCount()) throw std::out_of_range("index " + std::to_string(index) + " out of range");
+    (_data ? (*_data)[size_t(index)] : mArray[size_t(index)]) = std::move(value);
+    if (size_t(index) >= modifyFlag.size()) modifyFlag.resize(size_t(index) + 1, false);
+    modifyFlag[size_t(index)] = true;
+    isDirty = true;
+}
+
+int ListData::Add(std::any item) {
+    RequireGrowable();
+    _data->push_back(std::move(item));
+    modifyFlag.push_back(true);
+    isDirty = true;
+    mSize = WrappedCount();
+    return mSize - 1;
+}
+
+void ListData::Insert(int index, std::any item) {
+    RequireGrowable();
+    if (index < 0 || index > WrappedCount()) throw std::out_of_range("index " + std::to_string(index) + " out of range");
+    _data->insert(_data->begin() + index, std::move(item));
+    if (size_t(index) > modifyFlag.size()) modifyFlag.resize(size_t(index), false);
+    modifyFlag.insert(modifyFlag.begin() + index, true);
+    for (size_t i = size_t(index) + 1; i < modifyFlag.size(); ++i) modifyFlag[i] = true;
+    isDirty = true;
+    mSize = WrappedCount();
+}
+
+void ListData::RemoveAt(int index) {
+    RequireGrowable();
+    if (index < 0 || index >= WrappedCount()) throw std::out_of_range("index " + std::to_string(index) + " out of range");
+    _data->erase(_data->begin() + index);
+    if (size_t(index) < modifyFlag.size()) modifyFlag.erase(modifyFlag.begin() + index);
+    for (size_t i = size_t(index); i < modifyFlag.size(); ++i) modifyFlag[i] = true;
+    isDirty = true;
+    mSize = WrappedCount();
+}
+
+void ListData::Remove(const std::any& item) {
+    const int index = IndexOf(item);
+    if (index >= 0) RemoveAt(index);
+}
+
+void ListData::Clear() {
+    if (_data) _data->clear();
+    else
+        for (auto& slot : mArray) slot.reset();  // the array keeps its length
+    modifyFlag.clear();
+    isDirty = true;
+    mSize = 0;
+}
+
+int ListData::IndexOf(const std::any& item) const {
+    const int n = WrappedCount();
+    for (int i = 0; i < n; ++i)
+        if (ItemEquals((*this)[i], item)) return i;
+    return -1;
+}
+
+namespace {
+template <class T>
+bool SameAs(const std::any& a, const std::any& b, bool& decided) {
+    const T* x = std::any_cast<T>(&a);
+    if (!x) return false;
+    decided = true;
+    return *x == *std::any_cast<T>(&b);
+}
+}  // namespace
+
+bool ListData::ItemEquals(const std::any& a, const std::any& b) {
+    if (!a.has_value() || !b.has_value()) return a.has_value() == b.has_value();
+    if (a.type() != b.type()) return false;
+    bool decided = false;
+    const bool equal = SameAs<int>(a, b, decided) || SameAs<long>(a, b, decided) || SameAs<long long>(a, b, decided) ||
+                       SameAs<unsigned>(a, b, decided) || SameAs<unsigned long>(a, b, decided) ||
+                       SameAs<unsigned long long>(a, b, decided) || SameAs<short>(a, b, decided) ||
+                       SameAs<float>(a, b, decided) || SameAs<double>(a, b, decided) || SameAs<bool>(a, b, decided) ||
+                       SameAs<char>(a, b, decided) || SameAs<std::string>(a, b, decided) ||
+                       SameAs<std::shared_ptr<void>>(a, b, decided);
+    if (decided) return equal;
+    if (const auto* x = std::any_cast<const char*>(&a)) return std::strcmp(*x, *std::any_cast<const char*>(&b)) == 0;
+    return false;
+}
+
+void ListData::GetEnumerator() const { throw NotImplementedError("ListData.GetEnumerator"); }
+void ListData::CopyTo(std::span<std::any>, int) const { throw NotImplementedError("ListData.CopyTo"); }
+bool ListData::IsReadOnly() const { throw NotImplementedError("ListData.IsReadOnly"); }
+bool ListData::IsSynchronized() const { throw NotImplementedError("ListData.IsSynchronized"); }
+const void* ListData::SyncRoot() const { throw NotImplementedError("ListData.SyncRoot"); }
+
+}  // namespace Common::Base

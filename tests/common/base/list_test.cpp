@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/base/better_list.h"
+#include "common/base/list_data.h"
+#include "common/base/list_sort_util.h"
+
+using namespace Common::Base;
+
+namespace {
+
+std::vector<int> Items(BetterList<int>& list) {
+    std::vector<int> out;
+    for (int v : list) out.push_back(v);
+    return out;
+}
+
+TEST(BetterListTest, GrowthClearAndStaleSlots) {
+    BetterList<int> list;
+    EXPECT_EQ(list.capacity(), 0);
+    EXPECT_THROW(list[0], std::out_of_range);
+    EXPECT_TRUE(Items(list).empty());
+    list.Add(7);
+    EXPECT_EQ(list.capacity(), 32);
+    for (int i = 1; i < 33; ++i) list.Add(i);
+    EXPECT_EQ(list.capacity(), 64);
+    EXPECT_EQ(list.size, 33);
+
+    list.Clear();
+    EXPECT_EQ(list.size, 0);
+    EXPECT_EQ(list[0], 7);  // the slot keeps its old value
+    for (int i = 0; i < 64; ++i) list.Add(i);
+    EXPECT_EQ(list.capacity(), 64);  // reused, not grown
+    EXPECT_EQ(list[63], 63);
+    EXPECT_THROW(list[64], std::out_of_range);
+    list.Release();
+    EXPECT_EQ(list.capacity(), 0);
+}
+
+TEST(BetterListTest, InsertRemoveAndPop) {
+    struct Case {
+        std::vector<int> start;
+        std::function<void(BetterList<int>&)> act;
+        std::vector<int> after;
+    };
+    const std::vector<Case> cases{
+        {{1, 2, 3}, [](auto& l) { l.Insert(-1, 9); }, {1, 2, 3, 9}},
+        {{1, 2, 3}, [](auto& l) { l.Insert(3, 9); }, {1, 2, 3, 9}},
+        {{1, 2, 3}, [](auto& l) { l.Insert(0, 9); }, {9, 1, 2, 3}},
+        {{1, 2, 3}, [](auto& l) { l.Insert(1, 9); }, {1, 9, 2, 3}},
+        {{1, 2, 1}, [](auto& l) { EXPECT_TRUE(l.Remove(1)); }, {2, 1}},
+        {{1, 2}, [](auto& l) { EXPECT_FALSE(l.Remove(5)); }, {1, 2}},
+        {{1, 2, 3}, [](auto& l) { l.RemoveAt(1); }, {1, 3}},
+        {{1, 2, 3}, [](auto& l) { l.RemoveAt(3); }, {1, 2, 3}},
+        {{1, 2, 3}, [](auto& l) { l.RemoveAt(-1); }, {1, 2, 3}},
+        {{1, 2, 3}, [](auto& l) { EXPECT_EQ(l.Pop(), 3); }, {1, 2}},
+        {{}, [](auto& l) { EXPECT_EQ(l.Pop(), 0); }, {}},
+    };
+    for (const auto& c : cases) {
+        BetterList<int> list;
+        for (int v : c.start) list.Add(v);
+        c.act(list);
+        EXPECT_EQ(Items(list), c.after);
+    }
+    BetterList<int> list;
+    EXPECT_EQ(list.IndexOf(1), -1);
+    for (int v : {4, 5, 6}) list.Add(v);
+    EXPECT_EQ(list.IndexOf(5), 1);
+    EXPECT_TRUE(list.Contains(6));
+    list.RemoveAt(0);
+    EXPECT_EQ(list[2], 0);  // the vacated top slot holds the default value
+    EXPECT_FALSE(list.Contains(0));
+}
+
+TEST(BetterListTest, ToArrayTrimsAndHandsOutTheStorage) {
+    BetterList<std::string> list;
+    EXPECT_EQ(list.ToArray(), nullptr);
+    for (const char* s : {"a", "b", "c", "d", "e"}) list.Add(s);
+    std::vector<std::string>* array = list.ToArray();
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array, &list.buffer);
+    EXPECT_EQ(array->size(), 5u);
+    EXPECT_EQ((*array)[4], "e");
+    list.Clear();
+    EXPECT_EQ(list.ToArray(), nullptr);
+    EXPECT_EQ(list.capacity(), 0);  // trimming an empty list drops the storage
+}
+
+TEST(BetterListTest, SortIsStable) {
+    struct Tagged {
+        int key;
+        char tag;
+        bool operator==(const Tagged&) const = default;
+    };
+    BetterList<Tagged> list;
+    for (Tagged t : {Tagged{3, 'a'}, Tagged{1, 'b'}, Tagged{2, 'c'}, Tagged{1, 'd'}, Tagged{3, 'e'}, Tagged{0, 'f'}}) list.Add(t);
+    list.Sort([](const Tagged& l, const Tagged& r) { return l.key - r.key; });
+    std::string tags;
+    for (const auto& t : list) tags += t.tag;
+    EXPECT_EQ(tags, "fbdcae");
+
+    BetterList<int> numbers;
+    for (int v : {3, 1, 2}) numbers.Add(v);
+    numbers.Sort([](int l, int r) { return l - r; });
+    EXPECT_EQ(Items(numbers), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(BetterListTest, IterationFollowsTheCurrentSize) {
+    BetterList<int> list;
+    for (int v : {1, 2, 3, 4}) list.Add(v);
+    std::vector<int> seen;
+    for (int v : list) {
+        seen.push_back(v);
+        if (v == 2) list.Pop();
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(ListDataTest, FlagsFollowChanges) {
+    std::vector<std::any> raw{std::any(1), std::any(2), std::any(3)};
+    ListData data(raw);
+    EXPECT_EQ(data.ModifyFlag(), (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(data.IsDirty());
+    data.SetIsDirty(false);
+    EXPECT_EQ(data.ModifyFlag(), (std::vector<bool>{false, false, false}));
+    EXPECT_FALSE(data.IsDirty());
+
+    data.Set(1, std::any(20));
+    EXPECT_EQ(data.ModifyFlag(), (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(data.IsDirty());
+    EXPECT_EQ(std::any_cast<int>(raw[1]), 20);  // the caller's list itself
+
+    data.SetIsDirty(false);
+    data.SetIsDirty(true);  // leaves the flags alone
+    EXPECT_EQ(data.ModifyFlag(), (std::vector<bool>{false, false, false}));
+    data.Insert(1, std::any(std::string("x")));
+    EXPECT_EQ(data.ModifyFlag(), (std::vector<bool>{false, true, true, true}));
+
+    data.SetIsDirty(false);
+    data.RemoveAt(0);
+    EXPECT_EQ(data.ModifyFlag(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(data.Count(), 3);
+    EXPECT_EQ(data.IndexOf(std::any(std::string("x"))), 0);
+    EXPECT_EQ(data.Add(std::any(5)), 3);
+    data.Remove(std::any(20));
+    EXPECT_FALSE(data.Contains(std::any(20)));
+    EXPECT_EQ(data.Count(), 3);
+
+    raw.push_back(std::any(9));  // changed behind the wrapper's back
+    EXPECT_EQ(data.Count(), 3);
+    data.Clear();
+    EXPECT_EQ(data.Count(), 0);
+    EXPECT_TRUE(raw.empty());
+    EXPECT_TRUE(data.ModifyFlag().empty());
+}
+
+TEST(ListDataTest, FixedArrayAndMissingMembers) {
+    std::any array[2] = {std::any(1), std::any(2)};
+    ListData data{std::span<std::any>(array)};
+    EXPECT_EQ(data.Count(), 2);
+    EXPECT_THROW(data.Add(std::any(3)), ListData::NotSupportedError);
+    EXPECT_THROW(data.RemoveAt(0), ListData::NotSupportedError);
+    EXPECT_THROW(data.Insert(0, std::any(3)), ListData::NotSupportedError);
+    data.Set(0, std::any(10));
+    EXPECT_EQ(std::any_cast<int>(array[0]), 10);
+    data.Clear();
+    EXPECT_EQ(data.Count(), 0);
+    EXPECT_FALSE(array[0].has_value());
+    EXPECT_FALSE(array[1].has_value());
+
+    EXPECT_FALSE(data.IsFixedSize());
+    EXPECT_THROW(data.GetEnumerator(), ListData::NotImplementedError);
+    EXPECT_THROW(data.SyncRoot(), ListData::NotImplementedError);
+    EXPECT_THROW(data.IsSynchronized(), ListData::NotImplementedError);
+    EXPECT_THROW(data.IsReadOnly(), ListData::NotImplementedError);
+    EXPECT_THROW(data.CopyTo(std::span<std::any>(array), 0), ListData::NotImplementedError);
+
+    ListData fresh;
+    EXPECT_TRUE(fresh.IsDirty());
+    EXPECT_EQ(fresh.Count(), 0);
+}
+
+struct Item {
+    int32_t level = 0;
+    std::string name;
+    std::optional<double> score;
+    int notes = 0;  // registered with a type the sorter does not compare
+};
+
+class ListSortUtilTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SortProperties<Item>::Register("Level", &Item::level);
+        SortProperties<Item>::Register("Name", &Item::name);
+        SortProperties<Item>::Register("Score", &Item::score);
+        SortProperties<Item>::Register("Notes", SortPropertyType::Other, [](const Item& i) { return std::any(i.notes); });
+        SortProperties<Item>::Register("LevelText", SortPropertyType::Int32,
+                                       [](const Item& i) { return std::any(i.name); });
+    }
+    static std::string Names(const std::vector<Item>& items) {
+        std::string out;
+        for (const auto& i : items) out += i.name + " ";
+        return out;
+    }
+};
+
+TEST_F(ListSortUtilTest, SortsByPropertiesAndDirections) {
+    const std::vector<Item> start{{1, "b", 2.0, 0}, {2, "a", std::nullopt, 1}, {1, "a", 1.0, 2}, {2, "c", 0.5, 3}};
+    struct Case {
+        std::vector<std::string> names;
+        std::vector<bool> sortBy;  // empty: the all-ascending constructor
+        std::string order;
+    };
+    const std::vector<Case> cases{
+        {{"Level", "Name"}, {false, true}, "a c a b "},
+        {{"Level", "Name"}, {}, "a b a c "},
+        {{"Score"}, {}, "a c a b "},  // an empty score counts as 0
+        {{"Notes"}, {false}, "b a a c "},  // not compared: order kept
+        {{"Name", "Level"}, {true, false}, "a a b c "},
+    };
+    for (const auto& c : cases) {
+        std::vector<Item> items = start;
+        if (c.sortBy.empty()) ListSortUtil<Item>(items, c.names).Sort();
+        else ListSortUtil<Item>(items, c.names, c.sortBy).Sort();
+        EXPECT_EQ(Names(items), c.order);
+    }
+    std::vector<Item> items = start;
+    ListSortUtil<Item>(items, {"Name", "Level"}, {true, false}).Sort();
+    EXPECT_EQ(items[0].level, 2);  // "a" at level 2 before "a" at level 1
+}
+
+TEST_F(ListSortUtilTest, BadNamesAndValuesFailAtTheFirstComparison) {
+    struct Case {
+        std::vector<std::string> names;
+        const char* param;
+    };
+    for (const auto& c : {Case{{"Level", ""}, "没有指字对象的排序字段属性名!"}, Case{{"Level", "level"}, "在对象中没有找到指定属性!"}}) {
+        std::vector<Item> items{{1, "a", {}, 0}, {2, "b", {}, 0}};
+        try {
+            ListSortUtil<Item>(items, c.names).Sort();
+            ADD_FAILURE() << "no error";
+        } catch (const ArgumentMissingError& e) {
+            EXPECT_EQ(e.paramName(), c.param);
+        }
+        std::vector<Item> one{{1, "a", {}, 0}};
+        EXPECT_NO_THROW(ListSortUtil<Item>(one, c.names).Sort());  // nothing to compare
+    }
+    std::vector<Item> items{{1, "12", {}, 0}, {2, "x", {}, 0}};
+    EXPECT_THROW(ListSortUtil<Item>(items, {"LevelText"}).Sort(), std::invalid_argument);
+}
+
+}  // namespace
