@@ -1,21 +1,61 @@
 #include "app/presentation.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "engine/core/application.h"
+#include "engine/render/render_device.h"
+#include "engine/render/render_error.h"
 
 namespace App {
+namespace {
 
-// Until the renderer lands there is nothing to show: the screen keeps the window's size.
-void SetUpPresentation(const LaunchOptions&, const Settings& settings) {
-    Engine::Screen::SetSize(settings.windowWidth, settings.windowHeight);
+bool ParseSize(const char* text, int& width, int& height) {
+    if (!text || !*text) return false;
+    int w = 0, h = 0;
+    char x = 0, tail = 0;
+    if (std::sscanf(text, "%d%c%d%c", &w, &x, &h, &tail) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 || w > 8192 || h > 8192)
+        return false;
+    width = w, height = h;
+    return true;
 }
 
-void TearDownPresentation() {}
+}  // namespace
+
+void SetUpPresentation(const LaunchOptions& options, const Settings& settings) {
+    Engine::RenderDevice::Options o;
+    o.headless = options.headless;
+    o.title = "Atelier";
+    if (options.headless) {
+        o.width = 720, o.height = 1280;
+        const char* env = std::getenv("ATELIER_SCREEN_SIZE");
+        if (env && *env && !ParseSize(env, o.width, o.height))
+            std::cerr << "atelier: ATELIER_SCREEN_SIZE \"" << env << "\" is not WIDTHxHEIGHT; using 720x1280\n";
+    } else {
+        o.width = settings.windowWidth, o.height = settings.windowHeight;
+    }
+    try {
+        Engine::RenderDevice::Open(o);
+    } catch (const Engine::RenderError& e) {
+        throw SettingsError(e.what());
+    }
+    Engine::RenderDevice::InstallFrameHandlers();
+}
+
+void TearDownPresentation() { Engine::RenderDevice::Close(); }
 
 bool SaveScreenshot(const std::filesystem::path& file) {
-    std::cerr << "atelier: screenshot " << file.string() << " not available: this build has no renderer\n";
+    std::string why;
+    if (Engine::RenderDevice::SaveScreenshot(file, &why)) return true;
+    std::cerr << "atelier: screenshot " << file.string() << ": " << why << "\n";
     return false;
+}
+
+bool ResizePresentation(int width, int height) {
+    if (!Engine::RenderDevice::isOpen()) return false;
+    Engine::RenderDevice::Resize(width, height);
+    return true;
 }
 
 }  // namespace App

@@ -1,0 +1,55 @@
+#include "engine/render/font_library.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "engine/render/render_error.h"
+
+namespace Engine {
+
+std::vector<std::filesystem::path> FontLibrary::DefaultCandidates() {
+    std::vector<std::filesystem::path> out;
+    if (const char* env = std::getenv("ATELIER_FONT"); env && *env) out.emplace_back(env);
+    out.emplace_back(kFontFile);
+    out.emplace_back("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
+    out.emplace_back("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+    out.emplace_back("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf");
+    return out;
+}
+
+std::filesystem::path FontLibrary::Locate(const std::vector<std::filesystem::path>& candidates) {
+    for (auto& file : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec) && std::ifstream(file, std::ios::binary)) return file;
+    }
+    std::string tried;
+    for (auto& file : candidates) tried += (tried.empty() ? "" : ", ") + file.string();
+    throw FontNotFoundError(std::string("font not found: ") + kFontName + " (looked for " + (tried.empty() ? "nothing" : tried) +
+                            "); install the package " + kFontPackage + " or point ATELIER_FONT at a font with Chinese glyphs");
+}
+
+FontLibrary::FontLibrary(const std::vector<std::filesystem::path>& candidates) : mFile(Locate(candidates)) {
+    if (TTF_Init() != 0) throw RenderError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+}
+
+FontLibrary::~FontLibrary() {
+    for (auto& [size, font] : mFonts)
+        if (font) TTF_CloseFont(font);
+    TTF_Quit();
+}
+
+TTF_Font* FontLibrary::Get(int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 4, 512);
+    auto it = mFonts.find(pixelSize);
+    if (it != mFonts.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(mFile.string().c_str(), pixelSize);
+    if (!font) Log::Error("render: cannot open the font " + mFile.string() + ": " + TTF_GetError());
+    mFonts[pixelSize] = font;
+    return font;
+}
+
+}  // namespace Engine

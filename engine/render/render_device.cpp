@@ -1,0 +1,376 @@
+#include "engine/render/render_device.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "engine/core/application.h"
+#include "engine/core/frame.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/font_library.h"
+#include "engine/render/render_error.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/text_cache.h"
+#include "engine/render/texture_cache.h"
+#include "engine/ui/draw_list.h"
+
+namespace Engine {
+namespace {
+
+struct Device {
+    bool headless = true;
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* white = nullptr;  // 1 x 1, tinted for plain rectangles
+    std::unique_ptr<FontLibrary> fonts;
+    std::unique_ptr<TextureCache> textures;
+    std::unique_ptr<TextCache> texts;
+    int width = 0, height = 0;
+    bool videoStarted = false;
+    std::vector<int> handlers;
+    bool renderEveryFrame = false;
+};
+
+std::optional<Device>& State() {
+    static std::optional<Device> device;
+    return device;
+}
+
+Device& Need() {
+    auto& d = State();
+    if (!d) throw RenderError("render: no window or surface is open");
+    return *d;
+}
+
+Color sBarColor{0.17f, 0.13f, 0.21f, 1};
+std::map<int, std::function<void(std::vector<WorldQuad>&)>> sWorldSources;
+int sNextSource = 1;
+
+uint8_t To8(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+void Tint(SDL_Texture* t, Color c) {
+    SDL_SetTextureColorMod(t, To8(c.r), To8(c.g), To8(c.b));
+    SDL_SetTextureAlphaMod(t, To8(c.a));
+}
+
+// Makes the renderer and what hangs off it (caches, the white texel) for the current target.
+void MakeRenderer(Device& d) {
+    if (d.headless) {
+        d.surface = SDL_CreateRGBSurfaceWithFormat(0, d.width, d.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!d.surface) throw RenderError(std::string("render: cannot make a ") + std::to_string(d.width) + "x" +
+                                          std::to_string(d.height) + " surface: " + SDL_GetError());
+        d.renderer = SDL_CreateSoftwareRenderer(d.surface);
+    } else {
+        d.renderer = SDL_CreateRenderer(d.window, -1, 0);
+        if (!d.renderer) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!d.renderer) throw RenderError(std::string("render: cannot make a renderer: ") + SDL_GetError());
+    SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_BLEND);
+    if (!d.headless) SDL_GetRendererOutputSize(d.renderer, &d.width, &d.height);
+    d.white = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    const uint32_t texel = 0xFFFFFFFF;
+    SDL_UpdateTexture(d.white, nullptr, &texel, 4);
+    SDL_SetTextureBlendMode(d.white, SDL_BLENDMODE_BLEND);
+    d.textures = std::make_unique<TextureCache>(d.renderer);
+    d.texts = std::make_unique<TextCache>(d.renderer, *d.fonts);
+    Screen::SetSize(d.width, d.height);
+}
+
+void DropRenderer(Device& d) {
+    d.texts.reset();
+    d.textures.reset();
+    if (d.white) SDL_DestroyTexture(d.white);
+    d.white = nullptr;
+    if (d.renderer) SDL_DestroyRenderer(d.renderer);
+    d.renderer = nullptr;
+    if (d.surface) SDL_FreeSurface(d.surface);
+    d.surface = nullptr;
+}
+
+void PumpEvents() {
+    auto& d = State();
+    if (!d || d->headless) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) Application::Quit(0);
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            SDL_GetRendererOutputSize(d->renderer, &d->width, &d->height);
+            Screen::SetSize(d->width, d->height);
+        }
+        Input::HandleSdlEvent(e);
+    }
+}
+
+// The source rectangle (texture pixels, rows from the top) of a sprite under a scale and offset;
+// negative extents come back as flips.
+SDL_Rect SourceRect(const Sprite& s, int texW, int texH, Vec4 st, SDL_RendererFlip& flip) {
+    const float tw = static_cast<float>(texW), th = static_cast<float>(texH);
+    const float u0 = s.rect.x / tw, v0 = s.rect.y / th, u1 = (s.rect.x + s.rect.width) / tw, v1 = (s.rect.y + s.rect.height) / th;
+    float a = u0 * st.x + st.z, b = u1 * st.x + st.z, c = v0 * st.y + st.w, e = v1 * st.y + st.w;
+    int f = flip;
+    if (a > b) std::swap(a, b), f ^= SDL_FLIP_HORIZONTAL;
+    if (c > e) std::swap(c, e), f ^= SDL_FLIP_VERTICAL;
+    flip = static_cast<SDL_RendererFlip>(f);
+    a = std::clamp(a, 0.0f, 1.0f), b = std::clamp(b, 0.0f, 1.0f), c = std::clamp(c, 0.0f, 1.0f), e = std::clamp(e, 0.0f, 1.0f);
+    const int x = static_cast<int>(std::lround(a * tw)), y = static_cast<int>(std::lround((1 - e) * th));
+    return {x, y, std::max(1, static_cast<int>(std::lround(b * tw)) - x), std::max(1, static_cast<int>(std::lround((1 - c) * th)) - y)};
+}
+
+void DrawWorld() {
+    Camera* cam = Camera::main();
+    if (!cam) return;
+    const float ppu = cam->pixelsPerUnit();
+    if (ppu <= 0) return;
+    std::vector<WorldQuad> quads;
+    for (auto* r : SpriteRenderer::enabledRenderers()) {
+        if (!r->sprite() || !r->gameObject()->activeInHierarchy()) continue;
+        const Vec3 scale = r->transform().lossyScale();
+        const Vec2 size = r->size();
+        const Vec4 st = r->sharedMaterial() ? r->sharedMaterial()->GetVector("_MainTex_ST") : Vec4{1, 1, 0, 0};
+        quads.push_back({r->transform().position(), {size.x * scale.x, size.y * scale.y}, r->transform().eulerAngles().z, r->color(),
+                         r->sprite(), st, r->sortingOrder(), r->flipX(), r->flipY()});
+    }
+    for (auto& [id, source] : sWorldSources) source(quads);
+    // Lower sorting orders first; within one, farther (larger z) first; then in the order given.
+    std::stable_sort(quads.begin(), quads.end(), [](const WorldQuad& a, const WorldQuad& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        return a.position.z > b.position.z;
+    });
+    const Vec3 eye = cam->transform().position();
+    for (auto& q : quads) RenderDevice::Draw(q, eye, ppu);
+}
+
+void DrawFrame(Device& d) {
+    Camera* cam = Camera::main();
+    RenderDevice::Clear(cam ? cam->backgroundColor() : sBarColor);
+    DrawWorld();
+    WalkDrawList([](const DrawCommand& c) { RenderDevice::Draw(c); });
+    d.texts->EndFrame();
+}
+
+}  // namespace
+
+uint32_t Snapshot::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    return (uint32_t(rgba[i]) << 24) | (uint32_t(rgba[i + 1]) << 16) | (uint32_t(rgba[i + 2]) << 8) | rgba[i + 3];
+}
+
+void RenderDevice::Open(const Options& options) {
+    Close();
+    Device d;
+    d.headless = options.headless;
+    d.width = std::max(1, options.width);
+    d.height = std::max(1, options.height);
+    d.fonts = std::make_unique<FontLibrary>(options.fonts.empty() ? FontLibrary::DefaultCandidates() : options.fonts);
+    if (!d.headless) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            throw RenderError(std::string("render: cannot start SDL video (no display?): ") + SDL_GetError());
+        d.videoStarted = true;
+        d.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d.width, d.height,
+                                    SDL_WINDOW_RESIZABLE);
+        if (!d.window) {
+            const std::string why = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            throw RenderError("render: cannot open a window: " + why);
+        }
+    }
+    try {
+        MakeRenderer(d);
+    } catch (...) {
+        DropRenderer(d);
+        if (d.window) SDL_DestroyWindow(d.window);
+        if (d.videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw;
+    }
+    Log::Info(std::string("render: ") + (d.headless ? "headless surface " : "window ") + std::to_string(d.width) + "x" +
+              std::to_string(d.height) + ", font " + d.fonts->file().string());
+    State() = std::move(d);
+}
+
+void RenderDevice::Close() {
+    auto& d = State();
+    if (!d) return;
+    for (int id : d->handlers) Frame::RemoveHandler(id);
+    DropRenderer(*d);
+    if (d->window) SDL_DestroyWindow(d->window);
+    if (d->videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    d.reset();
+}
+
+bool RenderDevice::isOpen() { return State().has_value(); }
+bool RenderDevice::isHeadless() { return Need().headless; }
+int RenderDevice::width() { return Need().width; }
+int RenderDevice::height() { return Need().height; }
+
+void RenderDevice::Resize(int width, int height) {
+    Device& d = Need();
+    width = std::max(1, width), height = std::max(1, height);
+    if (d.headless) {
+        DropRenderer(d);
+        d.width = width, d.height = height;
+        MakeRenderer(d);
+        return;
+    }
+    SDL_SetWindowSize(d.window, width, height);
+    SDL_GetRendererOutputSize(d.renderer, &d.width, &d.height);
+    Screen::SetSize(d.width, d.height);
+}
+
+void RenderDevice::InstallFrameHandlers() {
+    Device& d = Need();
+    for (int id : d.handlers) Frame::RemoveHandler(id);
+    d.handlers.clear();
+    if (!d.headless) d.handlers.push_back(Frame::AddHandler(FrameStage::Input, PumpEvents, -100));
+    d.handlers.push_back(Frame::AddHandler(FrameStage::Render, [] {
+        auto& dev = State();
+        if (dev && (!dev->headless || dev->renderEveryFrame)) RenderFrame();
+    }));
+}
+
+void RenderDevice::SetRenderEveryFrame(bool on) { Need().renderEveryFrame = on; }
+
+void RenderDevice::RenderFrame() {
+    Device& d = Need();
+    DrawFrame(d);
+    if (!d.headless) SDL_RenderPresent(d.renderer);
+}
+
+Snapshot RenderDevice::Capture() {
+    Device& d = Need();
+    DrawFrame(d);
+    Snapshot shot;
+    shot.width = d.width;
+    shot.height = d.height;
+    shot.rgba.resize(static_cast<size_t>(d.width) * d.height * 4);
+    // ABGR8888 is R, G, B, A in memory order on every byte order SDL packs for.
+    if (SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, shot.rgba.data(), d.width * 4) != 0) {
+        Log::Error(std::string("render: cannot read the frame back: ") + SDL_GetError());
+        shot = {};
+    }
+    if (!d.headless) SDL_RenderPresent(d.renderer);
+    return shot;
+}
+
+bool RenderDevice::SavePng(const Snapshot& shot, const std::filesystem::path& file, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (shot.empty()) return fail("nothing was drawn");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(shot.rgba.data()), shot.width, shot.height, 32,
+                                                        shot.width * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (!s) return fail(SDL_GetError());
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    // Written beside and renamed over, so a watcher never opens half a picture.
+    const std::filesystem::path temp = file.string() + ".part";
+    const int rc = IMG_SavePNG(s, temp.string().c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        std::filesystem::remove(temp, ec);
+        return fail(std::string("cannot write ") + file.string() + ": " + IMG_GetError());
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) return fail("cannot write " + file.string() + ": " + ec.message());
+    return true;
+}
+
+bool RenderDevice::SaveScreenshot(const std::filesystem::path& file, std::string* error) {
+    if (!isOpen()) {
+        if (error) *error = "no window or surface is open";
+        return false;
+    }
+    return SavePng(Capture(), file, error);
+}
+
+int RenderDevice::AddWorldSource(std::function<void(std::vector<WorldQuad>&)> source) {
+    sWorldSources[sNextSource] = std::move(source);
+    return sNextSource++;
+}
+void RenderDevice::RemoveWorldSource(int id) { sWorldSources.erase(id); }
+
+void RenderDevice::SetBarColor(Color color) { sBarColor = color; }
+SDL_Renderer* RenderDevice::sdlRenderer() { return Need().renderer; }
+TextureCache& RenderDevice::textures() { return *Need().textures; }
+TextCache& RenderDevice::texts() { return *Need().texts; }
+FontLibrary& RenderDevice::fonts() { return *Need().fonts; }
+
+void RenderDevice::Clear(Color c) {
+    Device& d = Need();
+    SDL_SetRenderDrawColor(d.renderer, To8(c.r), To8(c.g), To8(c.b), 255);
+    SDL_RenderClear(d.renderer);
+}
+
+void RenderDevice::Draw(const DrawCommand& c) {
+    Device& d = Need();
+    if (c.color.a <= 0) return;
+    const Rect r = c.TopDownRect(d.height);
+    SDL_FRect dst{r.x, r.y, r.width, r.height};
+    const float angle = -c.rotation;
+    if (c.kind == DrawCommand::Kind::Text) {
+        const auto* e = d.texts->Get(c.text, static_cast<int>(std::lround(c.fontSize)), static_cast<int>(std::lround(r.width)),
+                                     static_cast<int>(std::lround(r.height)), c.alignment);
+        if (!e) return;
+        const int column = static_cast<int>(c.alignment) % 3, row = static_cast<int>(c.alignment) / 3;
+        const float x = column == 0 ? dst.x : column == 1 ? dst.x + (dst.w - e->width) / 2 : dst.x + dst.w - e->width;
+        const float y = row == 0 ? dst.y : row == 1 ? dst.y + (dst.h - e->height) / 2 : dst.y + dst.h - e->height;
+        const SDL_FRect at{std::round(x), std::round(y), static_cast<float>(e->width), static_cast<float>(e->height)};
+        const SDL_FPoint centre{c.pivot.x - at.x, (d.height - c.pivot.y) - at.y};
+        Tint(e->texture, c.color);
+        SDL_RenderCopyExF(d.renderer, e->texture, nullptr, &at, angle, &centre, SDL_FLIP_NONE);
+        return;
+    }
+    const TextureCache::Entry* tex = c.sprite ? d.textures->Get(*c.sprite) : nullptr;
+    if (c.sprite && !tex) return;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    SDL_Rect src{0, 0, 1, 1};
+    SDL_Texture* texture = d.white;
+    if (tex) {
+        texture = tex->texture;
+        src = SourceRect(*c.sprite, tex->width, tex->height, {c.uvScale.x, c.uvScale.y, c.uvOffset.x, c.uvOffset.y}, flip);
+        if (c.preserveAspect && src.w > 0 && src.h > 0) {
+            const float aspect = static_cast<float>(src.w) / src.h;
+            if (dst.w / dst.h > aspect) {
+                const float w = dst.h * aspect;
+                dst.x += (dst.w - w) / 2, dst.w = w;
+            } else {
+                const float h = dst.w / aspect;
+                dst.y += (dst.h - h) / 2, dst.h = h;
+            }
+        }
+    }
+    const SDL_FPoint centre{c.pivot.x - dst.x, (d.height - c.pivot.y) - dst.y};
+    Tint(texture, c.color);
+    SDL_RenderCopyExF(d.renderer, texture, &src, &dst, angle, &centre, flip);
+}
+
+void RenderDevice::Draw(const WorldQuad& q, Vec3 eye, float ppu) {
+    Device& d = Need();
+    if (q.color.a <= 0) return;
+    const float w = std::abs(q.size.x) * ppu, h = std::abs(q.size.y) * ppu;
+    const float cx = (q.position.x - eye.x) * ppu + d.width / 2.0f, cy = d.height / 2.0f - (q.position.y - eye.y) * ppu;
+    const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+    int f = (q.flipX != (q.size.x < 0) ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY != (q.size.y < 0) ? SDL_FLIP_VERTICAL : 0);
+    SDL_RendererFlip flip = static_cast<SDL_RendererFlip>(f);
+    SDL_Rect src{0, 0, 1, 1};
+    SDL_Texture* texture = d.white;
+    if (q.sprite) {
+        const auto* tex = d.textures->Get(*q.sprite);
+        if (!tex) return;
+        texture = tex->texture;
+        src = SourceRect(*q.sprite, tex->width, tex->height, q.textureST, flip);
+    }
+    Tint(texture, q.color);
+    SDL_RenderCopyExF(d.renderer, texture, &src, &dst, -q.rotation, nullptr, flip);
+}
+
+}  // namespace Engine
