@@ -1,0 +1,106 @@
+// The message box: answers through its callback once, keeps or replaces its labels, closes itself.
+#include <gtest/gtest.h>
+
+#include "common/ui/message_box_controller.h"
+#include "common/ui/message_box_prefab.h"
+#include "engine/ui/text.h"
+#include "tests/engine/ui/ui_test_support.h"
+
+using namespace Engine;
+using Common::UI::MessageBoxController;
+
+namespace {
+
+class MessageBox : public UiTest::UiTestBase {
+protected:
+    Vec2 Center(const std::string& path) {
+        GameObject* go = World::Get().Find(path);
+        EXPECT_NE(go, nullptr) << path;
+        return go ? go->GetComponent<RectTransform>()->screenRect().center() : Vec2{};
+    }
+    std::string TextAt(const std::string& path) {
+        GameObject* go = World::Get().Find(path);
+        return go ? go->GetComponent<Text>()->text() : "<none>";
+    }
+    int Boxes() {
+        int n = 0;
+        for (auto* root : World::Get().rootObjects()) n += root->GetComponent<MessageBoxController>() != nullptr;
+        return n;
+    }
+    Callback<bool> Recorder() {
+        return [this](bool yes) { answers.push_back(yes); };
+    }
+    std::vector<bool> answers;
+};
+
+TEST_F(MessageBox, EachControlAnswersOnceAndTheBoxGoes) {
+    const struct {
+        const char* button;
+        std::vector<bool> expected;
+    } cases[] = {
+        {"MessageBox/Panel/ButtonYes", {true}},
+        {"MessageBox/Panel/ButtonNo", {false}},
+        {"MessageBox/Panel/ButtonClose", {}},
+    };
+    for (auto& c : cases) {
+        answers.clear();
+        MessageBoxController::ShowMessage("Need More Energy!", Recorder(), "", "");
+        RunFrames(1);
+        EXPECT_EQ(TextAt("MessageBox/Panel/TextMessage"), "Need More Energy!");
+        Tap(Center(c.button));
+        EXPECT_EQ(answers, c.expected) << c.button;
+        EXPECT_EQ(Boxes(), 0) << c.button;
+    }
+}
+
+TEST_F(MessageBox, EmptyLabelsKeepTheTemplatesOwn) {
+    MessageBoxController::ShowMessage("No Space!", nullptr, "", "");
+    EXPECT_EQ(TextAt("MessageBox/Panel/ButtonYes/Text"), "OK");
+    EXPECT_EQ(TextAt("MessageBox/Panel/ButtonNo/Text"), "Cancel");
+    DestroyImmediate(World::Get().Find("MessageBox"));
+    MessageBoxController::ShowMessage("Need More Energy!", nullptr, "+10", "");
+    EXPECT_EQ(TextAt("MessageBox/Panel/ButtonYes/Text"), "+10");
+    EXPECT_EQ(TextAt("MessageBox/Panel/ButtonNo/Text"), "Cancel");
+}
+
+TEST_F(MessageBox, TwoTapsInOneFrameAnswerOnce) {
+    MessageBoxController::ShowMessage("Need More Energy!", Recorder(), "+10", "");
+    RunFrames(1);
+    const Vec2 yes = Center("MessageBox/Panel/ButtonYes");
+    for (int i = 0; i < 2; ++i) {
+        Input::SimulatePointerDown(yes, 0);
+        Input::SimulatePointerUp(yes, 0);
+    }
+    RunFrames(1);
+    EXPECT_EQ(answers, (std::vector<bool>{true}));
+    EXPECT_EQ(Boxes(), 0);
+}
+
+TEST_F(MessageBox, WithoutACallbackItStillCloses) {
+    MessageBoxController::ShowMessage("No Space!", nullptr, "", "");
+    RunFrames(1);
+    Tap(Center("MessageBox/Panel/ButtonYes"));
+    EXPECT_EQ(Boxes(), 0);
+    EXPECT_TRUE(mLog.errors().empty());
+}
+
+TEST_F(MessageBox, ACallbackMayOpenTheNextBox) {
+    MessageBoxController::ShowMessage("first", [](bool) { MessageBoxController::ShowMessage("second", nullptr, "", ""); }, "", "");
+    RunFrames(1);
+    Tap(Center("MessageBox/Panel/ButtonYes"));
+    EXPECT_EQ(Boxes(), 1);
+    EXPECT_EQ(TextAt("MessageBox/Panel/TextMessage"), "second");
+}
+
+TEST_F(MessageBox, TheBoxKeepsTapsFromTheScreenBeneath) {
+    Canvas* screen = CreateCanvas("Screen");
+    GameObject* under = UiTest::Box("Under", screen->gameObject(), {0, 0, 720, 1280}, "c");
+    (void)under;
+    MessageBoxController::ShowMessage("No Space!", nullptr, "", "");
+    RunFrames(1);
+    Tap({20, 20});  // outside the panel, on the mask
+    EXPECT_TRUE(UiTest::gReports.empty());
+    EXPECT_EQ(Boxes(), 1);
+}
+
+}  // namespace
