@@ -17,7 +17,8 @@ void GLoggerCanvasController::AddText(const std::string& text) {
 void GLoggerCanvasController::OnClose() { gameObject()->SetActive(false); }
 
 void GLoggerCanvasController::OnDestroy() {
-    GLoggerCanvasIsExist = false;
+    // An inert duplicate (the start scene loaded again) dying must not cut the live panel off.
+    if (GetInstance() == this || !GetInstance()) GLoggerCanvasIsExist = false;
     if (ButtonClose && mCloseListener) ButtonClose->onClick.RemoveListener(mCloseListener);
 }
 
