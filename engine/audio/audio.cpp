@@ -16,9 +16,11 @@ struct AudioState {
     std::unique_ptr<AudioBackend> backend;
     unsigned generation = 1;
 };
+// Never destroyed: sources that outlive main() (the world's own teardown) may still ask for it.
+// Audio::Shutdown closes the device.
 AudioState& State() {
-    static AudioState s;
-    return s;
+    static AudioState* s = new AudioState;
+    return *s;
 }
 
 void Install(std::unique_ptr<AudioBackend> backend) {

@@ -8,9 +8,10 @@
 namespace Engine {
 
 namespace {
+// Never destroyed: cameras that die in the world's own teardown after main() still look here.
 std::vector<Handle<OrthoCamera>>& Enabled() {
-    static std::vector<Handle<OrthoCamera>> cameras;
-    return cameras;
+    static auto* cameras = new std::vector<Handle<OrthoCamera>>;
+    return *cameras;
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "common/base/messenger.h"
 #include "common/ui/audio_player.h"
+#include "common/ui/audio_player_setup.h"
 #include "engine/audio/audio.h"
 #include "tests/support/test_world.h"
 
@@ -223,6 +224,24 @@ TEST_F(AudioPlayerTest, AMissingTrackStopsTheChainInsteadOfSpinning) {
     player->StartBGM();
     EXPECT_FALSE(player->IsInvoking("StartBGM"));
     EXPECT_TRUE(mLog.Contains("has no sound"));
+}
+
+
+TEST_F(AudioPlayerTest, GamePlayerCarriesMusicAndEffectSourcesAndSurvivesSceneChanges) {
+    auto* player = Common::UI::CreateAudioPlayer();
+    RunFrames(1, 0);
+    ASSERT_EQ(player->audioSources().size(), 5u);
+    ASSERT_EQ(player->BackgroundMusics.size(), 2u);
+    player->StartBGM();
+    const std::string music = ClipOf(Source(player, 0));
+    EXPECT_TRUE(music == "bgm_morning" || music == "bgm_evening") << music;
+    player->PlayAudio(Common::UI::GameSounds::kMerge);
+    player->PlayAudio(Common::UI::GameSounds::kDrop);
+    EXPECT_EQ(ClipOf(Source(player, 1)), "merge");
+    EXPECT_EQ(ClipOf(Source(player, 2)), "drop");
+    Engine::World::Get().DestroySceneObjects();
+    EXPECT_EQ(AudioPlayer::GetInstance(), player);
+    EXPECT_GT(player->GetBackAudioCurrentTime(), -1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "common/table/localization_manager.h"
 #include "common/ui/debug_application_config.h"
 #include "common/ui/debug_canvas_controller.h"
+#include "common/ui/debug_canvas_setup.h"
 #include "common/ui/debug_switch_controller.h"
 #include "tests/support/test_world.h"
 
@@ -163,6 +164,18 @@ TEST_F(DebugOverlayTest, ApplicationConfigSetsTheTargetFrameRateAtStart) {
     RunFrames(1);
     EXPECT_EQ(Engine::Application::targetFrameRate(), 30);
     Engine::Application::SetTargetFrameRate(60);
+}
+
+
+TEST_F(DebugOverlayTest, DevelopmentOverlayCountsOnItsOwnCanvasAcrossScenes) {
+    auto* debug = Common::UI::CreateDebugCanvas(true);
+    RunFrames(30, 0.0167);
+    ASSERT_TRUE(debug->FPSText);
+    EXPECT_EQ(debug->FPSText->text(), "60.00 FPS");
+    EXPECT_FALSE(debug->FPSText->raycastTarget());
+    Engine::World::Get().DestroySceneObjects();
+    EXPECT_EQ(DebugCanvasController::GetInstance(), debug);
+    EXPECT_NE(Engine::World::Get().Find("DebugCanvas/FPS"), nullptr);
 }
 
 }  // namespace
