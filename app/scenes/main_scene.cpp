@@ -1,11 +1,167 @@
+// The main scene: the merge screen (energy, makeover button, selection info, pack-up, the 7 x 9
+// board) and the makeover screen (the character, the wardrobe). Layout in canvas units of 720 x 1280.
+#include "app/scenes/game_prefabs.h"
+#include "app/scenes/game_ui_build.h"
 #include "app/scenes/scenes.h"
-
+#include "common/base/resource_loader.h"
 #include "engine/core/scene_manager.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/canvas.h"
+#include "game/makeover/character_touch_controller.h"
+#include "game/makeover/make_over_model.h"
+#include "game/makeover/makeover_controller.h"
+#include "game/makeover/wardrobe_controller.h"
+#include "game/merge/element_model.h"
+#include "game/merge/element_view.h"
+#include "game/merge/elements_controller.h"
+#include "game/merge/merge_game_controller.h"
+#include "game/merge/player_credentials.h"
 
 namespace App {
 
+namespace {
+
+using Engine::Color;
+using Engine::GameObject;
+using namespace GameUI;
+
+constexpr Color kInk{0.29f, 0.16f, 0.27f, 1};
+
+template <class T, class Fn>
+void OnClick(Engine::Button* button, T* target, Fn fn) {
+    Engine::Handle<T> handle(target);
+    button->onClick.AddListener([handle, fn] {
+        if (handle) (handle.get()->*fn)();
+    });
+}
+
+ElementsController* BuildBoard(GameObject* panel) {
+    const float cell = 100;
+    const int width = ElementModel::kBoardWidth, height = ElementModel::kBoardHeight;
+    GameObject* board = Node("Board", panel, {{0.5f, 0}, {-cell * width / 2, 110}, {cell * width, cell * height}, {0, 0}});
+    AddSprite(Node("Frame", board, {{0.5f, 0.5f}, {0, 0}, {cell * width + 20, cell * height + 20}}), "UI/board");
+    board->AddComponent<Board>();
+    GameObject* cells = Fill("Cells", board);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            AddSprite(Node("Cell", cells, {{0, 0}, {cell * x + cell / 2, cell * y + cell / 2}, {cell, cell}}),
+                      (x + y) % 2 ? "UI/cell_dark" : "UI/cell_light");
+
+    GameObject* selector = Node("Selector", board, {{0, 0}, {cell / 2, cell / 2}, {cell, cell}});
+    AddSprite(selector, "UI/selection");
+    selector->SetActive(false);
+
+    auto* controller = board->AddComponent<ElementsController>();
+    controller->CellSize = cell;
+    controller->Width = width;
+    controller->Height = height;
+    controller->ElementParent = board->GetComponent<Engine::RectTransform>();
+    controller->Selector = selector;
+    return controller;
+}
+
+// One object per clothing item at the item's path below the root, hidden until worn.
+void BuildCharacter(GameObject* root) {
+    AddSprite(Fill("Body", root), "Character/body");
+    // Lower layers first, so shoes sit under trousers, under tops, under hair.
+    for (const char* layer : {"Shoes", "Down", "Up", "Hair"}) Fill(layer, root);
+    for (const auto& [id, item] : MakeOverModel::GetInstance()->configs()) {
+        GameObject* node = root;
+        size_t start = 0;
+        while (start <= item.path.size()) {
+            size_t slash = item.path.find('/', start);
+            if (slash == std::string::npos) slash = item.path.size();
+            std::string step = item.path.substr(start, slash - start);
+            GameObject* next = node->Find(step);
+            node = next ? next : Fill(step, node);
+            start = slash + 1;
+        }
+        if (node == root || node->GetComponent<Engine::Image>()) continue;
+        AddSprite(node, "Character/" + item.path);
+        node->SetActive(false);
+    }
+}
+
+void BuildMainScene() {
+    auto* canvas = Engine::CreateCanvas("Canvas");
+    GameObject* root = canvas->gameObject();
+
+    // The merge screen.
+    GameObject* game = Fill("GamePanel", root);
+    AddSprite(game, "UI/background");
+    auto* merge = game->AddComponent<MergeGameController>();
+
+    AddSprite(Node("TopBar", game, {{0.5f, 1}, {0, -70}, {720, 140}}), "UI/top_bar");
+    GameObject* makeOverButton = Node("MakeOverButton", game, {{0, 1}, {130, -70}, {220, 96}});
+    auto* makeOver = AddButton(makeOverButton, {0.94f, 0.38f, 0.57f, 1}, "Makeover", 32);
+    makeOverButton->GetComponent<Engine::Image>()->SetSprite(
+        Common::Project::ResourceLoader::LoadResource<Engine::Sprite>("UI/button_pink", false));
+    OnClick(makeOver, merge, &MergeGameController::OnMakeOver);
+
+    GameObject* energy = Node("Energy", game, {{1, 1}, {-120, -70}, {200, 96}});
+    AddSprite(Node("Icon", energy, {{0, 0.5f}, {40, 0}, {72, 72}}), "UI/energy");
+    GameObject* energyText = Node("EnergyText", energy, {{1, 0.5f}, {-60, 0}, {110, 80}});
+    merge->EnergyText = AddText(energyText, "", 40, kInk);
+
+    AddSprite(Node("InfoBar", game, {{0.5f, 1}, {0, -215}, {720, 130}}), "UI/info_bar");
+    GameObject* info = Node("InfoText", game, {{0, 1}, {260, -215}, {480, 110}});
+    auto* infoText = AddText(info, "", 26, kInk, Engine::TextAnchor::MiddleLeft);
+    GameObject* packup = Node("PackupButton", game, {{1, 1}, {-115, -215}, {190, 90}});
+    auto* packupButton = AddButton(packup, {0.4f, 0.73f, 0.42f, 1}, "Pack Up", 30);
+    packup->GetComponent<Engine::Image>()->SetSprite(
+        Common::Project::ResourceLoader::LoadResource<Engine::Sprite>("UI/button_green", false));
+    packup->SetActive(false);
+
+    auto* board = BuildBoard(game);
+    board->InfoText = infoText;
+    board->PackupButton = packup;
+    board->MakeOverButton = makeOverButton->GetComponent<Engine::RectTransform>();
+    OnClick(packupButton, board, &ElementsController::PackUpSelected);
+
+    // The makeover screen, hidden until the makeover button opens it.
+    GameObject* panel = Fill("MakeOverPanel", root);
+    AddSprite(panel, "UI/background");
+    auto* makeover = panel->AddComponent<MakeoverController>();
+    AddText(Node("Title", panel, {{0.5f, 1}, {0, -70}, {400, 90}}), "Wardrobe", 44, kInk);
+    GameObject* close = Node("CloseButton", panel, {{1, 1}, {-80, -70}, {96, 96}});
+    auto* closeButton = AddButton(close, {0.69f, 0.75f, 0.77f, 1}, "", 30);
+    close->GetComponent<Engine::Image>()->SetSprite(
+        Common::Project::ResourceLoader::LoadResource<Engine::Sprite>("UI/button_close", false));
+    OnClick(closeButton, makeover, &MakeoverController::OnClose);
+
+    GameObject* area = Node("CharacterArea", panel, {{0.5f, 1}, {0, -130}, {720, 700}, {0.5f, 1}});
+    AddImage(area, Color::Clear(), true);
+    auto* turner = area->AddComponent<CharacterTouchController>();
+    GameObject* character = Node("Character", panel, {{0.5f, 1}, {0, -480}, {350, 700}});
+    BuildCharacter(character);
+    character->SetActive(false);
+    turner->CharacterRoot = character;
+
+    GameObject* wardrobe = Node("Wardrobe", panel, {{0.5f, 0}, {0, 20}, {720, 400}, {0.5f, 0}});
+    AddSprite(wardrobe, "UI/wardrobe_bar");
+    GameObject* container = Node("Container", wardrobe, {{0.5f, 0.5f}, {0, 0}, {660, 360}});
+    auto* list = wardrobe->AddComponent<WardrobeController>();
+    list->Container = container;
+    list->Columns = 4;
+    list->CellSize = {165, 165};
+
+    makeover->GamePanel = game;
+    makeover->CharacterRoot = character;
+    makeover->MakeOverPanel = panel;
+    makeover->Wardrobe = list;
+    merge->GamePanel = game;
+    merge->MakeOverPanel = makeover;
+    panel->SetActive(false);
+}
+
+}  // namespace
+
 void RegisterMainScene(const Settings&) {
-    Engine::SceneManager::Register("MainScene", [] {});
+    // The login of the start scene already writes the player's credentials.
+    PlayerCredentials::ConnectToChannel();
+    RegisterElementPrefab();
+    RegisterWardrobeItemPrefab();
+    Engine::SceneManager::Register("MainScene", [] { BuildMainScene(); });
 }
 
 }  // namespace App

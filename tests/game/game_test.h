@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the game's test binaries: fresh models per test, a relaunch of the models on the same
 // data folder, and packaged texts of a test's own choosing.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,6 +33,16 @@ public:
 
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(mRoot / "Configs" / (name + ".json"), std::ios::binary | std::ios::trunc) << text;
+    }
+    // A PNG of the given size (its header is all a sprite reads) at a resource path.
+    void WritePng(const std::string& path, uint32_t width, uint32_t height) {
+        std::filesystem::path file = mRoot / (path + ".png");
+        std::filesystem::create_directories(file.parent_path());
+        std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        for (uint32_t v : {width, height})
+            for (int shift = 24; shift >= 0; shift -= 8) bytes += char((v >> shift) & 0xff);
+        bytes += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     }
     void Remove(const std::string& name) { std::filesystem::remove(mRoot / "Configs" / (name + ".json")); }
 

@@ -1,0 +1,32 @@
+#pragma once
+// Small builders for the game's screens and templates: interface objects placed by anchors.
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/math.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace App::GameUI {
+
+struct Place {
+    Engine::Vec2 anchor{0.5f, 0.5f};  // one point of the parent, from its lower-left corner
+    Engine::Vec2 position;            // of the pivot, from the anchor
+    Engine::Vec2 size{100, 100};
+    Engine::Vec2 pivot{0.5f, 0.5f};
+};
+
+Engine::GameObject* Node(const std::string& name, Engine::GameObject* parent, const Place& place);
+// A node filling its parent.
+Engine::GameObject* Fill(const std::string& name, Engine::GameObject* parent);
+Engine::Image* AddImage(Engine::GameObject* go, Engine::Color color, bool raycast = true);
+Engine::Image* AddSprite(Engine::GameObject* go, const std::string& resource, bool raycast = false);
+Engine::Text* AddText(Engine::GameObject* go, const std::string& text, int fontSize,
+                      Engine::Color color = Engine::Color::Black(),
+                      Engine::TextAnchor alignment = Engine::TextAnchor::MiddleCenter);
+// A button with a background and a caption child named "Text".
+Engine::Button* AddButton(Engine::GameObject* go, Engine::Color background, const std::string& caption, int fontSize);
+
+}  // namespace App::GameUI

@@ -1,0 +1,45 @@
+#include "game/merge/dragable.h"
+
+#include "common/ui/event_trigger_manager.h"
+#include "engine/ui/rect_transform.h"
+#include "game/merge/elements_controller.h"
+
+using Engine::GameObject;
+using Engine::PointerEventData;
+using Engine::Vec2;
+
+void Dragable::Start() {
+    Common::Event::EventTriggerManager::SetDragHandler(gameObject(),
+                                                       [this](GameObject* go, PointerEventData& e) { OnDrag(go, e); });
+    Common::Event::EventTriggerManager::SetEndDragHandler(
+        gameObject(), [this](GameObject* go, PointerEventData& e) { OnEndDrag(go, e); });
+}
+
+bool Dragable::BoardPoint(const PointerEventData& e, Vec2& point) const {
+    auto* board = ElementsController::GetInstance();
+    const Engine::RectTransform* container = board ? board->ElementParent.get() : nullptr;
+    if (!container) return false;
+    Vec2 local;
+    if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(container, e.position(), e.pressEventCamera(),
+                                                                         local))
+        return false;
+    // Local points count from the pivot; the board counts from its lower-left corner.
+    Engine::Rect r = container->rect();
+    point = {local.x - r.x, local.y - r.y};
+    return true;
+}
+
+void Dragable::OnDrag(GameObject*, PointerEventData& e) {
+    // A view flying to the wardrobe belongs to its flight.
+    if (auto* board = ElementsController::GetInstance(); board && board->IsPacking(gameObject())) return;
+    Vec2 point;
+    if (!BoardPoint(e, point)) return;
+    Engine::GetOrAddRectTransform(gameObject())->SetAnchoredPosition(point);
+    gameObject()->SetAsLastSibling();
+}
+
+void Dragable::OnEndDrag(GameObject*, PointerEventData& e) {
+    Vec2 point;
+    if (!BoardPoint(e, point)) return;
+    if (mReleaseCallback) mReleaseCallback(gameObject(), point);
+}

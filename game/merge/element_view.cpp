@@ -1,0 +1,28 @@
+#include "game/merge/element_view.h"
+
+#include "common/base/resource_loader.h"
+#include "common/ui/event_trigger_manager.h"
+#include "engine/ui/sprite.h"
+#include "game/merge/elements_controller.h"
+
+using Engine::GameObject;
+using Engine::PointerEventData;
+
+void ElementView::Start() {
+    Common::Event::EventTriggerManager::SetClickHandler(gameObject(),
+                                                        [this](GameObject* go, PointerEventData& e) { OnClick(go, e); });
+}
+
+void ElementView::Init(ElementDataPtr data) {
+    mData = std::move(data);
+    if (ElementSprite)
+        ElementSprite->SetSprite(
+            Common::Project::ResourceLoader::LoadResource<Engine::Sprite>("Elements/" + mData->config->res, false));
+    if (Level) Level->SetText(std::to_string(mData->config->level));
+}
+
+void ElementView::OnClick(GameObject*, PointerEventData&) {
+    if (mSelected) return;
+    mSelected = true;
+    if (auto* board = ElementsController::GetInstance()) board->SelectElement(mData);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// One board element on screen: its picture and level, and the tap that selects it.
+#include "engine/core/component.h"
+#include "engine/ui/event_data.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/merge/element_config.h"
+
+class ElementView : public Engine::Behaviour {
+public:
+    Engine::Handle<Engine::Image> ElementSprite;
+    Engine::Handle<Engine::Text> Level;
+
+    bool selected() const { return mSelected; }
+    void SetSelected(bool selected) { mSelected = selected; }
+    const ElementDataPtr& data() const { return mData; }
+
+    void Start() override;
+    void Init(ElementDataPtr data);
+    // The first tap selects the element on the board; later taps are left to other handlers.
+    void OnClick(Engine::GameObject* go, Engine::PointerEventData& e);
+
+private:
+    ElementDataPtr mData;
+    bool mSelected = false;
+};
+
+// Marks the board's scene object.
+class Board : public Engine::Behaviour {};

@@ -1,0 +1,187 @@
+#include "game/merge/elements_controller.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "common/base/g_logger.h"
+#include "common/base/resource_loader.h"
+#include "engine/core/prefabs.h"
+#include "engine/tween/tween.h"
+#include "game/makeover/make_over_model.h"
+#include "game/merge/dragable.h"
+#include "game/merge/element_model.h"
+#include "game/merge/element_util.h"
+#include "game/merge/spreader.h"
+
+using Engine::GameObject;
+using Engine::Vec2;
+
+void ElementsController::Start() {
+    for (const auto& [cell, data] : ElementModel::GetInstance()->elements())
+        if (data) LoadElement(data);
+}
+
+ElementView* ElementsController::LoadElement(const ElementDataPtr& data) {
+    auto prefab = Common::Project::ResourceLoader::LoadResource<Engine::Prefab>(kElementPrefab, false);
+    if (!prefab) {
+        Common::Base::GLogger::LogError("game", std::string(kElementPrefab) + " is not registered");
+        return nullptr;
+    }
+    GameObject* copy = Engine::Prefabs::Instantiate(*prefab);
+    auto* view = copy->GetComponent<ElementView>();
+    view->Init(data);
+    copy->SetParent(ElementParent ? ElementParent->gameObject() : nullptr, false);
+    Engine::GetOrAddRectTransform(copy)->SetAnchoredPosition(GetElementPos(data->pos));
+    copy->transform().SetLocalScale({1, 1, 1});
+    if (auto* drag = copy->GetComponent<Dragable>())
+        drag->SetDragEndCallback(Callback<GameObject*, Vec2>(this, &ElementsController::OnElementDragEnd));
+    if (const SpreaderConfig* config = ElementModel::GetInstance()->GetSpreaderConfig(data->config->id))
+        copy->AddComponent<Spreader>()->Init(config);
+    mElements[data->pos] = view;
+    return view;
+}
+
+Vec2 ElementsController::GetElementPos(CellPos pos) const {
+    // The cell's corner uses the whole-unit cell size, the half-cell offset the exact one.
+    const int cell = int(CellSize);
+    return {float(pos.x * cell) + CellSize * 0.5f, float(pos.y * cell) + CellSize * 0.5f};
+}
+
+CellPos ElementsController::GetBoardPos(Vec2 pos) const {
+    return {int(std::floor(pos.x / CellSize)), int(std::floor(pos.y / CellSize))};
+}
+
+bool ElementsController::IsOnBoard(CellPos pos) const {
+    if (pos.x < 0) return false;
+    if (pos.x >= Width) return false;
+    if (pos.y < 0) return false;
+    if (pos.y >= Height) return false;
+    return true;
+}
+
+ElementView* ElementsController::GetView(CellPos pos) const {
+    auto it = mElements.find(pos);
+    return it == mElements.end() ? nullptr : it->second.get();
+}
+
+void ElementsController::RemoveElement(ElementView* element) {
+    CellPos cell = element->data()->pos;
+    mElements[cell] = nullptr;
+    Engine::Destroy(element->gameObject());
+    ElementModel::GetInstance()->RemoveElement(cell);
+}
+
+void ElementsController::MoveElement(ElementView* element, CellPos pos) {
+    const ElementDataPtr& data = element->data();
+    CellPos from = data->pos;
+    if (auto it = mElements.find(from); it != mElements.end() && it->second.get() == element) it->second = nullptr;
+    mElements[pos] = element;
+
+    auto* model = ElementModel::GetInstance();
+    if (auto it = model->elements().find(from); it != model->elements().end() && it->second == data)
+        model->SetElement(nullptr, from);
+    data->pos = pos;
+    model->SetElement(data, pos);
+    Engine::GetOrAddRectTransform(element->gameObject())->SetAnchoredPosition(GetElementPos(pos));
+}
+
+void ElementsController::OnElementDragEnd(GameObject* go, Vec2 pos) {
+    auto* dragged = go ? go->GetComponent<ElementView>() : nullptr;
+    if (!dragged || !dragged->data()) return;
+    // A view on its way to the wardrobe has left the board already.
+    if (mPackingView.get() == dragged) return;
+
+    CellPos target = GetBoardPos(pos);
+    if (!IsOnBoard(target)) {
+        MoveElement(dragged, dragged->data()->pos);
+        SelectElement(dragged->data());
+        return;
+    }
+
+    ElementView* occupant = GetView(target);
+    if (occupant && target != dragged->data()->pos) {
+        int mergeId = ElementUtil::GetMergeId(*dragged->data(), *occupant->data());
+        if (mergeId >= 1) {
+            RemoveElement(dragged);
+            RemoveElement(occupant);
+            if (auto merged = ElementModel::GetInstance()->AddElement(mergeId, target)) {
+                LoadElement(merged);
+                SelectElement(merged);
+            } else {
+                Common::Base::GLogger::LogError("game", "merge result " + std::to_string(mergeId) +
+                                                            " is not in the catalogue");
+            }
+            return;
+        }
+        CellPos free = GetNearEmptyPos(target);
+        if (free != CellPos::None()) {
+            MoveElement(occupant, free);
+        } else {
+            MoveElement(occupant, dragged->data()->pos);
+        }
+        MoveElement(dragged, target);
+        SelectElement(dragged->data());
+        return;
+    }
+
+    MoveElement(dragged, target);
+    SelectElement(dragged->data());
+}
+
+CellPos ElementsController::GetNearEmptyPos(CellPos pos) const {
+    int best = 99999;
+    CellPos result = CellPos::None();
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x) {
+            auto it = mElements.find({x, y});
+            bool empty = it == mElements.end() || !it->second;
+            int distance = std::abs(x - pos.x) + std::abs(y - pos.y);
+            if (empty && distance < best) {
+                best = distance;
+                result = {x, y};
+            }
+        }
+    }
+    return result;
+}
+
+void ElementsController::SelectElement(const ElementDataPtr& ele) {
+    if (!ele) return;
+    if (Selector) {
+        Selector->SetActive(true);
+        Engine::GetOrAddRectTransform(Selector.get())->SetAnchoredPosition(GetElementPos(ele->pos));
+    }
+    if (mSelectedElement && mSelectedElement->data() != ele) {
+        mSelectedElement->SetSelected(false);
+        mSelectedElement = nullptr;
+    }
+    mSelectedElement = GetView(ele->pos);
+    if (mSelectedElement) {
+        const ElementConfig* config = mSelectedElement->data()->config;
+        if (InfoText) InfoText->SetText(config->info);
+        if (PackupButton) PackupButton->SetActive(config->next == -1);
+    }
+}
+
+void ElementsController::PackUpSelected() {
+    if (!mSelectedElement || mPackingView) return;
+    ElementView* view = mSelectedElement.get();
+    CellPos cell = view->data()->pos;
+    ElementModel::GetInstance()->RemoveElement(cell);
+    mElements.erase(cell);
+    mPackingView = view;
+    Engine::Vec3 target = MakeOverButton ? MakeOverButton->transform().position() : view->transform().position();
+    Engine::Tween::Move(view->gameObject(), target, kPackupSeconds).OnComplete([this, alive = AliveFlag()] {
+        if (*alive) OnPackupDone();
+    });
+    MakeOverModel::GetInstance()->Packup(view->data()->config->id);
+}
+
+void ElementsController::OnPackupDone() {
+    if (mPackingView) Engine::Destroy(mPackingView->gameObject());
+    mPackingView = nullptr;
+    mSelectedElement = nullptr;
+    if (InfoText) InfoText->SetText("");
+    if (PackupButton) PackupButton->SetActive(false);
+    if (Selector) Selector->SetActive(false);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The merge board's controller: one view per placed element, the cell arithmetic, what a finished
+// drag does (merge, move, push aside, exchange or return), the selection and the pack-up.
+#include <map>
+
+#include "common/base/singleton.h"
+#include "engine/core/game_object.h"
+#include "engine/core/math.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/merge/element_config.h"
+#include "game/merge/element_view.h"
+
+class ElementsController : public Common::Base::MonoSceneSingleton<ElementsController> {
+public:
+    static constexpr const char* kElementPrefab = "Prefabs/element";
+    static constexpr float kPackupSeconds = 0.2f;
+
+    float CellSize = 100;
+    int Width = 7;
+    int Height = 9;
+    Engine::Handle<Engine::RectTransform> ElementParent;
+    Engine::Handle<Engine::GameObject> Selector;
+    Engine::Handle<Engine::Text> InfoText;
+    Engine::Handle<Engine::GameObject> PackupButton;
+    Engine::Handle<Engine::RectTransform> MakeOverButton;
+
+    void Start() override;
+
+    ElementView* LoadElement(const ElementDataPtr& data);
+    void OnElementDragEnd(Engine::GameObject* go, Engine::Vec2 pos);
+    void SelectElement(const ElementDataPtr& ele);
+    CellPos GetNearEmptyPos(CellPos pos) const;
+    void PackUpSelected();
+
+    // Read access for the screens, the automation and tests.
+    ElementView* GetView(CellPos pos) const;
+    ElementView* selectedElement() const { return mSelectedElement.get(); }
+    bool packing() const { return bool(mPackingView); }
+    bool IsPacking(const Engine::GameObject* go) const { return mPackingView && mPackingView->gameObject() == go; }
+    Engine::Vec2 GetElementPos(CellPos pos) const;
+    CellPos GetBoardPos(Engine::Vec2 pos) const;
+    bool IsOnBoard(CellPos pos) const;
+
+private:
+    void RemoveElement(ElementView* element);
+    void MoveElement(ElementView* element, CellPos pos);
+    void OnPackupDone();
+
+    std::map<CellPos, Engine::Handle<ElementView>> mElements;
+    Engine::Handle<ElementView> mSelectedElement;
+    // The view in flight to the makeover button; while it flies, pack-up and drops of it are ignored.
+    Engine::Handle<ElementView> mPackingView;
+};

@@ -1,0 +1,39 @@
+#include "game/merge/spreader.h"
+
+#include "common/ui/event_trigger_manager.h"
+#include "common/ui/message_box_controller.h"
+#include "game/merge/element_model.h"
+#include "game/merge/element_view.h"
+#include "game/merge/elements_controller.h"
+#include "game/merge/player_model.h"
+
+using Engine::GameObject;
+using Engine::PointerEventData;
+
+void Spreader::Start() {
+    Common::Event::EventTriggerManager::SetUpHandler(gameObject(),
+                                                     [this](GameObject* go, PointerEventData& e) { OnClick(go, e); });
+}
+
+void Spreader::OnClick(GameObject*, PointerEventData& e) {
+    auto* view = GetComponent<ElementView>();
+    if (!view || !view->selected() || e.dragging()) return;
+    auto* board = ElementsController::GetInstance();
+    if (!board || !mConfig) return;
+
+    CellPos free = board->GetNearEmptyPos(view->data()->pos);
+    if (free == CellPos::None()) {
+        Common::UI::MessageBoxController::ShowMessage(kNoSpace, nullptr, "", "");
+        return;
+    }
+    if (PlayerModel::GetInstance()->UseEnergy(1)) {
+        if (auto data = ElementModel::GetInstance()->AddElement(mConfig->GenerateOne(), free)) board->LoadElement(data);
+        return;
+    }
+    Common::UI::MessageBoxController::ShowMessage(kNeedEnergy, Callback<bool>(this, &Spreader::OnAddEnergy),
+                                                  kAddEnergyLabel, "");
+}
+
+void Spreader::OnAddEnergy(bool yes) {
+    if (yes) PlayerModel::GetInstance()->AddEnergy(kEnergyGift);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// A generator on the board: a tap on it while it is selected spends one energy and drops an element.
+#include "engine/core/component.h"
+#include "engine/ui/event_data.h"
+#include "game/merge/spreader_config.h"
+
+class Spreader : public Engine::Behaviour {
+public:
+    static constexpr const char* kNoSpace = "No Space!";
+    static constexpr const char* kNeedEnergy = "Need More Energy!";
+    static constexpr const char* kAddEnergyLabel = "+10";
+    static constexpr int kEnergyGift = 10;
+
+    void Start() override;
+    void Init(const SpreaderConfig* config) { mConfig = config; }
+    void OnClick(Engine::GameObject* go, Engine::PointerEventData& e);
+    void OnAddEnergy(bool yes);
+
+private:
+    const SpreaderConfig* mConfig = nullptr;
+};

@@ -1,0 +1,238 @@
+#include "game/merge/elements_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "engine/tween/tween.h"
+#include "game/makeover/make_over_model.h"
+#include "game/merge/element_json.h"
+#include "tests/game/merge/board_fixture.h"
+
+namespace {
+
+// Boards written as "id@x,y" tokens, in any order.
+std::string BoardJson(const std::string& notation) {
+    ElementJsonArray board;
+    std::istringstream in(notation);
+    std::string token;
+    while (in >> token) {
+        ElementJson e;
+        std::sscanf(token.c_str(), "%d@%d,%d", &e.id, &e.pos.x, &e.pos.y);
+        board.elements.push_back(e);
+    }
+    return WriteElementJsonArray(board);
+}
+
+std::string Notation(const std::string& json) {
+    ElementJsonArray board;
+    std::string error;
+    if (!ReadElementJsonArray(json, board, error)) return "<" + error + ">";
+    std::vector<std::string> tokens;
+    for (auto& e : board.elements)
+        tokens.push_back(std::to_string(e.id) + "@" + std::to_string(e.pos.x) + "," + std::to_string(e.pos.y));
+    std::sort(tokens.begin(), tokens.end());
+    std::string out;
+    for (auto& t : tokens) out += (out.empty() ? "" : " ") + t;
+    return out;
+}
+
+// Every cell filled: 11s and 13s in a pattern so that no two neighbours are equal, the generator at (0,0).
+std::string FullBoard() {
+    std::string s;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 7; ++x)
+            s += (x == 0 && y == 0 ? std::string("1") : ((x + y) % 2 ? "11" : "13")) + "@" + std::to_string(x) + "," +
+                 std::to_string(y) + " ";
+    return s;
+}
+
+class ElementsControllerTest : public BoardFixture::Test {
+protected:
+    void StartWith(const std::string& notation) {
+        Engine::PlayerPrefs::SetString(ElementModel::kPlayerData, BoardJson(notation));
+        Start();
+    }
+    std::string SavedBoard() const { return Notation(Saved()); }
+    // The board as the player sees it, with every view matching the model.
+    std::string ShownBoard() const {
+        std::vector<std::string> tokens;
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 7; ++x)
+                if (int id = Shown({x, y}); id != 0)
+                    tokens.push_back(std::to_string(id) + "@" + std::to_string(x) + "," + std::to_string(y));
+        std::sort(tokens.begin(), tokens.end());
+        std::string out;
+        for (auto& t : tokens) out += (out.empty() ? "" : " ") + t;
+        return out;
+    }
+};
+
+TEST_F(ElementsControllerTest, CellArithmetic) {
+    auto* board = Start();
+    EXPECT_EQ(board->GetElementPos({0, 0}), Engine::Vec2(50, 50));
+    EXPECT_EQ(board->GetElementPos({6, 8}), Engine::Vec2(650, 850));
+    struct Case {
+        Engine::Vec2 point;
+        CellPos cell;
+        bool onBoard;
+    };
+    const Case cases[] = {{{699.9f, 0}, {6, 0}, true},  {{700, 0}, {7, 0}, false},   {{-0.1f, 50}, {-1, 0}, false},
+                          {{0, 899.9f}, {0, 8}, true}, {{10, 900}, {0, 9}, false}, {{350, -0.01f}, {3, -1}, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(board->GetBoardPos(c.point), c.cell) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(board->IsOnBoard(c.cell), c.onBoard);
+    }
+    // A fractional cell size: the corner uses its whole part, the half-cell offset the exact one.
+    board->CellSize = 80.5f;
+    EXPECT_EQ(board->GetElementPos({2, 1}), Engine::Vec2(160 + 40.25f, 80 + 40.25f));
+    EXPECT_EQ(board->GetBoardPos({161.0f, 80.0f}), (CellPos{2, 0}));
+}
+
+TEST_F(ElementsControllerTest, DropDecisions) {
+    struct Case {
+        const char* what;
+        std::string start;
+        CellPos from;
+        Engine::Vec2 dropAt;  // screen point
+        std::string expected;
+        CellPos selected;
+    };
+    auto at = [](CellPos c) { return Screen(c); };
+    const Case cases[] = {
+        {"off the board: back to its cell", "1@0,0 11@1,0", {1, 0}, {5, 60}, "11@1,0 1@0,0", {1, 0}},
+        {"own cell: snaps back", "1@0,0 11@1,0", {1, 0}, at({1, 0}) + Engine::Vec2(30, -40), "11@1,0 1@0,0", {1, 0}},
+        {"empty cell: moves", "1@0,0 11@1,0", {1, 0}, at({3, 4}), "11@3,4 1@0,0", {3, 4}},
+        {"equal with a successor: merge on the target", "11@1,0 11@4,4", {1, 0}, at({4, 4}), "12@4,4", {4, 4}},
+        {"different: the occupant is pushed to the nearest empty cell", "1@0,0 11@1,0", {1, 0}, at({0, 0}),
+         "1@0,1 11@0,0", {0, 0}},
+        {"equal but last of its chain: pushed aside", "13@3,4 13@6,8 11@3,3", {6, 8}, at({3, 4}),
+         "11@3,3 13@2,4 13@3,4", {3, 4}},
+        {"full board: the two exchange cells", FullBoard(), {2, 1}, at({0, 0}), "", {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::World::Get().Reset();
+        Relaunch();
+        StartWith(c.start);
+        Drag(Screen(c.from), c.dropAt);
+
+        std::string expected = c.expected;
+        if (expected.empty()) {  // the full board with (2,1) and (0,0) swapped
+            Relaunch();
+            std::string full = FullBoard();
+            full.replace(full.find("1@0,0 "), 6, "11@0,0 ");
+            full.replace(full.find("11@2,1 "), 7, "1@2,1 ");
+            expected = Notation(BoardJson(full));
+        } else {
+            expected = Notation(BoardJson(expected));
+        }
+        EXPECT_EQ(ShownBoard(), expected);
+        EXPECT_EQ(SavedBoard(), expected);
+        ASSERT_NE(mBoard->selectedElement(), nullptr);
+        EXPECT_EQ(mBoard->selectedElement()->data()->pos, c.selected);
+        EXPECT_TRUE(mSelector->activeSelf());
+        EXPECT_EQ(mSelector->GetComponent<Engine::RectTransform>()->anchoredPosition(), mBoard->GetElementPos(c.selected));
+
+        // What the player sees now is what a relaunch shows.
+        Engine::World::Get().Reset();
+        Relaunch();
+        Start();
+        EXPECT_EQ(ShownBoard(), expected);
+    }
+}
+
+TEST_F(ElementsControllerTest, NearestEmptyCellIsFirstInRowOrderAmongEquals) {
+    struct Case {
+        std::string board;
+        CellPos expected;
+    };
+    const Case cases[] = {
+        {"11@3,4", {3, 3}},                                  // four at distance 1: the lowest row wins
+        {"11@3,4 11@3,3 11@3,5", {2, 4}},                    // left and right remain: the left wins
+        {"11@3,4 11@3,3 11@3,5 11@2,4 11@4,4", {3, 2}},      // distance 2: the lowest row first
+        {"", {3, 4}},                                        // the cell itself counts when empty
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.board);
+        Engine::World::Get().Reset();
+        Relaunch();
+        StartWith(c.board);
+        EXPECT_EQ(mBoard->GetNearEmptyPos({3, 4}), c.expected);
+    }
+    Engine::World::Get().Reset();
+    Relaunch();
+    StartWith(FullBoard());
+    EXPECT_EQ(mBoard->GetNearEmptyPos({3, 4}), CellPos::None());
+}
+
+TEST_F(ElementsControllerTest, TapSelectsAndShowsTheInfo) {
+    StartWith("1@0,0 13@2,2 11@4,4");
+    Tap(CellPos{4, 4});
+    ASSERT_NE(mBoard->selectedElement(), nullptr);
+    EXPECT_TRUE(mBoard->selectedElement()->selected());
+    EXPECT_EQ(mInfo->text(), "bud");
+    EXPECT_FALSE(mPackup->activeSelf());
+
+    Tap(CellPos{2, 2});
+    EXPECT_FALSE(mBoard->GetView({4, 4})->selected());  // the earlier one is let go
+    EXPECT_EQ(mInfo->text(), "rose");
+    EXPECT_TRUE(mPackup->activeSelf());  // last of its chain
+
+    Tap(CellPos{0, 0});
+    EXPECT_EQ(mInfo->text(), "a generator");
+    EXPECT_FALSE(mPackup->activeSelf());  // generators never leave the board
+}
+
+TEST_F(ElementsControllerTest, ViewShowsPictureAndLevel) {
+    mRoot->WritePng("Elements/leaf", 64, 48);
+    StartWith("12@1,1 11@2,2");
+    ElementView* view = mBoard->GetView({1, 1});
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Level->text(), "2");
+    ASSERT_NE(view->ElementSprite->sprite(), nullptr);
+    EXPECT_EQ(view->ElementSprite->sprite()->path, "Elements/leaf");
+    EXPECT_EQ(view->ElementSprite->sprite()->textureWidth, 64);
+    EXPECT_EQ(mBoard->GetView({2, 2})->ElementSprite->sprite(), nullptr);  // no picture "Elements/bud"
+}
+
+TEST_F(ElementsControllerTest, PackUpFliesToTheMakeoverButtonAndFillsTheWardrobe) {
+    StartWith("13@2,2 11@4,4");
+    Tap(CellPos{2, 2});
+    Engine::Handle<Engine::GameObject> flying(mBoard->GetView({2, 2})->gameObject());
+    mBoard->PackUpSelected();
+    mBoard->PackUpSelected();  // a second press during the flight packs nothing more
+
+    EXPECT_EQ(SavedBoard(), "11@4,4");
+    EXPECT_EQ(MakeOverModel::GetInstance()->wardrobe(), (std::vector<int>{10001, 10002, 10003, 10004, 13}));
+    EXPECT_EQ(mBoard->GetView({2, 2}), nullptr);
+
+    // Dragging the flying view onto the board does not bring it back.
+    Drag(Screen({2, 2}) , Screen({0, 8}));
+    RunFrames(20);  // past 0.2 seconds
+    EXPECT_FALSE(flying);
+    EXPECT_EQ(SavedBoard(), "11@4,4");
+    EXPECT_EQ(ShownBoard(), "11@4,4");
+    EXPECT_EQ(mBoard->selectedElement(), nullptr);
+    EXPECT_EQ(mInfo->text(), "");
+    EXPECT_FALSE(mPackup->activeSelf());
+    EXPECT_FALSE(mSelector->activeSelf());
+    EXPECT_EQ(MakeOverModel::GetInstance()->wardrobe().size(), 5u);
+}
+
+TEST_F(ElementsControllerTest, SelectingDuringTheFlightDestroysOnlyThePackedView) {
+    StartWith("13@2,2 11@4,4");
+    Tap(CellPos{2, 2});
+    Engine::Handle<Engine::GameObject> flying(mBoard->GetView({2, 2})->gameObject());
+    mBoard->PackUpSelected();
+    Tap(CellPos{4, 4});
+    EXPECT_EQ(mInfo->text(), "bud");
+    RunFrames(20);
+    EXPECT_FALSE(flying);
+    EXPECT_EQ(ShownBoard(), "11@4,4");
+    EXPECT_EQ(mInfo->text(), "");
+}
+
+}  // namespace
