@@ -1,6 +1,7 @@
 #include "server/dev_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
@@ -199,7 +200,7 @@ struct DevServer::Impl {
         Json(res, 200, {{"redeem", redeem}, {"idle", idle}});
     }
 
-    void Notice(httplib::Response& res) {
+    void Notice(const httplib::Request&, httplib::Response& res) {
         if (ApplyFault("/notice.png", res)) return;
         res.status = 200;
         res.set_content(notice, "image/png");
@@ -236,13 +237,25 @@ DevServer::DevServer(ServerOptions options)
     auto& http = mImpl->http;
     const int threads = std::max(1, mOptions.threads);
     http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-    http.Post("/game", [this](const httplib::Request& q, httplib::Response& r) { mImpl->Game(q, r); });
-    http.Get("/version", [this](const httplib::Request& q, httplib::Response& r) { mImpl->Version(q, r); });
-    http.Get(R"(/bundles/([^/]+))", [this](const httplib::Request& q, httplib::Response& r) { mImpl->Bundle(q, r); });
-    http.Post("/config", [this](const httplib::Request& q, httplib::Response& r) { mImpl->Config(q, r); });
-    http.Get("/notice.png", [this](const httplib::Request&, httplib::Response& r) { mImpl->Notice(r); });
+    // Each request is recorded before its answer leaves, so a client that has its answer finds it.
+    auto route = [this](void (Impl::*handler)(const httplib::Request&, httplib::Response&)) {
+        return [this, handler](const httplib::Request& q, httplib::Response& r) {
+            (mImpl.get()->*handler)(q, r);
+            mImpl->Record(q, r);
+        };
+    };
+    http.Post("/game", route(&Impl::Game));
+    http.Get("/version", route(&Impl::Version));
+    http.Get(R"(/bundles/([^/]+))", route(&Impl::Bundle));
+    http.Post("/config", route(&Impl::Config));
+    http.Get("/notice.png", route(&Impl::Notice));
     http.Get("/", [](const httplib::Request&, httplib::Response& r) { r.set_content("atelier development server\n", "text/plain"); });
-    http.set_logger([this](const httplib::Request& q, const httplib::Response& r) { mImpl->Record(q, r); });
+    // SO_REUSEADDR alone: httplib's default also sets SO_REUSEPORT, which lets a second server
+    // share (and steal requests from) a port that is already in use.
+    http.set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 }
 
 DevServer::~DevServer() { Stop(); }
@@ -265,6 +278,8 @@ bool DevServer::Start(std::string* error) {
         return false;
     }
     mThread = std::thread([this] { mImpl->http.listen_after_bind(); });
+    // stop() is ignored until the loop runs: wait for it, so a quick Stop() cannot hang in accept().
+    while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     mRunning = true;
     return true;
 }
