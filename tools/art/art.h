@@ -14,6 +14,8 @@ struct Family {
     Rgba base, light, dark;
     std::string motif;
 };
+// Gives every chain its own family, preferring the one its names suggest ("denim" is indigo).
+void AssignFamilies(Catalogue& catalogue);
 Family FamilyFor(int index, const Chain* chain = nullptr);
 
 constexpr int kElementSize = 128;

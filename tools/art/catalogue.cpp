@@ -73,7 +73,7 @@ Catalogue ReadCatalogue(const std::filesystem::path& resources) {
     std::set<int> targets;
     for (auto& [id, e] : elements)
         if (e.next != -1) targets.insert(e.next);
-    std::map<int, int> familyOf;  // element id -> chain index
+    std::map<int, int> chainOf;  // element id -> chain index
     std::set<int> placed;
     for (int id : order) {
         if (spreaderWeights.count(id) || targets.count(id) || placed.count(id)) continue;
@@ -83,7 +83,7 @@ Catalogue ReadCatalogue(const std::filesystem::path& resources) {
             chain.elements.push_back(elements[cur]);
         }
         chain.family = static_cast<int>(cat.chains.size());
-        for (auto& e : chain.elements) familyOf[e.id] = chain.family;
+        for (auto& e : chain.elements) chainOf[e.id] = chain.family;
         cat.chains.push_back(std::move(chain));
     }
     // Whatever is left sits in a loop of `next` links: drawn as chains of one so it still has a picture.
@@ -94,7 +94,7 @@ Catalogue ReadCatalogue(const std::filesystem::path& resources) {
         Chain chain;
         chain.elements.push_back(elements[id]);
         chain.family = static_cast<int>(cat.chains.size());
-        familyOf[id] = chain.family;
+        chainOf[id] = chain.family;
         cat.chains.push_back(std::move(chain));
     }
 
@@ -102,8 +102,8 @@ Catalogue ReadCatalogue(const std::filesystem::path& resources) {
         if (!elements.count(id)) continue;
         int best = -1, bestWeight = -1;
         for (auto& [out, weight] : spreaderWeights[id])
-            if (weight > bestWeight && familyOf.count(out)) best = out, bestWeight = weight;
-        cat.generators.push_back({elements[id], best == -1 ? 0 : familyOf[best]});
+            if (weight > bestWeight && chainOf.count(out)) best = out, bestWeight = weight;
+        cat.generators.push_back({elements[id], best == -1 ? -1 : chainOf[best]});
     }
 
     if (ReadJson(resources / "Configs" / "configs_makeover.json", j, cat.problems) && j.contains("makeover") && j["makeover"].is_array()) {
@@ -112,7 +112,7 @@ Catalogue ReadCatalogue(const std::filesystem::path& resources) {
             if (!m.is_object()) continue;
             ClothingEntry c{Get(m, "id", 0), Get<std::string>(m, "name", ""), Get<std::string>(m, "type", ""),
                             Get<std::string>(m, "path", ""), Get<std::string>(m, "icon", ""), -1, 0};
-            if (familyOf.count(c.id)) c.family = familyOf[c.id];
+            if (chainOf.count(c.id)) c.chain = chainOf[c.id];
             c.variant = perPart[c.type]++;
             cat.clothing.push_back(std::move(c));
         }

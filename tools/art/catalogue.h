@@ -18,12 +18,12 @@ struct ElementEntry {
 
 struct Chain {
     std::vector<ElementEntry> elements;  // lowest level first
-    int family = 0;                      // colour family and motif index
+    int family = 0;                      // colour family (see AssignFamilies in art.h)
 };
 
 struct Generator {
     ElementEntry element;
-    int family = 0;  // the family of the chain it drops most
+    int chain = -1;  // index of the chain it drops most
 };
 
 struct ClothingEntry {
@@ -32,7 +32,7 @@ struct ClothingEntry {
     std::string type;  // "hair", "up", "down", "shoes"
     std::string path;
     std::string icon;
-    int family = -1;   // the chain whose last element unlocks it, or -1
+    int chain = -1;    // index of the chain whose last element unlocks it, or -1
     int variant = 0;   // its place among the items of its part
 };
 

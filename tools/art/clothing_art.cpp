@@ -2,6 +2,8 @@
 // aligned on the same 400 x 800 frame so that stacking them dresses the character.
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <string>
 
 #include "tools/art/art.h"
 
@@ -20,7 +22,7 @@ Rgba LineOf(Rgba c) { return Darken(c, 0.55f); }
 // Part defaults for items no chain unlocks, told apart by their place in the catalogue.
 constexpr std::array<uint32_t, 6> kHairColours = {0x6D4C41, 0x212121, 0xF9A825, 0xD84315, 0x8D6E63, 0x5D4037};
 constexpr std::array<uint32_t, 6> kClothColours = {0x90CAF9, 0xF8BBD0, 0xA5D6A7, 0xFFE082, 0xCE93D8, 0xFFAB91};
-constexpr std::array<uint32_t, 6> kBottomColours = {0x3F51B5, 0x455A64, 0x8D6E63, 0x00897B, 0x6A1B9A, 0xC62828};
+constexpr std::array<uint32_t, 6> kBottomColours = {0x4DB6AC, 0x455A64, 0x8D6E63, 0x00897B, 0x6A1B9A, 0xC62828};
 constexpr std::array<uint32_t, 6> kShoeColours = {0xECEFF1, 0x4E342E, 0xC2185B, 0x37474F, 0xFFB300, 0x1565C0};
 
 Shape Torso() {
@@ -129,11 +131,35 @@ void DrawShoes(Image& img, int variant, Rgba c) {
     if (v == 3) img.Fill(MirrorX(Circle({168, 732}, 6), kMid), Solid(Lighten(c, 0.6f)));
 }
 
+struct StyleWord {
+    const char* part;
+    const char* word;
+    int style;
+};
+// The item's name picks its cut where it says one; otherwise its place in the catalogue does.
+constexpr std::array<StyleWord, 24> kStyleWords = {{
+    {"hair", "wave", 5},   {"hair", "curl", 5},     {"hair", "long", 0},   {"hair", "straight", 0},    {"hair", "bob", 1},
+    {"hair", "pony", 2},   {"hair", "bun", 3},      {"hair", "twin", 4},   {"up", "tee", 0},       {"up", "t-shirt", 0},
+    {"up", "blouse", 1},   {"up", "shirt", 1},      {"up", "sweater", 2},  {"up", "knit", 2},      {"up", "cami", 3},
+    {"up", "jacket", 4},   {"down", "shorts", 2},   {"down", "jean", 1},   {"down", "trouser", 1}, {"down", "long skirt", 3},
+    {"down", "skirt", 0},  {"shoes", "sneaker", 0}, {"shoes", "boot", 1},  {"shoes", "flat", 3},
+}};
+
+int StyleOf(const ClothingEntry& item) {
+    std::string name = item.name;
+    for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (auto& s : kStyleWords)
+        if (item.type == s.part && name.find(s.word) != std::string::npos) return s.style;
+    if (item.type == "shoes" && name.find("heel") != std::string::npos) return 2;
+    return item.variant;
+}
+
 void DrawItem(Image& img, const ClothingEntry& item, Rgba colour) {
-    if (item.type == "hair") DrawHair(img, item.variant, colour);
-    else if (item.type == "up") DrawTop(img, item.variant, colour);
-    else if (item.type == "down") DrawBottom(img, item.variant, colour);
-    else DrawShoes(img, item.variant, colour);
+    const int style = StyleOf(item);
+    if (item.type == "hair") DrawHair(img, style, colour);
+    else if (item.type == "up") DrawTop(img, style, colour);
+    else if (item.type == "down") DrawBottom(img, style, colour);
+    else DrawShoes(img, style, colour);
 }
 
 // Where each part sits on the character frame, for framing it on an icon.
@@ -147,11 +173,9 @@ Bounds PartFrame(const std::string& type) {
 }  // namespace
 
 Rgba ClothingColour(const ClothingEntry& item, const Catalogue& catalogue) {
-    if (item.family >= 0) {
-        const Chain* chain = nullptr;
-        for (auto& ch : catalogue.chains)
-            if (ch.family == item.family) chain = &ch;
-        return FamilyFor(item.family, chain).base;
+    if (item.chain >= 0 && item.chain < static_cast<int>(catalogue.chains.size())) {
+        const Chain& chain = catalogue.chains[static_cast<size_t>(item.chain)];
+        return FamilyFor(chain.family, &chain).base;
     }
     const size_t i = static_cast<size_t>(item.variant);
     if (item.type == "hair") return Hex(kHairColours[i % kHairColours.size()]);

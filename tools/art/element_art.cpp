@@ -11,25 +11,30 @@ namespace {
 
 struct FamilyColour {
     uint32_t base;
-    const char* motif;
+    const char* words;  // names that ask for this colour, space-separated
 };
 
 // Far apart in hue, so two chains never read as one.
-constexpr std::array<FamilyColour, 10> kFamilies = {{
-    {0xF06292, "heart"},  {0x42A5F5, "gem"},    {0xFFB300, "star"},   {0x66BB6A, "leaf"},  {0xAB47BC, "bottle"},
-    {0xFF7043, "flower"}, {0x26A69A, "button"}, {0xE53935, "bow"},    {0x5C6BC0, "yarn"},  {0xC0CA33, "flower"},
+constexpr std::array<FamilyColour, 11> kFamilies = {{
+    {0xF06292, "ribbon bow heart rose love"}, {0x42A5F5, "pin comb gem crystal water"}, {0xFFB300, "thread spool silk star gold"},
+    {0x66BB6A, "button leaf plant"},          {0xAB47BC, "fabric perfume lavender"},     {0xFF7043, "shoelace sole shoe lace"},
+    {0x26A69A, "mint"},                       {0xE53935, "cherry"},                      {0x5C6BC0, "denim jean"},
+    {0x8D6E63, "leather buckle strap hide"},  {0xC0CA33, "lime"},
 }};
+constexpr std::array<const char*, 9> kDefaultMotifs = {"heart", "gem", "star", "leaf", "bottle", "flower", "button", "bow", "yarn"};
 
 struct Keyword {
     const char* word;
     const char* motif;
 };
-constexpr std::array<Keyword, 24> kKeywords = {{
-    {"heart", "heart"},   {"love", "heart"},     {"gem", "gem"},        {"jewel", "gem"},     {"diamond", "gem"},
-    {"crystal", "gem"},   {"ring", "gem"},       {"flower", "flower"},  {"rose", "flower"},   {"bloom", "flower"},
-    {"petal", "flower"},  {"star", "star"},      {"button", "button"},  {"leaf", "leaf"},     {"plant", "leaf"},
-    {"perfume", "bottle"}, {"bottle", "bottle"}, {"potion", "bottle"},  {"ribbon", "bow"},    {"bow", "bow"},
-    {"lace", "bow"},      {"thread", "yarn"},    {"yarn", "yarn"},      {"wool", "yarn"},
+// First match wins, over the names of the whole chain.
+constexpr std::array<Keyword, 30> kKeywords = {{
+    {"ribbon", "bow"},  {"bow", "bow"},        {"lace", "shoe"},     {"sole", "shoe"},     {"shoe", "shoe"},
+    {"buckle", "buckle"}, {"strap", "buckle"}, {"denim", "fabric"},  {"fabric", "fabric"}, {"cloth", "fabric"},
+    {"thread", "spool"}, {"spool", "spool"},   {"button", "button"}, {"yarn", "yarn"},     {"wool", "yarn"},
+    {"pin", "flower"},  {"comb", "flower"},    {"flower", "flower"}, {"rose", "flower"},   {"heart", "heart"},
+    {"gem", "gem"},     {"jewel", "gem"},      {"diamond", "gem"},   {"crystal", "gem"},   {"star", "star"},
+    {"leaf", "leaf"},   {"perfume", "bottle"}, {"bottle", "bottle"}, {"potion", "bottle"}, {"love", "heart"},
 }};
 
 std::string Lower(std::string s) {
@@ -71,6 +76,21 @@ Shape MotifShape(const std::string& motif, P c, float r) {
         return s;
     }
     if (motif == "button") return Circle(c, r * 0.9f);
+    if (motif == "spool")
+        return Union(MirrorX(RoundRect(c.x - r * 0.8f, c.y - r * 0.92f, c.x + r * 0.8f, c.y - r * 0.62f, r * 0.12f), c.x),
+                     Union(RoundRect(c.x - r * 0.8f, c.y + r * 0.62f, c.x + r * 0.8f, c.y + r * 0.92f, r * 0.12f),
+                           RoundRect(c.x - r * 0.56f, c.y - r * 0.7f, c.x + r * 0.56f, c.y + r * 0.7f, r * 0.08f)));
+    if (motif == "fabric")
+        return Union(Rotate(RoundRect(c.x - r * 0.95f, c.y - r * 0.5f, c.x + r * 0.8f, c.y + r * 0.55f, r * 0.22f), c, 14),
+                     Ellipse({c.x + r * 0.72f, c.y - r * 0.2f}, r * 0.26f, r * 0.56f));
+    if (motif == "shoe")
+        return SmoothPolygon({{c.x - r * 0.92f, c.y + r * 0.45f}, {c.x - r * 0.78f, c.y - r * 0.5f}, {c.x - r * 0.25f, c.y - r * 0.42f},
+                              {c.x + r * 0.25f, c.y - r * 0.02f}, {c.x + r * 0.92f, c.y + r * 0.22f}, {c.x + r * 0.95f, c.y + r * 0.62f},
+                              {c.x - r * 0.85f, c.y + r * 0.68f}});
+    if (motif == "buckle")
+        return Union(Subtract(RoundRect(c.x - r * 0.88f, c.y - r * 0.75f, c.x + r * 0.88f, c.y + r * 0.75f, r * 0.28f),
+                              RoundRect(c.x - r * 0.52f, c.y - r * 0.4f, c.x + r * 0.52f, c.y + r * 0.4f, r * 0.12f)),
+                     Capsule({c.x - r * 0.05f, c.y}, {c.x + r * 0.62f, c.y}, r * 0.1f));
     if (motif == "bow") {
         Shape left = Offset(Polygon({{c.x, c.y}, {c.x - r * 0.9f, c.y - r * 0.6f}, {c.x - r * 0.9f, c.y + r * 0.6f}}), r * 0.1f);
         Shape tails = Polygon({{c.x - r * 0.1f, c.y}, {c.x + r * 0.1f, c.y}, {c.x + r * 0.45f, c.y + r * 0.95f},
@@ -109,6 +129,28 @@ void MotifDetail(Image& img, const std::string& motif, P c, float r, const Famil
         img.Stroke(Circle(c, r * 0.68f), shade, r * 0.07f);
         for (int i = 0; i < 4; ++i)
             img.Fill(Circle({c.x + ((i % 2) ? 1 : -1) * r * 0.22f, c.y + ((i / 2) ? 1 : -1) * r * 0.22f}, r * 0.11f), Solid(f.dark));
+    } else if (motif == "spool") {
+        const Rgba wood = Hex(0xD7A86E), woodLine = Hex(0x8D6E3F);
+        img.FillOutlined(RoundRect(c.x - r * 0.8f, c.y - r * 0.92f, c.x + r * 0.8f, c.y - r * 0.62f, r * 0.12f), Solid(wood), woodLine, 2);
+        img.FillOutlined(RoundRect(c.x - r * 0.8f, c.y + r * 0.62f, c.x + r * 0.8f, c.y + r * 0.92f, r * 0.12f), Solid(wood), woodLine, 2);
+        for (int i = 0; i < 4; ++i) {
+            const float y = c.y - r * 0.45f + i * r * 0.3f;
+            img.Fill(Capsule({c.x - r * 0.5f, y + r * 0.08f}, {c.x + r * 0.5f, y - r * 0.08f}, r * 0.035f), Solid(shine));
+        }
+    } else if (motif == "fabric") {
+        for (int i = -2; i <= 2; ++i)
+            img.Fill(Intersect(Rotate(RoundRect(c.x + i * r * 0.36f - r * 0.06f, c.y - r, c.x + i * r * 0.36f + r * 0.06f, c.y + r, 0), c, 14),
+                               Rotate(RoundRect(c.x - r * 0.9f, c.y - r * 0.45f, c.x + r * 0.75f, c.y + r * 0.5f, r * 0.2f), c, 14)),
+                     Solid(WithAlpha(f.light, 0.6f)));
+        img.Stroke(Ellipse({c.x + r * 0.72f, c.y - r * 0.2f}, r * 0.14f, r * 0.34f), shade, r * 0.05f);
+    } else if (motif == "shoe") {
+        img.Fill(Intersect(MotifShape("shoe", c, r), RoundRect(c.x - r, c.y + r * 0.45f, c.x + r, c.y + r, 0)), Solid(Hex(0xFFFFFF)));
+        for (int i = 0; i < 3; ++i)
+            img.Fill(Capsule({c.x - r * 0.42f + i * r * 0.2f, c.y - r * 0.3f + i * r * 0.12f}, {c.x - r * 0.22f + i * r * 0.2f, c.y - r * 0.4f + i * r * 0.12f},
+                             r * 0.045f),
+                     Solid(Hex(0xFFFFFF)));
+    } else if (motif == "buckle") {
+        img.Fill(Capsule({c.x - r * 0.6f, c.y - r * 0.58f}, {c.x + r * 0.3f, c.y - r * 0.58f}, r * 0.06f), Solid(shine));
     } else if (motif == "bow") {
         img.Fill(Circle(c, r * 0.14f), Solid(shine));
     } else if (motif == "yarn") {
@@ -130,18 +172,56 @@ void Crown(Image& img, P c, float w) {
 
 }  // namespace
 
+std::string ChainWords(const Chain& chain) {
+    std::string words = " ";
+    for (auto& e : chain.elements) words += Lower(e.name + " " + e.res + " ");
+    for (auto& c : words)
+        if (c == '_' || c == '-') c = ' ';
+    return words;
+}
+
+void AssignFamilies(Catalogue& catalogue) {
+    std::vector<bool> taken(kFamilies.size(), false);
+    std::vector<int> chosen(catalogue.chains.size(), -1);
+    for (size_t i = 0; i < catalogue.chains.size(); ++i) {
+        const std::string words = ChainWords(catalogue.chains[i]);
+        for (size_t f = 0; f < kFamilies.size() && chosen[i] < 0; ++f) {
+            if (taken[f]) continue;
+            std::string list = std::string(" ") + kFamilies[f].words + " ";
+            for (size_t at = 1; at < list.size();) {
+                const size_t end = list.find(' ', at);
+                const std::string word = list.substr(at, end - at);
+                if (!word.empty() && words.find(" " + word) != std::string::npos) {
+                    chosen[i] = static_cast<int>(f);
+                    break;
+                }
+                at = end + 1;
+            }
+        }
+        if (chosen[i] >= 0) taken[static_cast<size_t>(chosen[i])] = true;
+    }
+    for (size_t i = 0; i < catalogue.chains.size(); ++i) {
+        if (chosen[i] < 0) {
+            size_t f = 0;
+            while (f < kFamilies.size() && taken[f]) ++f;
+            chosen[i] = f < kFamilies.size() ? static_cast<int>(f) : static_cast<int>(i % kFamilies.size());
+            if (f < kFamilies.size()) taken[f] = true;
+        }
+        catalogue.chains[i].family = chosen[i];
+    }
+}
+
 Family FamilyFor(int index, const Chain* chain) {
     const auto& fc = kFamilies[static_cast<size_t>(index) % kFamilies.size()];
     Family f;
     f.base = Hex(fc.base);
     f.light = Lighten(f.base, 0.45f);
     f.dark = Darken(f.base, 0.35f);
-    f.motif = fc.motif;
+    f.motif = kDefaultMotifs[static_cast<size_t>(index) % kDefaultMotifs.size()];
     if (chain) {
-        std::string words;
-        for (auto& e : chain->elements) words += Lower(e.name + " " + e.res + " ");
+        const std::string words = ChainWords(*chain);
         for (auto& k : kKeywords)
-            if (words.find(k.word) != std::string::npos) {
+            if (words.find(std::string(" ") + k.word) != std::string::npos) {
                 f.motif = k.motif;
                 break;
             }
@@ -180,10 +260,10 @@ Image DrawElement(const Chain& chain, size_t index) {
 }
 
 Image DrawGenerator(const Generator& generator, const Catalogue& catalogue) {
-    const Chain* chain = nullptr;
-    for (auto& ch : catalogue.chains)
-        if (ch.family == generator.family) chain = &ch;
-    Family f = FamilyFor(generator.family, chain);
+    const Chain* chain = generator.chain >= 0 && generator.chain < static_cast<int>(catalogue.chains.size())
+                             ? &catalogue.chains[static_cast<size_t>(generator.chain)]
+                             : nullptr;
+    Family f = FamilyFor(chain ? chain->family : 0, chain);
     Image img(kElementSize, kElementSize);
     img.FillSoft(Ellipse({64, 114}, 50, 9), Solid(Hex(0x000000, 0.3f)), 4);
     // A chest in the family's colour, trimmed in gold, with the family's motif on its front.

@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     }
     if (out.empty()) out = resources;
 
-    const Art::Catalogue catalogue = Art::ReadCatalogue(resources);
+    Art::Catalogue catalogue = Art::ReadCatalogue(resources);
+    Art::AssignFamilies(catalogue);
     for (auto& problem : catalogue.problems) std::cerr << "atelier_art: " << problem << "\n";
 
     Writer w{out};
