@@ -1,7 +1,7 @@
 #pragma once
 // Zooms an orthographic camera with the mouse wheel: one step of 0.1 per frame the wheel turns.
 #include "engine/core/component.h"
-#include "engine/effects/ortho_camera.h"
+#include "engine/render/camera.h"
 
 namespace Common::Effect {
 
@@ -11,7 +11,7 @@ public:
     // The smallest size the wheel leaves: at 0 or below the view collapses or turns over.
     static constexpr float kMinimumSize = 0.1f;
 
-    Engine::Handle<Engine::OrthoCamera> Camera2D;
+    Engine::Handle<Engine::Camera> Camera2D;
 
     void Update() override;
 };

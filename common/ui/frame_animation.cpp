@@ -3,6 +3,7 @@
 #include "common/base/g_logger.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/image.h"
 
 namespace Common::Effect {
@@ -13,13 +14,16 @@ void FrameAnimation::Start() {
     mFrameDuration = 1 / FPS;
     mTime = 0;
     mIndex = 0;
-    if (auto* image = GetComponent<Engine::Image>()) {
+    if (auto* sprite = GetComponent<Engine::SpriteRenderer>()) {
+        sprite->material();  // its own instance, made from the shared one
+        mMaterial = sprite->sharedMaterial();
+    } else if (auto* image = GetComponent<Engine::Image>()) {
         // Its own instance, so images that share the material keep theirs.
         const auto& shared = image->sharedMaterial();
         mMaterial = shared ? std::make_shared<Engine::Material>(*shared) : std::make_shared<Engine::Material>();
         image->SetMaterial(mMaterial);
     } else {
-        GLogger::LogError("FrameAnimation", gameObject()->path() + " has no image to animate");
+        GLogger::LogError("FrameAnimation", gameObject()->path() + " has no sprite renderer or image to animate");
     }
     mValid = Row > 0 && Column > 0;
     if (!mValid) {

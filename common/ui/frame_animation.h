@@ -1,7 +1,8 @@
 #pragma once
-// Plays a sprite sheet of Row × Column cells on its object's image by moving the material's
-// texture scale and offset ("_MainTex_ST"). Cells count left to right from the top row down; the
-// texture's vertical offset counts from the bottom. One step at most per rendered frame.
+// Plays a sprite sheet of Row × Column cells on its object's sprite renderer (or interface image)
+// by moving the material's texture scale and offset ("_MainTex_ST"). Cells count left to right
+// from the top row down; the texture's vertical offset counts from the bottom. One step at most
+// per rendered frame.
 #include <cstdint>
 #include <memory>
 

@@ -61,7 +61,7 @@ TEST_F(EffectObjectsTest, WithoutAParticleEffectNothingHappens) {
 }
 
 TEST_F(EffectObjectsTest, WheelStepsTheCameraSizeByATenthWhateverTheAmount) {
-    auto* cam = Engine::GameObject::Create("Main Camera")->AddComponent<Engine::OrthoCamera>();
+    auto* cam = Engine::GameObject::Create("Main Camera")->AddComponent<Engine::Camera>();
     cam->SetOrthographicSize(5);
     auto* zoom = Engine::GameObject::Create("zoom")->AddComponent<Camera2DController>();
     zoom->Camera2D = cam;
@@ -77,7 +77,7 @@ TEST_F(EffectObjectsTest, WheelStepsTheCameraSizeByATenthWhateverTheAmount) {
 }
 
 TEST_F(EffectObjectsTest, WheelNeverCollapsesTheView) {
-    auto* cam = Engine::GameObject::Create("Main Camera")->AddComponent<Engine::OrthoCamera>();
+    auto* cam = Engine::GameObject::Create("Main Camera")->AddComponent<Engine::Camera>();
     cam->SetOrthographicSize(0.25f);
     auto* zoom = Engine::GameObject::Create("zoom")->AddComponent<Camera2DController>();
     zoom->Camera2D = cam;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ui/frame_animation.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/image.h"
 #include "tests/support/test_world.h"
 
@@ -89,6 +90,36 @@ TEST_F(FrameAnimationTest, AnimatesItsOwnMaterialOnly) {
     EXPECT_NE(mImage->sharedMaterial(), shared);
     EXPECT_EQ(shared->GetVector("_MainTex_ST"), (Vec4{0.5f, 0.5f, 0, 0}));
     EXPECT_EQ(ST(), (Vec4{0.5f, 0.5f, 0, 0.5f}));
+}
+
+TEST_F(FrameAnimationTest, AnimatesTheSpriteRenderersOwnMaterialInTheWorld) {
+    auto shared = std::make_shared<Engine::Material>();
+    Engine::SpriteRenderer* renderer;
+    FrameAnimation* anim;
+    {
+        Engine::BuildScope scope;
+        auto* go = Engine::GameObject::Create("explosion");
+        renderer = go->AddComponent<Engine::SpriteRenderer>();
+        renderer->SetSharedMaterial(shared);
+        anim = go->AddComponent<FrameAnimation>();
+        anim->Row = 4;
+        anim->Column = 4;
+        anim->FPS = 20;
+    }
+    RunFrames(1, 0.0);
+    RunFrames(5, 0.06);
+    EXPECT_EQ(anim->index(), 5);
+    EXPECT_EQ(renderer->sharedMaterial()->GetVector("_MainTex_ST"), (Vec4{0.25f, 0.25f, 0.25f, 0.5f}));
+    EXPECT_EQ(shared->GetVector("_MainTex_ST"), (Vec4{1, 1, 0, 0})) << "the shared material is left alone";
+}
+
+TEST_F(FrameAnimationTest, NothingToAnimateIsReported) {
+    {
+        Engine::BuildScope scope;
+        Engine::GameObject::Create("bare")->AddComponent<FrameAnimation>();
+    }
+    RunFrames(3, 0.1);
+    EXPECT_TRUE(mLog.Contains("bare has no sprite renderer or image to animate"));
 }
 
 }  // namespace
