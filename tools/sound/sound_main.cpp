@@ -1,7 +1,10 @@
 // Writes the game's sounds as WAV files: four short effects and two seamless music loops.
-//   atelier_sound <output folder>
+//   atelier_sound <output folder>          writes them
+//   atelier_sound --check <folder>         exit status 1 unless the folder holds exactly them
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -99,13 +102,14 @@ Buffer Evening() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: atelier_sound <output folder>\n");
+    const bool check = argc == 3 && std::string(argv[1]) == "--check";
+    if (argc != 2 && !check) {
+        std::fprintf(stderr, "usage: atelier_sound [--check] <folder>\n");
         return 2;
     }
-    const std::filesystem::path out = argv[1];
+    const std::filesystem::path out = argv[check ? 2 : 1];
     std::error_code ec;
-    std::filesystem::create_directories(out, ec);
+    if (!check) std::filesystem::create_directories(out, ec);
     struct Item {
         const char* name;
         Buffer buffer;
@@ -113,13 +117,25 @@ int main(int argc, char** argv) {
     };
     const Item items[] = {{"tap", Tap(), 0.7},       {"drop", Drop(), 0.8},         {"merge", Merge(), 0.8},
                           {"pack", Pack(), 0.8},     {"bgm_morning", Morning(), 0.6}, {"bgm_evening", Evening(), 0.6}};
+    int stale = 0;
     for (const auto& item : items) {
         const auto file = (out / (std::string(item.name) + ".wav")).string();
+        if (check) {
+            std::ifstream in(file, std::ios::binary);
+            const std::vector<uint8_t> have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (have != EncodeWav(item.buffer, item.peak)) {
+                std::fprintf(stderr, "%s differs from what the generator makes; run the sound_assets target\n",
+                             file.c_str());
+                ++stale;
+            }
+            continue;
+        }
         if (!WriteWav(file, item.buffer, item.peak)) {
             std::fprintf(stderr, "cannot write %s\n", file.c_str());
             return 1;
         }
         std::printf("%s %.2f s\n", file.c_str(), item.buffer.seconds());
     }
-    return 0;
+    if (check) std::printf("%d passed, %d failed\n", int(std::size(items)) - stale, stale);
+    return stale ? 1 : 0;
 }
