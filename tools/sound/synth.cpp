@@ -64,7 +64,8 @@ void AddNoise(Buffer& buffer, double start, double length, double gain, double d
         const double white = double(state >> 8) / double(1u << 24) * 2 - 1;
         smooth += (white - smooth) * lowpass;
         const double t = double(i) / kRate;
-        const double env = std::exp(-decay * t) * std::min(1.0, (length - t) * 200.0);
+        // 1 ms in and 5 ms out, so a burst never starts or ends with a click.
+        const double env = std::exp(-decay * t) * std::min(1.0, t * 1000.0) * std::min(1.0, (length - t) * 200.0);
         buffer.samples[first + i] += float(smooth * env * gain);
     }
 }
