@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+#include <fmt/format.h>
+
 #include "common/base/g_logger_canvas_controller.h"
 #include "engine/core/log.h"
 
@@ -32,15 +34,14 @@ void ToPanel(const std::string& line) {
 
 void GLogger::LogInformation(int level, std::string_view tag, std::string_view information) {
     (void)mMainThreadId();
-    const std::string line = "L" + std::to_string(level) + "[" + std::string(tag) + "][" + TimeStamp() + "]:" +
-                             std::string(information);
+    const std::string line = fmt::format("L{}[{}][{}]:{}", level, tag, TimeStamp(), information);
     if (level == 1) ToPanel(line);
     Engine::Log::Info(line);
 }
 
 void GLogger::LogError(std::string_view tag, std::string_view information) {
     (void)mMainThreadId();
-    const std::string line = "[" + std::string(tag) + "][" + TimeStamp() + "]:" + std::string(information);
+    const std::string line = fmt::format("[{}][{}]:{}", tag, TimeStamp(), information);
     ToPanel(line);
     Engine::Log::Error(line);
 }

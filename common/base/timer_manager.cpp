@@ -5,6 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
 #include "engine/core/time.h"
 
 namespace Common::Base {
@@ -93,8 +95,7 @@ std::string TimerManager::GetTimeFmt(uint32_t second) {
     const uint32_t hours = second / 3600;
     const uint32_t minutes = second % 3600 / 60;
     const uint32_t seconds = second % 3600 % 60;
-    auto two = [](uint32_t v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); };
-    return two(hours) + ":" + two(minutes) + ":" + two(seconds);
+    return fmt::format("{:02}:{:02}:{:02}", hours, minutes, seconds);
 }
 
 std::tm TimerManager::UnixConvertDate(const std::string& timeStamp) {
