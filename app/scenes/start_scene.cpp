@@ -1,12 +1,117 @@
+// The start scene: the long-lived services, each a scene-surviving singleton, and the login that
+// opens the main scene. The services are built in one scope so their fields are set before they
+// wake, as scene data would set them.
 #include "app/scenes/scenes.h"
-
+#include "common/base/g_logger_canvas_controller.h"
+#include "common/net/init_controller.h"
+#include "common/net/net_controller.h"
+#include "common/ui/audio_player.h"
+#include "common/ui/debug_canvas_controller.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "engine/web/web_request.h"
+#include "game/merge/player_credentials.h"
 
 namespace App {
 
-// The start scene holds the long-lived services; they join as their subsystems land.
-void RegisterStartScene(const Settings&) {
-    Engine::SceneManager::Register("StartScene", [] {});
+namespace {
+
+using Engine::GameObject;
+using Engine::Vec2;
+
+constexpr int kEffectSources = 4;
+constexpr const char* kMusic[] = {"Audio/bgm_morning", "Audio/bgm_evening"};
+
+// Stretches an interface object over its parent.
+GameObject* FillParent(const std::string& name, GameObject* parent) {
+    GameObject* go = Engine::CreateUIObject(name, parent);
+    auto* rect = go->GetComponent<Engine::RectTransform>();
+    rect->SetAnchors({0, 0}, {1, 1});
+    rect->SetSizeDelta({0, 0});
+    return go;
+}
+
+void BuildServerChannel(const Settings& settings) {
+    auto* channel = GameObject::Create("NetWork")->AddComponent<Common::Net::NetController>();
+    channel->URL = settings.endpoints.game;
+    channel->TestURL = settings.endpoints.test;
+    channel->IsTest = settings.isTest;
+    channel->SetCredentials(std::make_shared<PlayerCredentials>());
+    // Until the version check holds them, the build's own channel and version go to the server.
+    const Common::Net::ClientInfo client{settings.channel, settings.packageVersion};
+    channel->SetClientInfoSource([client] { return client; });
+}
+
+void BuildAudioPlayer() {
+    GameObject* go = GameObject::Create("AudioPlayer");
+    for (int i = 0; i < 1 + kEffectSources; ++i) go->AddComponent<Engine::AudioSource>();
+    auto* player = go->AddComponent<Common::UI::AudioPlayer>();
+    for (const char* path : kMusic)
+        if (auto clip = Engine::AudioClip::Load(path)) player->BackgroundMusics.push_back(clip);
+}
+
+void BuildLogPanel() {
+    auto* canvas = Engine::CreateCanvas("GLoggerCanvas", 900);
+    GameObject* panel = FillParent("Panel", canvas->gameObject());
+    panel->AddComponent<Engine::Image>()->SetColor({0, 0, 0, 0.75f});
+    GameObject* text = FillParent("Text", panel);
+    auto* content = text->AddComponent<Engine::Text>();
+    content->SetColor({1, 1, 1, 1});
+    content->SetFontSize(20);
+    content->SetAlignment(Engine::TextAnchor::UpperLeft);
+
+    GameObject* close = Engine::CreateUIObject("Close", panel, {-50, -50}, {80, 80});
+    close->GetComponent<Engine::RectTransform>()->SetAnchors({1, 1}, {1, 1});
+    close->AddComponent<Engine::Image>()->SetColor({0.8f, 0.3f, 0.3f, 1});
+    GameObject* pause = Engine::CreateUIObject("Pause", panel, {-140, -50}, {80, 80});
+    pause->GetComponent<Engine::RectTransform>()->SetAnchors({1, 1}, {1, 1});
+    pause->AddComponent<Engine::Image>()->SetColor({0.4f, 0.4f, 0.8f, 1});
+
+    auto* logger = panel->AddComponent<Common::Base::GLoggerCanvasController>();
+    logger->TextContent = content;
+    logger->ButtonClose = close->AddComponent<Engine::Button>();
+    logger->TogglePause = pause->AddComponent<Engine::Toggle>();
+    logger->TogglePause->SetIsOnWithoutNotify(false);
+    canvas->gameObject()->DontDestroyOnLoad();
+}
+
+void BuildDebugOverlay() {
+    auto* canvas = Engine::CreateCanvas("DebugCanvas", 950);
+    GameObject* fps = Engine::CreateUIObject("FPS", canvas->gameObject(), {90, -30}, {180, 50});
+    fps->GetComponent<Engine::RectTransform>()->SetAnchors({0, 1}, {0, 1});
+    auto* text = fps->AddComponent<Engine::Text>();
+    text->SetFontSize(24);
+    text->SetAlignment(Engine::TextAnchor::MiddleLeft);
+    canvas->gameObject()->AddComponent<Common::UI::DebugCanvasController>()->FPSText = text;
+}
+
+void BuildStartScene(const Settings& settings) {
+    Engine::WebRequest::SetDefaultTimeout(settings.requestTimeoutSeconds);
+    {
+        Engine::BuildScope scope;
+        // A second visit of the start scene finds the survivors in place.
+        if (!Common::Net::HttpNetwork::GetInstance()) BuildServerChannel(settings);
+        if (!Common::UI::AudioPlayer::GetInstance()) BuildAudioPlayer();
+        if (!Common::Base::GLoggerCanvasController::GetInstance()) BuildLogPanel();
+        if (!Common::UI::DebugCanvasController::GetInstance()) BuildDebugOverlay();
+        Engine::CreateCanvas("StartCanvas");
+    }
+    // Last, so the channel above is awake when the login starts.
+    GameObject::Create("InitController")->AddComponent<Common::Net::InitController>();
+}
+
+}  // namespace
+
+void RegisterStartScene(const Settings& settings) {
+    Engine::SceneManager::Register("StartScene", [settings] { BuildStartScene(settings); });
 }
 
 }  // namespace App
