@@ -55,10 +55,12 @@ std::optional<std::string> ReadEntry(zip_t* archive, zip_uint64_t index, std::st
         if (n <= 0) break;
         got += zip_uint64_t(n);
     }
-    // A short read or a bad checksum shows up as a read error or on close.
-    std::string readError = got == st.size ? "" : zip_file_strerror(file);
+    // libzip checks the entry's checksum when a read reaches its end: read once more to get there.
+    char probe;
+    const bool atEnd = got == st.size && zip_fread(file, &probe, 1) == 0;
+    std::string readError = atEnd ? "" : zip_file_strerror(file);
     const int closed = zip_fclose(file);
-    if (got != st.size || closed != 0) {
+    if (!atEnd || closed != 0) {
         SetError(error, readError.empty() ? ZipErrorText(closed) : readError);
         return std::nullopt;
     }
@@ -81,6 +83,11 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(void* sourcePtr, std::string name
         return nullptr;
     }
     zip_error_fini(&zerr);
+    if (zip_get_num_entries(archive, 0) <= 0) {
+        SetError(error, "the archive holds no entries");
+        zip_discard(archive);
+        return nullptr;
+    }
     std::shared_ptr<AssetBundle> bundle(new AssetBundle());
     bundle->mName = std::move(name);
     bundle->mArchive = archive;
