@@ -1,6 +1,7 @@
 #include "app/scenes/game_ui_build.h"
 
 #include "common/base/resource_loader.h"
+#include "common/table/localization_text.h"
 #include "engine/ui/sprite.h"
 
 namespace App::GameUI {
@@ -47,10 +48,21 @@ Engine::Text* AddText(GameObject* go, const std::string& text, int fontSize, Eng
     return label;
 }
 
-Engine::Button* AddButton(GameObject* go, Engine::Color background, const std::string& caption, int fontSize) {
-    AddImage(go, background, true);
+Engine::Text* AddLocalizedText(GameObject* go, const std::string& stringId, int fontSize, Engine::Color color,
+                               Engine::TextAnchor alignment) {
+    auto* label = go->AddComponent<Common::Table::LocalizationText>();
+    label->SetStringId(stringId);
+    label->SetFontSize(fontSize);
+    label->SetColor(color);
+    label->SetAlignment(alignment);
+    label->SetRaycastTarget(false);
+    return label;
+}
+
+Engine::Button* AddButton(GameObject* go, const std::string& background, const std::string& captionId, int fontSize) {
+    AddSprite(go, background, true);
     auto* button = go->AddComponent<Engine::Button>();
-    AddText(Fill("Text", go), caption, fontSize, Engine::Color::White());
+    if (!captionId.empty()) AddLocalizedText(Fill("Text", go), captionId, fontSize, Engine::Color::White());
     return button;
 }
 

@@ -26,7 +26,13 @@ Engine::Image* AddSprite(Engine::GameObject* go, const std::string& resource, bo
 Engine::Text* AddText(Engine::GameObject* go, const std::string& text, int fontSize,
                       Engine::Color color = Engine::Color::Black(),
                       Engine::TextAnchor alignment = Engine::TextAnchor::MiddleCenter);
-// A button with a background and a caption child named "Text".
-Engine::Button* AddButton(Engine::GameObject* go, Engine::Color background, const std::string& caption, int fontSize);
+// A text from the string table, shown in the player's language.
+Engine::Text* AddLocalizedText(Engine::GameObject* go, const std::string& stringId, int fontSize,
+                               Engine::Color color = Engine::Color::Black(),
+                               Engine::TextAnchor alignment = Engine::TextAnchor::MiddleCenter);
+// A button with a background picture and, unless `captionId` is empty, a caption child "Text" from
+// the string table.
+Engine::Button* AddButton(Engine::GameObject* go, const std::string& background, const std::string& captionId,
+                          int fontSize);
 
 }  // namespace App::GameUI

@@ -3,9 +3,7 @@
 #include "app/scenes/game_prefabs.h"
 #include "app/scenes/game_ui_build.h"
 #include "app/scenes/scenes.h"
-#include "common/base/resource_loader.h"
 #include "engine/core/scene_manager.h"
-#include "engine/ui/sprite.h"
 #include "engine/ui/canvas.h"
 #include "game/makeover/character_touch_controller.h"
 #include "game/makeover/make_over_model.h"
@@ -15,7 +13,6 @@
 #include "game/merge/element_view.h"
 #include "game/merge/elements_controller.h"
 #include "game/merge/merge_game_controller.h"
-#include "game/merge/player_credentials.h"
 
 namespace App {
 
@@ -93,9 +90,7 @@ void BuildMainScene() {
 
     AddSprite(Node("TopBar", game, {{0.5f, 1}, {0, -70}, {720, 140}}), "UI/top_bar");
     GameObject* makeOverButton = Node("MakeOverButton", game, {{0, 1}, {130, -70}, {220, 96}});
-    auto* makeOver = AddButton(makeOverButton, {0.94f, 0.38f, 0.57f, 1}, "Makeover", 32);
-    makeOverButton->GetComponent<Engine::Image>()->SetSprite(
-        Common::Project::ResourceLoader::LoadResource<Engine::Sprite>("UI/button_pink", false));
+    auto* makeOver = AddButton(makeOverButton, "UI/button_pink", "makeover", 32);
     OnClick(makeOver, merge, &MergeGameController::OnMakeOver);
 
     GameObject* energy = Node("Energy", game, {{1, 1}, {-120, -70}, {200, 96}});
@@ -107,9 +102,7 @@ void BuildMainScene() {
     GameObject* info = Node("InfoText", game, {{0, 1}, {260, -215}, {480, 110}});
     auto* infoText = AddText(info, "", 26, kInk, Engine::TextAnchor::MiddleLeft);
     GameObject* packup = Node("PackupButton", game, {{1, 1}, {-115, -215}, {190, 90}});
-    auto* packupButton = AddButton(packup, {0.4f, 0.73f, 0.42f, 1}, "Pack Up", 30);
-    packup->GetComponent<Engine::Image>()->SetSprite(
-        Common::Project::ResourceLoader::LoadResource<Engine::Sprite>("UI/button_green", false));
+    auto* packupButton = AddButton(packup, "UI/button_green", "pack_up", 30);
     packup->SetActive(false);
 
     auto* board = BuildBoard(game);
@@ -122,11 +115,9 @@ void BuildMainScene() {
     GameObject* panel = Fill("MakeOverPanel", root);
     AddSprite(panel, "UI/background");
     auto* makeover = panel->AddComponent<MakeoverController>();
-    AddText(Node("Title", panel, {{0.5f, 1}, {0, -70}, {400, 90}}), "Wardrobe", 44, kInk);
+    AddLocalizedText(Node("Title", panel, {{0.5f, 1}, {0, -70}, {400, 90}}), "wardrobe", 44, kInk);
     GameObject* close = Node("CloseButton", panel, {{1, 1}, {-80, -70}, {96, 96}});
-    auto* closeButton = AddButton(close, {0.69f, 0.75f, 0.77f, 1}, "", 30);
-    close->GetComponent<Engine::Image>()->SetSprite(
-        Common::Project::ResourceLoader::LoadResource<Engine::Sprite>("UI/button_close", false));
+    auto* closeButton = AddButton(close, "UI/button_close", "", 30);
     OnClick(closeButton, makeover, &MakeoverController::OnClose);
 
     GameObject* area = Node("CharacterArea", panel, {{0.5f, 1}, {0, -130}, {720, 700}, {0.5f, 1}});
@@ -157,8 +148,6 @@ void BuildMainScene() {
 }  // namespace
 
 void RegisterMainScene(const Settings&) {
-    // The login of the start scene already writes the player's credentials.
-    PlayerCredentials::ConnectToChannel();
     RegisterElementPrefab();
     RegisterWardrobeItemPrefab();
     Engine::SceneManager::Register("MainScene", [] { BuildMainScene(); });

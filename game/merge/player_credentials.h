@@ -8,7 +8,4 @@ public:
     void SetToken(const std::string& token) override;
     std::optional<std::string> userid() const override;
     void SetUserid(const std::string& userid) override;
-
-    // Hands the player model to the channel once it exists (after every scene build).
-    static void ConnectToChannel();
 };
