@@ -1,0 +1,15 @@
+#include "fuzz/table_parser_fuzz.h"
+
+#include <cstdlib>
+
+#include "engine/core/log.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Engine::Log::SetEcho(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!Fuzz::TableParser(data, size)) std::abort();
+    return 0;
+}
