@@ -1,10 +1,43 @@
 #pragma once
-// Drives the real game from a script of synthetic input (headless).
+// Drives the game from a script of synthetic input (headless). One command per line; blank lines
+// and lines starting with '#' are skipped.
+//   tap X Y               tap a board cell
+//   drag X1 Y1 X2 Y2      drag from one board cell to another
+//   tap-at X Y            tap a point in canvas units (720 x 1280, origin lower-left)
+//   drag-at X1 Y1 X2 Y2   drag between points in canvas units
+//   press PATH            tap the middle of the object at a '/' scene path
+//   wait-frames N         run N frames
+//   wait-seconds S        run frames until S seconds of game time have passed
+//   restart               end this process's game and go on in a new process on the same data
+//   dump                  print the state as one line of JSON
+//   screenshot FILE       save the last drawn frame as PNG
+//   expect PATH TEXT      the text shown at PATH must be TEXT (the rest of the line, or "quoted")
+// Paths and texts may be written in double quotes when they hold spaces.
 #include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
 
 namespace App::Automation {
 
 // Exit status: 0 done, 1 an expectation failed, 2 a bad line or a missing object.
 int RunScript(const std::filesystem::path& script);
+
+struct ScriptHost {
+    // Builds the first scene of a fresh process.
+    std::function<void()> start;
+    // Ends the game of this process before a relaunch (saves, closes).
+    std::function<void()> shutdown;
+    // The command line of a new process that runs the same script on the same data.
+    std::function<std::vector<std::string>()> relaunchCommand;
+};
+
+// Runs `script` from line `firstLine` (1-based). The environment variable named by
+// kResumeLineVariable tells a relaunched process where to go on.
+int RunScriptWith(const std::filesystem::path& script, const ScriptHost& host, int firstLine = 1);
+inline constexpr const char* kResumeLineVariable = "ATELIER_SCRIPT_RESUME_LINE";
+// The line to start at in this process (1 unless it was relaunched), clearing the variable.
+int TakeResumeLine();
 
 }  // namespace App::Automation
