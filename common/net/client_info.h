@@ -17,9 +17,5 @@ struct ClientInfo {
 int UtcOffsetWholeHours();
 // "Handheld", "Desktop", "Console" or "Unknown".
 std::string DeviceTypeName();
-// Two-letter region code from the regional settings ("CN" for zh_CN.UTF-8); empty when unknown.
-std::string RegionCountry();
-// A fresh random identifier: 32 lowercase hexadecimal digits.
-std::string NewInstallId();
 
 }  // namespace Common::Net

@@ -6,6 +6,8 @@
 
 #include "common/base/g_logger.h"
 #include "common/net/json_writer.h"
+#include "common/ui/device_info.h"
+#include "common/ui/util.h"
 #include "common/ui/util_base64.h"
 #include "engine/core/application.h"
 #include "engine/core/preferences.h"
@@ -39,7 +41,7 @@ void HttpNetwork::OnSingletonAwake() {
 
     mInstallId = Engine::PlayerPrefs::GetString(KEY_INSTALL_ID);
     if (mInstallId.empty()) {
-        mInstallId = NewInstallId();
+        mInstallId = Common::UI::Util::getNewUUID();
         Engine::PlayerPrefs::SetString(KEY_INSTALL_ID, mInstallId);
         Engine::PlayerPrefs::Save();
     }
@@ -165,7 +167,7 @@ std::string HttpNetwork::DeviceInfoJson() const {
     info["lang"] = Engine::SystemLanguageName(Engine::Application::systemLanguage());
     info["channel"] = client.channel;
     info["version"] = client.version;
-    info["country"] = RegionCountry();
+    info["country"] = Common::UI::DeviceInfo::Country();
     info["install_id"] = mInstallId;
     info["device_id"] = Engine::SystemInfo::deviceUniqueIdentifier();
     return JsonWriter::Write(info);

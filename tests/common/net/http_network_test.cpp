@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <regex>
 
 #include "common/ui/util_base64.h"
@@ -9,6 +10,25 @@ namespace NetTest {
 namespace {
 
 using Engine::PlayerPrefs;
+
+// Sets an environment variable for its lifetime (time zone, locale).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : mName(name) {
+        if (const char* old = std::getenv(name)) mOld = old;
+        setenv(name, value, 1);
+        tzset();
+    }
+    ~ScopedEnv() {
+        if (mOld) setenv(mName, mOld->c_str(), 1);
+        else unsetenv(mName);
+        tzset();
+    }
+
+private:
+    const char* mName;
+    std::optional<std::string> mOld;
+};
 
 class HttpNetworkTest : public ChannelTest {
 protected:
@@ -95,6 +115,8 @@ TEST_F(HttpNetworkTest, HeadersDescribeTheDeviceAndTheCacheState) {
     auto* net = MakeChannel<HttpNetwork>(mServer.Url("/game"));
     net->SetClientInfoSource([] { return ClientInfo{99, "1.4.12"}; });
     Engine::Application::SetSystemLanguage(Engine::SystemLanguage::ChineseSimplified);
+    ScopedEnv zone("TZ", "CST-8");
+    ScopedEnv locale("LC_ALL", "zh_CN.UTF-8");
 
     net->PostMessage(Bytes("a"), nullptr, false, {}, Priority::LOW);
     net->PostMessage(Bytes("b"), nullptr, true, {}, Priority::LOW);
@@ -103,31 +125,24 @@ TEST_F(HttpNetworkTest, HeadersDescribeTheDeviceAndTheCacheState) {
     for (const auto& seen : mServer.seen()) {
         EXPECT_EQ(seen.Header("Content-Type"), "application/octect-stream");
         EXPECT_EQ(seen.Header("CacheState"), seen.body == "a" ? "0" : "1");
-        const std::string expected = "{\"czone\":\"" + std::to_string(UtcOffsetWholeHours()) +
-                                     "\",\"device_type\":\"" + DeviceTypeName() +
+        const std::string expected = "{\"czone\":\"8\",\"device_type\":\"" + DeviceTypeName() +
                                      "\",\"device_model\":\"Pixel 7\",\"device_name\":\"" +
                                      Engine::SystemInfo::deviceName() +
                                      "\",\"lang\":\"ChineseSimplified\",\"channel\":99,\"version\":\"1.4.12\","
-                                     "\"country\":\"" + RegionCountry() + "\",\"install_id\":\"" + net->installId() +
+                                     "\"country\":\"CN\",\"install_id\":\"" + net->installId() +
                                      "\",\"device_id\":\"device-42\"}";
         EXPECT_EQ(seen.Header("dinfo"), expected);
     }
 }
 
 TEST_F(HttpNetworkTest, TimeZoneGivesWholeHoursTowardZero) {
-    const char* old = std::getenv("TZ");
-    const std::string saved = old ? old : "";
     const std::pair<const char*, int> cases[] = {
         {"UTC0", 0}, {"CST-8", 8}, {"EST5", -5}, {"IST-5:30", 5}, {"NST3:30", -3}, {"XYZ-13:45", 13},
     };
-    for (auto [zone, hours] : cases) {
-        setenv("TZ", zone, 1);
-        tzset();
-        EXPECT_EQ(UtcOffsetWholeHours(), hours) << zone;
+    for (auto [name, hours] : cases) {
+        ScopedEnv zone("TZ", name);
+        EXPECT_EQ(UtcOffsetWholeHours(), hours) << name;
     }
-    if (old) setenv("TZ", saved.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
 }
 
 TEST_F(HttpNetworkTest, ReSendsHighBeforeLowOneAtATimeOldestFirst) {
