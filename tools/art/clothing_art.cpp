@@ -23,7 +23,7 @@ Rgba LineOf(Rgba c) { return Darken(c, 0.55f); }
 constexpr std::array<uint32_t, 6> kHairColours = {0x6D4C41, 0x212121, 0xF9A825, 0xD84315, 0x8D6E63, 0x5D4037};
 constexpr std::array<uint32_t, 6> kClothColours = {0x90CAF9, 0xF8BBD0, 0xA5D6A7, 0xFFE082, 0xCE93D8, 0xFFAB91};
 constexpr std::array<uint32_t, 6> kBottomColours = {0x4DB6AC, 0x455A64, 0x8D6E63, 0x00897B, 0x6A1B9A, 0xC62828};
-constexpr std::array<uint32_t, 6> kShoeColours = {0xECEFF1, 0x4E342E, 0xC2185B, 0x37474F, 0xFFB300, 0x1565C0};
+constexpr std::array<uint32_t, 6> kShoeColours = {0x81D4FA, 0x4E342E, 0xC2185B, 0x37474F, 0xFFB300, 0x1565C0};
 
 Shape Torso() {
     return SmoothPolygon({{150, 238}, {250, 238}, {260, 300}, {246, 420}, {154, 420}, {140, 300}});

@@ -16,10 +16,17 @@ struct FamilyColour {
 
 // Far apart in hue, so two chains never read as one.
 constexpr std::array<FamilyColour, 11> kFamilies = {{
-    {0xF06292, "ribbon bow heart rose love"}, {0x42A5F5, "pin comb gem crystal water"}, {0xFFB300, "thread spool silk star gold"},
-    {0x66BB6A, "button leaf plant"},          {0xAB47BC, "fabric perfume lavender"},     {0xFF7043, "shoelace sole shoe lace"},
-    {0x26A69A, "mint"},                       {0xE53935, "cherry"},                      {0x5C6BC0, "denim jean"},
-    {0x8D6E63, "leather buckle strap hide"},  {0xC0CA33, "lime"},
+    {0xF06292, "ribbon bow heart rose love"},
+    {0x42A5F5, "pin comb gem crystal water"},
+    {0xFFB300, "thread spool silk star gold"},
+    {0x66BB6A, "button leaf plant"},
+    {0xAB47BC, "fabric perfume lavender"},
+    {0xFF7043, "coral peach"},
+    {0x26A69A, "shoelace sole shoe lace"},
+    {0xE53935, "cherry"},
+    {0x5C6BC0, "denim jean"},
+    {0x9A6B4B, "leather buckle strap hide"},
+    {0xC0CA33, "lime"},
 }};
 constexpr std::array<const char*, 9> kDefaultMotifs = {"heart", "gem", "star", "leaf", "bottle", "flower", "button", "bow", "yarn"};
 

@@ -44,7 +44,7 @@ Rgba Mix(Rgba a, Rgba b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 Rgba Lighten(Rgba c, float t) { return Mix(c, {1, 1, 1, c.a}, t); }
-Rgba Darken(Rgba c, float t) { return Mix(c, {0.12f, 0.08f, 0.14f, c.a}, t); }
+Rgba Darken(Rgba c, float t) { return Mix(c, {0.1f, 0.08f, 0.08f, c.a}, t); }
 Rgba WithAlpha(Rgba c, float alpha) { return {c.r, c.g, c.b, alpha}; }
 
 Shape Circle(P c, float r) {
