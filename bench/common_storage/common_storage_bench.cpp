@@ -1,5 +1,6 @@
 // Our DES and Base64 against OpenSSL's in the same run, and the cost of one change to the
 // encrypted key-value file as it grows, against a bare write + fsync + rename of the same size.
+// Ratios use CPU time: they stay meaningful on a machine busy with other work.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -155,7 +156,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;

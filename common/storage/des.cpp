@@ -96,6 +96,8 @@ struct FastTables {
     std::array<std::array<uint64_t, 256>, 8> fp{};
     std::array<std::array<uint32_t, 64>, 8> sp{};
     std::array<uint64_t, 256> byteBits{};  // a byte as 8 bool bytes (0/1), most significant first
+    std::array<std::array<uint64_t, 256>, 8> pc1{};  // key -> C (bits 55..28) and D (27..0)
+    std::array<std::array<uint64_t, 256>, 7> pc2{};  // C D (56 bits) -> round key (bits 47..0)
 };
 
 void FillPermutation(const std::array<int, 64>& table, std::array<std::array<uint64_t, 256>, 8>& out) {
@@ -129,6 +131,24 @@ const FastTables& Fast() {
                     if (s & (8 >> ((p - 1) % 4))) r |= uint32_t(1) << (32 - o);
                 }
                 t.sp[size_t(b)][size_t(v)] = r;
+            }
+        for (int byte = 0; byte < 8; ++byte)
+            for (int v = 0; v < 256; ++v) {
+                uint64_t r = 0;
+                for (int o = 1; o <= 56; ++o) {
+                    const int p = o <= 28 ? kC0[size_t(o - 1)] : kD0[size_t(o - 29)];
+                    if ((p - 1) / 8 == byte && (v & (0x80 >> ((p - 1) % 8)))) r |= uint64_t(1) << (56 - o);
+                }
+                t.pc1[size_t(byte)][size_t(v)] = r;
+            }
+        for (int byte = 0; byte < 7; ++byte)
+            for (int v = 0; v < 256; ++v) {
+                uint64_t r = 0;
+                for (int o = 1; o <= 48; ++o) {
+                    const int p = kPC2[size_t(o - 1)];
+                    if ((p - 1) / 8 == byte && (v & (0x80 >> ((p - 1) % 8)))) r |= uint64_t(1) << (48 - o);
+                }
+                t.pc2[size_t(byte)][size_t(v)] = r;
             }
         for (int v = 0; v < 256; ++v) {
             uint8_t bytes[8];
@@ -188,22 +208,20 @@ void DES::setMsg(std::u16string_view msg) {
 }
 
 void DES::produceSubKey() {
-    uint32_t c = 0, d = 0;
-    for (size_t i = 0; i < 28; ++i) {
-        c = (c << 1) | uint32_t(m_bkey[size_t(kC0[i] - 1)]);
-        d = (d << 1) | uint32_t(m_bkey[size_t(kD0[i] - 1)]);
-    }
+    const FastTables& t = Fast();
+    const uint64_t key = Pack(m_bkey);
+    uint64_t cd = 0;
+    for (size_t i = 0; i < 8; ++i) cd |= t.pc1[i][(key >> (56 - 8 * i)) & 0xFF];
+    uint32_t c = uint32_t(cd >> 28) & 0x0FFFFFFF, d = uint32_t(cd) & 0x0FFFFFFF;
     for (size_t round = 0; round < 16; ++round) {
         c = Rotl28(c, kKeyOff[round]);
         d = Rotl28(d, kKeyOff[round]);
-        const uint64_t cd = (uint64_t(c) << 28) | d;  // position 1 at bit 55
-        auto& key = m_subkey[round];
-        for (size_t j = 0; j < 48; ++j) key[j] = (cd >> (56 - kPC2[j])) & 1;
-        for (size_t g = 0; g < 8; ++g) {
-            uint8_t v = 0;
-            for (size_t k = 0; k < 6; ++k) v = uint8_t((v << 1) | key[6 * g + k]);
-            mRoundGroups[round][g] = v;
-        }
+        const uint64_t joined = (uint64_t(c) << 28) | d;  // position 1 at bit 55
+        uint64_t k = 0;
+        for (size_t i = 0; i < 7; ++i) k |= t.pc2[i][(joined >> (48 - 8 * i)) & 0xFF];
+        auto& bits = m_subkey[round];
+        for (size_t i = 0; i < 6; ++i) std::memcpy(&bits[8 * i], &t.byteBits[(k >> (40 - 8 * i)) & 0xFF], 8);
+        for (size_t g = 0; g < 8; ++g) mRoundGroups[round][g] = uint8_t((k >> (42 - 6 * g)) & 63);
     }
 }
 

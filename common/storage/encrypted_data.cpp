@@ -230,10 +230,11 @@ void EncryptedData::Deserialize() {
     const fs::path file = filePath();
     std::error_code ec;
     if (!fs::exists(file, ec)) return;
+    if (!fs::is_regular_file(file, ec)) throw EncryptedDataFormatError(file.string() + " is not a file");
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw EncryptedDataFormatError("cannot read " + file.string());
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) throw EncryptedDataFormatError("cannot read " + file.string());
     bool odd = false;
     try {
         Parse(text.str(), m_dataDict, odd);
