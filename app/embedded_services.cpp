@@ -1,13 +1,48 @@
 #include "app/embedded_services.h"
 
+#include <memory>
+
+#include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "server/dev_server.h"
 
 namespace App {
+namespace {
 
-void StartEmbeddedServices(Settings& settings) {
-    if (settings.embeddedServer) Engine::Log::Warning("embedded server: not part of this build yet");
+std::unique_ptr<Server::DevServer> sServer;
+
+// Optional "dev_server" member of the settings: {"minimum_client_version", "redeem", "idle"}.
+void ReadOptions(const nlohmann::json& raw, Server::ServerOptions& options) {
+    auto it = raw.find("dev_server");
+    if (it == raw.end() || !it->is_object()) return;
+    options.minimumClientVersion = it->value("minimum_client_version", options.minimumClientVersion);
+    options.redeem = it->value("redeem", options.redeem);
+    options.idle = it->value("idle", options.idle);
 }
 
-void StopEmbeddedServices() {}
+}  // namespace
+
+void StartEmbeddedServices(Settings& settings) {
+    if (!settings.embeddedServer || sServer) return;
+    Server::ServerOptions options;  // loopback, a free port
+    options.database = Engine::Application::persistentDataPath() / "dev_server.db";
+    options.bundles = Server::DevServer::PackFolders(Engine::Application::dataPath(), {"Configs", "Tables"});
+    try {
+        ReadOptions(settings.raw, options);
+    } catch (const nlohmann::json::exception& e) {
+        Engine::Log::Error(std::string("embedded server: bad \"dev_server\" settings, using defaults (") + e.what() + ")");
+    }
+    auto server = std::make_unique<Server::DevServer>(std::move(options));
+    std::string error;
+    if (!server->Start(&error)) {
+        Engine::Log::Error("embedded server: " + error + "; the game runs without its servers");
+        return;
+    }
+    settings.ResolveEmbedded(server->baseUrl());
+    Engine::Log::Info("embedded server at " + server->baseUrl());
+    sServer = std::move(server);
+}
+
+void StopEmbeddedServices() { sServer.reset(); }
 
 }  // namespace App

@@ -1,0 +1,56 @@
+#include "common/project/game_config_manager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "common/base/callback.h"
+#include "common/base/common_event_type.h"
+#include "common/base/messenger.h"
+#include "common/project/version_manager.h"
+#include "engine/web/web_request.h"
+
+namespace Common::Project {
+
+using Common::Event::CommonEventType;
+using Common::Event::Messenger;
+
+void GameConfigManager::Start() {
+    Messenger::AddListener(CommonEventType::ASSETBUNDLE_DOWNLOAD_COMPLETE,
+                           Callback<>(this, &GameConfigManager::OnLoadComplete));
+}
+
+void GameConfigManager::OnDestroy() {
+    if (!started()) return;
+    try {
+        Messenger::RemoveListener(CommonEventType::ASSETBUNDLE_DOWNLOAD_COMPLETE,
+                                  Callback<>(this, &GameConfigManager::OnLoadComplete));
+    } catch (const Messenger::ListenerException&) {
+        // The bus was cleaned up before us: nothing left to remove.
+    }
+}
+
+void GameConfigManager::OnLoadComplete() { StartCoroutine(LoadConfig()); }
+
+Engine::Routine GameConfigManager::LoadConfig() {
+    const VersionManager* version = VersionManager::GetInstance();
+    const EChannelType channel = version ? version->Channel : EChannelType::TEST;
+    const std::string clientVersion = version ? version->GetVersion().GetString() : VersionInfo().GetString();
+    auto request = Engine::WebRequest::PostForm(ConfigURL, {{"channel", ChannelMemberName(channel)},
+                                                            {"version", clientVersion}});
+    co_await request->Send();
+    if (request->error() && !request->error()->empty()) co_return;
+
+    // Both switches must be JSON integers; any other shape counts as no answer.
+    const auto answer = nlohmann::json::parse(request->text(), nullptr, false);
+    if (!answer.is_object()) co_return;
+    auto redeem = answer.find("redeem");
+    auto idle = answer.find("idle");
+    if (redeem == answer.end() || idle == answer.end() || !redeem->is_number_integer() || !idle->is_number_integer())
+        co_return;
+
+    mValid = true;
+    ShowRedeem = redeem->get<int64_t>() == 1;
+    ShowIdleButton = idle->get<int64_t>() == 1;
+    Messenger::Broadcast(CommonEventType::GAME_CONFIG_LOADED);
+}
+
+}  // namespace Common::Project
