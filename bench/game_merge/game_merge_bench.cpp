@@ -1,0 +1,169 @@
+// The board's costs against what they must cost: a merging drop against the three saves it makes,
+// and a frame of the main scene with a full board against an empty frame.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/presentation.h"
+#include "app/scenes/scenes.h"
+#include "app/settings.h"
+#include "common/base/local_data_manager.h"
+#include "engine/core/engine.h"
+#include "engine/render/render_device.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/makeover/make_over_model.h"
+#include "game/merge/dragable.h"
+#include "game/merge/element_json.h"
+#include "game/merge/element_model.h"
+#include "game/merge/element_view.h"
+#include "game/merge/elements_controller.h"
+#include "game/merge/player_model.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path FreshDataDir(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("atelier-bench-" + std::to_string(::getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void FreshGame(const std::string& name) {
+    Engine::Log::SetEcho(false);  // the saves log the board text; the terminal is not what is measured
+    Engine::World::Get().Reset();
+    Engine::SceneManager::Clear();
+    Engine::Application::SetPersistentDataPath(FreshDataDir(name));
+    Engine::Resources::SetRoot(ATELIER_RESOURCES_DIR);
+    Engine::PlayerPrefs::SetFile({});
+    Engine::PlayerPrefs::Reload();
+    ElementModel::ResetInstanceForTests();
+    MakeOverModel::ResetInstanceForTests();
+    PlayerModel::ResetInstanceForTests();
+}
+
+// A board of 20 elements, a pair of equal ones among them, like a game under way.
+std::string BoardUnderWay() {
+    ElementJsonArray board;
+    const int ids[] = {101, 102, 103, 202, 203, 302, 303, 402, 403, 502, 503, 212, 213, 312, 313, 412, 413, 512};
+    int i = 0;
+    for (int id : ids) board.elements.push_back({{i % 7, 1 + i / 7}, id}), ++i;
+    board.elements.push_back({{0, 0}, 201});
+    board.elements.push_back({{6, 0}, 201});
+    return WriteElementJsonArray(board);
+}
+
+ElementsController* BuildBoard() {
+    if (!Engine::Prefabs::IsRegistered(ElementsController::kElementPrefab))
+        Engine::Prefabs::Register(ElementsController::kElementPrefab, [](Engine::GameObject* parent) {
+            Engine::GameObject* root = Engine::CreateUIObject("Element", parent, {}, {92, 92});
+            root->GetComponent<Engine::RectTransform>()->SetAnchors({0, 0}, {0, 0});
+            root->AddComponent<Engine::Image>();
+            auto* view = root->AddComponent<ElementView>();
+            root->AddComponent<Dragable>();
+            view->ElementSprite = Engine::CreateUIObject("Sprite", root)->AddComponent<Engine::Image>();
+            view->Level = Engine::CreateUIObject("Level", root)->AddComponent<Engine::Text>();
+            return root;
+        });
+    Engine::BuildScope scope;
+    auto* canvas = Engine::CreateCanvas("Canvas");
+    Engine::GameObject* board = Engine::CreateUIObject("Board", canvas->gameObject(), {}, {700, 900});
+    auto* rect = board->GetComponent<Engine::RectTransform>();
+    rect->SetAnchors({0, 0}, {0, 0});
+    rect->SetPivot({0, 0});
+    auto* controller = board->AddComponent<ElementsController>();
+    controller->ElementParent = rect;
+    controller->Selector = Engine::CreateUIObject("Selector", board);
+    controller->InfoText = Engine::CreateUIObject("Info", board)->AddComponent<Engine::Text>();
+    controller->PackupButton = Engine::CreateUIObject("Packup", board);
+    return controller;
+}
+
+void BM_DropThatMerges(benchmark::State& state) {
+    FreshGame("drop");
+    Common::Base::LocalDataManager::SetString(ElementModel::kPlayerData, BoardUnderWay());
+    ElementsController* board = BuildBoard();
+    Engine::Frame::Tick();
+    for (auto _ : state) {
+        Engine::GameObject* dragged = board->GetView({0, 0})->gameObject();
+        board->OnElementDragEnd(dragged, board->GetElementPos({6, 0}));  // two 201s make a 202
+        state.PauseTiming();
+        // Back to the same board for the next drop: the merged element off, the pair on again.
+        auto* model = ElementModel::GetInstance();
+        Engine::Destroy(board->GetView({6, 0})->gameObject());
+        model->RemoveElement({6, 0});
+        board->LoadElement(model->AddElement(201, {0, 0}));
+        board->LoadElement(model->AddElement(201, {6, 0}));
+        Engine::World::Get().ProcessDestroyQueue();
+        state.ResumeTiming();
+    }
+    Engine::World::Get().Reset();
+}
+
+// The reference: the three saves of the same board text by hand.
+void BM_ReferenceThreeSaves(benchmark::State& state) {
+    FreshGame("saves");
+    const std::string text = BoardUnderWay();
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) Common::Base::LocalDataManager::SetString(ElementModel::kPlayerData, text);
+    }
+}
+
+// Every cell taken.
+std::string FullBoard() {
+    ElementJsonArray board;
+    const int ids[] = {101, 102, 103, 201, 202, 203, 301, 302, 303, 401, 402, 403, 501, 502, 503, 211, 212, 213, 311, 312, 313};
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 7; ++x) board.elements.push_back({{x, y}, ids[(x + 7 * y) % 21]});
+    return WriteElementJsonArray(board);
+}
+
+bool gPresentation = false;
+void EnsurePresentation() {
+    if (gPresentation) return;
+    App::LaunchOptions options;
+    options.headless = true;
+    Engine::Application::SetHeadless(true);
+    static App::Settings settings = App::LoadSettings(fs::path(ATELIER_RESOURCES_DIR) / "settings.json");
+    App::SetUpPresentation(options, settings);
+    App::RegisterScenes(settings);
+    gPresentation = true;
+}
+
+// Headless runs draw only for screenshots; argument 1 draws every frame as a window would.
+void BM_MainSceneFrameFullBoard(benchmark::State& state) {
+    FreshGame("frame");
+    EnsurePresentation();
+    Engine::RenderDevice::SetRenderEveryFrame(state.range(0) != 0);
+    Common::Base::LocalDataManager::SetString(ElementModel::kPlayerData, FullBoard());
+    Engine::SceneManager::LoadSceneNow("MainScene");
+    for (int i = 0; i < 3; ++i) Engine::Frame::Tick();
+    int shown = 0;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 7; ++x) shown += ElementsController::GetInstance()->GetView({x, y}) ? 1 : 0;
+    if (shown != 63) state.SkipWithError("the main scene does not show a full board");
+    for (auto _ : state) Engine::Frame::Tick();
+    Engine::World::Get().Reset();
+}
+
+// The reference: a frame of an empty world with the same presentation.
+void BM_ReferenceEmptyFrame(benchmark::State& state) {
+    FreshGame("empty");
+    EnsurePresentation();
+    Engine::RenderDevice::SetRenderEveryFrame(state.range(0) != 0);
+    for (auto _ : state) Engine::Frame::Tick();
+}
+
+}  // namespace
+
+BENCHMARK(BM_DropThatMerges)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceThreeSaves)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainSceneFrameFullBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceEmptyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
