@@ -1,6 +1,7 @@
 // Our DES and Base64 against OpenSSL's in the same run, and the cost of one change to the
 // encrypted key-value file as it grows, against a bare write + fsync + rename of the same size.
-// Ratios use CPU time: they stay meaningful on a machine busy with other work.
+// Cipher and codec ratios use CPU time (meaningful on a busy machine); the file ratios use wall
+// time, since waiting for the disk is their cost.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -156,15 +157,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            if (run.run_type == Run::RT_Iteration) {
+                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+                wall[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, double> cpu, wall;
 };
 
-void PrintRatio(const RatioReporter& r, const std::string& what, const std::string& reference, double target) {
-    auto a = r.times.find(what), b = r.times.find(reference);
-    if (a == r.times.end() || b == r.times.end() || b->second <= 0) return;
+void PrintRatio(const RatioReporter& r, const std::string& what, const std::string& reference, double target,
+                bool wallTime = false) {
+    const auto& times = wallTime ? r.wall : r.cpu;
+    auto a = times.find(what), b = times.find(reference);
+    if (a == times.end() || b == times.end() || b->second <= 0) return;
     const double ratio = a->second / b->second;
     if (target > 0)
         std::printf("ratio %s / %s = %.2f (target <= %.1f) %s\n", what.c_str(), reference.c_str(), ratio, target,
@@ -184,8 +190,8 @@ int main(int argc, char** argv) {
     PrintRatio(reporter, "BM_DesPerBlockInstance_1MiB", "BM_DesOpenSslOneSchedule_1MiB", 0);
     PrintRatio(reporter, "BM_Base64Ours_1MiB", "BM_Base64OpenSsl_1MiB", 2.0);
     for (const char* n : {"10", "100", "1000"}) {
-        PrintRatio(reporter, std::string("BM_SetString/") + n + "/0", std::string("BM_BareFsyncRename/") + n, 0);
-        PrintRatio(reporter, std::string("BM_SetString/") + n + "/1", std::string("BM_BareFsyncRename/") + n, 0);
+        PrintRatio(reporter, std::string("BM_SetString/") + n + "/0", std::string("BM_BareFsyncRename/") + n, 0, true);
+        PrintRatio(reporter, std::string("BM_SetString/") + n + "/1", std::string("BM_BareFsyncRename/") + n, 0, true);
     }
     std::filesystem::remove_all(BenchFolder());
     benchmark::Shutdown();
