@@ -4,6 +4,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/world.h"
+#include "engine/ui/canvas_walk.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 
@@ -97,7 +98,7 @@ namespace {
 void CollectCanvases(GameObject* go, std::vector<Canvas*>& out, bool insideCanvas) {
     if (!go->activeSelf()) return;
     bool inside = insideCanvas;
-    if (auto* c = go->GetComponent<Canvas>(); c && c->enabled()) {
+    if (auto* c = const_cast<Canvas*>(Detail::CanvasOf(go)); c && c->enabled()) {
         if (!insideCanvas || c->overrideSorting()) out.push_back(c);
         inside = true;
     }

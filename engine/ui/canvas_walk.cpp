@@ -1,33 +1,85 @@
 #include "engine/ui/canvas_walk.h"
 
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
 #include "engine/core/game_object.h"
 #include "engine/ui/rect_transform.h"
 
 namespace Engine::Detail {
 
+unsigned KindOf(const Component* c) {
+    static thread_local std::vector<std::pair<const std::type_info*, unsigned>> known;
+    const std::type_info* type = &typeid(*c);
+    for (auto& [t, k] : known)
+        if (t == type) return k;
+    unsigned kind = kOther;
+    if (dynamic_cast<const RectTransform*>(c)) kind |= kRectTransform;
+    if (dynamic_cast<const Canvas*>(c)) kind |= kCanvas;
+    if (dynamic_cast<const Graphic*>(c)) kind |= kGraphic;
+    known.emplace_back(type, kind);
+    return kind;
+}
+
+const RectTransform* RectOf(const GameObject* go) {
+    for (auto& c : go->components())
+        if ((KindOf(c.get()) & kRectTransform) && c->IsAlive()) return static_cast<const RectTransform*>(c.get());
+    return nullptr;
+}
+
+const Canvas* CanvasOf(const GameObject* go) {
+    for (auto& c : go->components())
+        if ((KindOf(c.get()) & kCanvas) && c->IsAlive()) return static_cast<const Canvas*>(c.get());
+    return nullptr;
+}
+
 namespace {
+// parent * TRS(child), without trigonometry for the common unrotated child.
+Mat4 ChildWorld(const Mat4& parent, const Transform& t) {
+    const Vec3 e = t.localEulerAngles();
+    if (e.x != 0 || e.y != 0 || e.z != 0) return parent * t.localMatrix();
+    const Vec3 p = t.localPosition(), s = t.localScale();
+    Mat4 r = parent;
+    for (int row = 0; row < 3; ++row) {
+        r.at(row, 0) = parent.at(row, 0) * s.x;
+        r.at(row, 1) = parent.at(row, 1) * s.y;
+        r.at(row, 2) = parent.at(row, 2) * s.z;
+        r.at(row, 3) = parent.at(row, 0) * p.x + parent.at(row, 1) * p.y + parent.at(row, 2) * p.z + parent.at(row, 3);
+    }
+    return r;
+}
+
 void Visit(GameObject* go, const Mat4& world, Vec2 size, bool isStart, const GraphicVisitor& visit) {
     if (!go->activeSelf()) return;
     Rect local{};
     const RectTransform* rt = nullptr;
+    unsigned kinds = 0;
     for (auto& c : go->components()) {
-        if (auto* r = dynamic_cast<const RectTransform*>(c.get())) rt = r;
-        else if (!isStart)
-            if (auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && canvas->enabled() && canvas->overrideSorting())
-                return;  // drawn in its own place in the canvas order
+        const unsigned kind = KindOf(c.get());
+        kinds |= kind;
+        if ((kind & kRectTransform) && !rt) rt = static_cast<const RectTransform*>(c.get());
+        if ((kind & kCanvas) && !isStart) {
+            auto* canvas = static_cast<const Canvas*>(c.get());
+            if (canvas->enabled() && canvas->overrideSorting()) return;  // drawn in its own place in the canvas order
+        }
     }
     if (rt) local = {-rt->pivot().x * size.x, -rt->pivot().y * size.y, size.x, size.y};
-    for (auto& c : go->components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->IsAlive()) visit(*g, world, local);
+    if (kinds & kGraphic)
+        for (auto& c : go->components())
+            if (KindOf(c.get()) & kGraphic) {
+                auto* g = static_cast<Graphic*>(c.get());
+                if (g->enabled() && g->IsAlive()) visit(*g, world, local);
+            }
     for (size_t i = 0; i < go->childCount(); ++i) {
         GameObject* child = go->GetChild(i);
         Vec2 childSize{};
-        if (auto* crt = child->GetComponent<RectTransform>()) {
+        if (auto* crt = RectOf(child)) {
             childSize = {size.x * (crt->anchorMax().x - crt->anchorMin().x) + crt->sizeDelta().x,
                          size.y * (crt->anchorMax().y - crt->anchorMin().y) + crt->sizeDelta().y};
             crt->FollowReference(rt ? crt->ReferenceIn(local) : Vec2{});
         }
-        Visit(child, world * child->transform().localMatrix(), childSize, false, visit);
+        Visit(child, ChildWorld(world, child->transform()), childSize, false, visit);
     }
 }
 }  // namespace

@@ -6,8 +6,16 @@
 #include "engine/core/math.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 
 namespace Engine::Detail {
+
+// What a component is to the interface, found once per dynamic type (dynamic casts on every
+// component of every frame cost more than the rest of the walk).
+enum ComponentKind : unsigned { kOther = 0, kRectTransform = 1, kCanvas = 2, kGraphic = 4 };
+unsigned KindOf(const Component* c);
+const RectTransform* RectOf(const GameObject* go);
+const Canvas* CanvasOf(const GameObject* go);
 
 using GraphicVisitor = std::function<void(Graphic& graphic, const Mat4& world, const Rect& local)>;
 // Every drawing graphic of every active canvas, in draw order.

@@ -240,6 +240,7 @@ void EventSystem::ProcessUp(PointerEventData& data, Vec2 position) {
 
 void EventSystem::Process() {
     mTargetsValid = false;
+    if (!mEnabled) return;
     UpdateSelected();
     const auto events = Input::pointerEvents();  // a handler may feed more input
     for (const PointerInput& e : events) {

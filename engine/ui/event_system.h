@@ -33,6 +33,10 @@ class EventSystem {
 public:
     static EventSystem& current();
 
+    // A disabled pointer system sends no reports (input is still read).
+    bool enabled() const { return mEnabled; }
+    void SetEnabled(bool on) { mEnabled = on; }
+
     int pixelDragThreshold() const { return mDragThreshold; }
     void SetPixelDragThreshold(int pixels) { mDragThreshold = pixels; }
 
@@ -76,6 +80,7 @@ private:
     void UpdateHover(PointerEventData& data, GameObject* newEnter);
     void UpdateSelected();
 
+    bool mEnabled = true;
     int mDragThreshold = 10;
     Handle<GameObject> mSelected;
     std::map<int, PointerEventData> mPointers;
