@@ -1,5 +1,5 @@
 // The foundation's hot paths, each beside a reference measured in the same run; the ratios are
-// printed at the end.
+// printed at the end. On a busy machine run with --benchmark_repetitions=5: ratios then use medians.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <map>
 #include <queue>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -171,8 +172,16 @@ BENCHMARK(BM_TimerTickNoneDue)->Arg(0)->Arg(100000);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // With --benchmark_repetitions the median stands for the benchmark, else the single run.
+        for (const auto& run : runs) {
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                mTimes[name] = run.GetAdjustedRealTime();
+                mFromMedian.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && !mFromMedian.count(name)) {
+                mTimes[name] = run.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -198,6 +207,7 @@ public:
 
 private:
     std::map<std::string, double> mTimes;
+    std::set<std::string> mFromMedian;
 };
 
 }  // namespace

@@ -72,8 +72,10 @@ struct Target {
     TargetKey key;
     std::function<R(Args...)> call;
     std::shared_ptr<bool> alive;  // null: not bound to a scene object, always callable
+    R (*free)(Args...) = nullptr;  // set for free functions: called directly, skipping `call`
 
     bool Callable() const { return !alive || *alive; }
+    R Call(Args... args) const { return free ? free(args...) : call(args...); }
 };
 
 // The shared body of both families; R is void or std::any.
@@ -90,7 +92,7 @@ public:
 
     // A free function.
     Value(R (*fn)(Args...)) {  // NOLINT: implicit, as listeners are handed around
-        if (fn) Single(TargetType{KeyOf(nullptr, fn), fn, nullptr});
+        if (fn) Single(TargetType{KeyOf(nullptr, fn), nullptr, nullptr, fn});
     }
 
     // A member function bound to an object (skipped once a scene object is destroyed).
@@ -125,7 +127,7 @@ public:
     Value(F&& callable) {  // NOLINT: implicit, so a lambda can be passed where a listener is taken
         if constexpr (std::is_convertible_v<F, R (*)(Args...)>) {
             R (*fn)(Args...) = callable;  // a capture-less lambda is a free function
-            Single(TargetType{KeyOf(nullptr, fn), fn, nullptr});
+            Single(TargetType{KeyOf(nullptr, fn), nullptr, nullptr, fn});
         } else {
             Single(TargetType{KeyOfCallable(), std::function<R(Args...)>(std::forward<F>(callable)), nullptr});
         }
@@ -198,11 +200,11 @@ public:
     static R InvokeList(const List& list, Args... args) {
         if constexpr (std::is_same_v<R, void>) {
             for (const auto& t : list)
-                if (t.Callable()) t.call(args...);
+                if (t.Callable()) t.Call(args...);
         } else {
             R result{};
             for (const auto& t : list)
-                if (t.Callable()) result = t.call(args...);
+                if (t.Callable()) result = t.Call(args...);
             return result;
         }
     }

@@ -3,19 +3,21 @@
 // placeholder). The exact sift rules fix the order among equal priorities:
 //   - a new entry climbs above every ancestor of equal priority (the last one enqueued wins);
 //   - sifting down swaps on equality and prefers the right child of two equal children.
-// Remove takes the entry with the lowest slot among those with the key. A key -> slots index,
-// kept up to date on every move, makes that lookup O(1) (plus the number of entries sharing the
-// key) instead of a scan of the heap, so Remove is O(log n) like Enqueue and Dequeue.
+// Remove takes the entry with the lowest slot among those with the key. A key -> entries index
+// and each entry's current slot, kept up to date on every move, make that lookup O(1) (plus the
+// number of entries sharing the key) instead of a scan of the heap, so Remove is O(log n) like
+// Enqueue and Dequeue.
 //
 // FirstElementChanged subscribers hear of head changes; Dequeue reports the old head as the
 // default value. No lock: callers serialise access.
+#include <algorithm>
 #include <functional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "common/base/callback.h"
 #include "common/base/event_args.h"
+#include "common/base/key_slot_index.h"
 
 namespace Common::Base {
 
@@ -47,7 +49,7 @@ public:
 
     KeyedPriorityQueue() { Reset(); }
     virtual ~KeyedPriorityQueue() = default;
-    KeyedPriorityQueue(const KeyedPriorityQueue&) = delete;  // the index points into itself
+    KeyedPriorityQueue(const KeyedPriorityQueue&) = delete;
     KeyedPriorityQueue& operator=(const KeyedPriorityQueue&) = delete;
 
     void Enqueue(K key, V value, P priority) {
@@ -55,18 +57,19 @@ public:
         int i = ++mSize;
         if (i == int(mHeap.size())) {
             mHeap.push_back(mPlaceHolder);
-            mOwner.push_back(nullptr);
+            mHandleAt.push_back(-1);
         }
-        Slots* owner = &mIndex[key];
+        const int handle = NewHandle();
+        mIndex.Add(key, handle);
         while (i > 1) {
             const int parent = i / 2;
             if (!IsHigher(priority, mHeap[parent].Priority)) break;
             Move(parent, i);
             i = parent;
         }
-        mHeap[i] = HeapNode(std::move(key), std::move(value), std::move(priority));
-        mOwner[i] = owner;
-        owner->slots.push_back(i);
+        mHeap[size_t(i)] = HeapNode(std::move(key), std::move(value), std::move(priority));
+        mHandleAt[size_t(i)] = handle;
+        mPos[size_t(handle)] = i;
         if (!(mHeap[1].Value == oldHead)) RaiseHeadChangedEvent(oldHead, mHeap[1].Value);
     }
 
@@ -83,16 +86,14 @@ public:
     V Remove(const K& key) {
         if (mSize == 0) return V{};
         V oldHead = mHeap[1].Value;
-        auto found = mIndex.find(key);
-        if (found == mIndex.end()) return V{};
-        int i = found->second.slots.front();
-        for (int s : found->second.slots) i = s < i ? s : i;
-        V result = mHeap[i].Value;
+        int i = mSize + 1;  // the lowest slot among the entries with this key
+        if (!mIndex.ForEach(key, [&](int h) { i = std::min(i, mPos[size_t(h)]); })) return V{};
+        V result = mHeap[size_t(i)].Value;
         Swap(i, mSize);
         Vacate(mSize);
         --mSize;
         if (i <= mSize) {
-            if (i > 1 && !IsHigher(mHeap[i / 2].Priority, mHeap[i].Priority)) SiftUp(i);
+            if (i > 1 && !IsHigher(mHeap[size_t(i / 2)].Priority, mHeap[size_t(i)].Priority)) SiftUp(i);
             else Heapify(i);
         }
         V newHead = mHeap[1].Value;
@@ -108,21 +109,19 @@ public:
         return Search(priority, 1, match);
     }
 
-    void Clear() {
-        Reset();
-    }
+    void Clear() { Reset(); }
 
     int Count() const { return mSize; }
     std::vector<K> Keys() const {
         std::vector<K> keys;
         keys.reserve(size_t(mSize));
-        for (int i = 1; i <= mSize; ++i) keys.push_back(mHeap[i].Key);
+        for (int i = 1; i <= mSize; ++i) keys.push_back(mHeap[size_t(i)].Key);
         return keys;
     }
     std::vector<V> Values() const {
         std::vector<V> values;
         values.reserve(size_t(mSize));
-        for (int i = 1; i <= mSize; ++i) values.push_back(mHeap[i].Value);
+        for (int i = 1; i <= mSize; ++i) values.push_back(mHeap[size_t(i)].Value);
         return values;
     }
 
@@ -137,66 +136,59 @@ protected:
     virtual bool IsHigher(const P& p1, const P& p2) const { return !(p2 < p1); }
 
 private:
-    struct Slots {
-        std::vector<int> slots;  // every slot holding this key, unordered
-        void Replace(int from, int to) {
-            for (int& s : slots)
-                if (s == from) {
-                    s = to;
-                    return;
-                }
-        }
-        void Drop(int slot) {
-            for (size_t k = 0; k < slots.size(); ++k)
-                if (slots[k] == slot) {
-                    slots[k] = slots.back();
-                    slots.pop_back();
-                    return;
-                }
-        }
-    };
-
     void Reset() {
         mHeap.assign(1, mPlaceHolder);
-        mOwner.assign(1, nullptr);
-        mIndex.clear();
+        mHandleAt.assign(1, -1);
+        mPos.clear();
+        mFreeHandles.clear();
+        mIndex.Clear();
         mSize = 0;
+    }
+
+    // Every entry has a handle whose current slot mPos keeps: a dense array, cheap to update on
+    // each move, that turns a key's handles into slots.
+    int NewHandle() {
+        if (!mFreeHandles.empty()) {
+            const int h = mFreeHandles.back();
+            mFreeHandles.pop_back();
+            return h;
+        }
+        mPos.push_back(0);
+        return int(mPos.size()) - 1;
     }
 
     // Slot `to` is free (its entry moved or left); `from` becomes the free one.
     void Move(int from, int to) {
-        mHeap[to] = std::move(mHeap[from]);
-        mOwner[to] = mOwner[from];
-        mOwner[to]->Replace(from, to);
+        mHeap[size_t(to)] = std::move(mHeap[size_t(from)]);
+        const int h = mHandleAt[size_t(from)];
+        mHandleAt[size_t(to)] = h;
+        mPos[size_t(h)] = to;
     }
 
     void Swap(int i, int j) {
         if (i == j) return;
-        std::swap(mHeap[i], mHeap[j]);
-        std::swap(mOwner[i], mOwner[j]);
-        if (mOwner[i] == mOwner[j]) return;  // same key: its slot set is unchanged
-        mOwner[i]->Replace(j, i);
-        mOwner[j]->Replace(i, j);
+        std::swap(mHeap[size_t(i)], mHeap[size_t(j)]);
+        std::swap(mHandleAt[size_t(i)], mHandleAt[size_t(j)]);
+        mPos[size_t(mHandleAt[size_t(i)])] = i;
+        mPos[size_t(mHandleAt[size_t(j)])] = j;
     }
 
     // The entry at `slot` leaves the heap; the placeholder takes its place.
     void Vacate(int slot) {
-        Slots* owner = mOwner[slot];
-        owner->Drop(slot);
-        if (owner->slots.empty()) mIndex.erase(mHeap[slot].Key);
-        mHeap[slot] = mPlaceHolder;
-        mOwner[slot] = nullptr;
+        const int h = mHandleAt[size_t(slot)];
+        mIndex.Drop(mHeap[size_t(slot)].Key, h);
+        mFreeHandles.push_back(h);
+        mHeap[size_t(slot)] = mPlaceHolder;
+        mHandleAt[size_t(slot)] = -1;
     }
 
     V DequeueImpl() {
         V result = mHeap[1].Value;
+        Vacate(1);
         if (mSize > 1) {
-            Vacate(1);
             Move(mSize, 1);
-            mHeap[mSize] = mPlaceHolder;
-            mOwner[mSize] = nullptr;
-        } else {
-            Vacate(1);
+            mHeap[size_t(mSize)] = mPlaceHolder;
+            mHandleAt[size_t(mSize)] = -1;
         }
         --mSize;
         Heapify(1);
@@ -207,9 +199,9 @@ private:
         for (;;) {
             int best = i;
             const int left = 2 * i;
-            if (left <= mSize && IsHigher(mHeap[left].Priority, mHeap[i].Priority)) best = left;
+            if (left <= mSize && IsHigher(mHeap[size_t(left)].Priority, mHeap[size_t(i)].Priority)) best = left;
             const int right = left + 1;
-            if (right <= mSize && IsHigher(mHeap[right].Priority, mHeap[best].Priority)) best = right;
+            if (right <= mSize && IsHigher(mHeap[size_t(right)].Priority, mHeap[size_t(best)].Priority)) best = right;
             if (best == i) return;
             Swap(i, best);
             i = best;
@@ -218,7 +210,7 @@ private:
 
     // Enqueue's climbing rule for an entry already in the heap.
     void SiftUp(int i) {
-        while (i > 1 && IsHigher(mHeap[i].Priority, mHeap[i / 2].Priority)) {
+        while (i > 1 && IsHigher(mHeap[size_t(i)].Priority, mHeap[size_t(i / 2)].Priority)) {
             Swap(i, i / 2);
             i /= 2;
         }
@@ -226,8 +218,8 @@ private:
 
     template <class Match>
     V Search(const P& priority, int i, Match& match) const {
-        if (!IsHigher(mHeap[i].Priority, priority)) return V{};
-        if (match(mHeap[i].Value) && !(mHeap[i].Value == V{})) return mHeap[i].Value;
+        if (!IsHigher(mHeap[size_t(i)].Priority, priority)) return V{};
+        if (match(mHeap[size_t(i)].Value) && !(mHeap[size_t(i)].Value == V{})) return mHeap[size_t(i)].Value;
         if (2 * i <= mSize) {
             V found = Search(priority, 2 * i, match);
             if (!(found == V{})) return found;
@@ -247,8 +239,10 @@ private:
     std::vector<HeapNode> mHeap;
     HeapNode mPlaceHolder{};
     int mSize = 0;
-    std::vector<Slots*> mOwner;  // per slot, the key's index record; null for placeholders
-    std::unordered_map<K, Slots> mIndex;
+    std::vector<int> mHandleAt;  // per slot: the entry's handle, -1 for placeholders
+    std::vector<int> mPos;       // per handle: its slot
+    std::vector<int> mFreeHandles;
+    KeySlotIndex<K> mIndex;
 };
 
 }  // namespace Common::Base

@@ -1,12 +1,34 @@
 #include "common/base/messenger.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Common::Event {
 
 Messenger::EventTable& Messenger::Table() {
     static auto* table = new EventTable;  // outlives every static that might broadcast at exit
     return *table;
+}
+
+Messenger::CachedLookup Messenger::sLookupCache[Messenger::kLookupCacheSize];
+
+Messenger::Entry* Messenger::LookupSlow(std::string_view eventType, CachedLookup& cached) {
+    auto it = Table().find(eventType);
+    if (it == Table().end()) return nullptr;
+    cached.data = eventType.data();
+    cached.name.assign(eventType);
+    cached.entry = &it->second;
+    return &it->second;
+}
+
+void Messenger::ForgetLookups() {
+    for (auto& cached : sLookupCache) cached.entry = nullptr;
+}
+
+void Messenger::Erase(EventTable::iterator it) {
+    Retire(it->second);
+    ForgetLookups();  // the entry's node goes; nodes of other entries never move
+    Table().erase(it);
 }
 
 std::vector<std::string>& Messenger::PermanentMessages() {
@@ -21,7 +43,7 @@ void Messenger::Cleanup() {
     std::vector<std::string> drop;
     for (const auto& [name, entry] : Table())
         if (std::find(keep.begin(), keep.end(), name) == keep.end()) drop.push_back(name);
-    for (const auto& name : drop) Table().erase(name);
+    for (const auto& name : drop) Erase(Table().find(name));
 }
 
 Messenger::BroadcastException Messenger::CreateBroadcastSignatureException(std::string_view eventType) {
@@ -31,7 +53,7 @@ Messenger::BroadcastException Messenger::CreateBroadcastSignatureException(std::
 
 void Messenger::OnListenerRemoved(std::string_view eventType) {
     auto it = Table().find(eventType);
-    if (it != Table().end() && !it->second.value.has_value()) Table().erase(it);
+    if (it != Table().end() && !it->second.value.has_value()) Erase(it);
 }
 
 size_t Messenger::ListenerCount(std::string_view eventType) {

@@ -8,6 +8,8 @@
 // one that an earlier listener removes; listeners added meanwhile are reached from the next
 // broadcast on. Listeners bound to a destroyed scene object are skipped.
 #include <any>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -147,29 +149,81 @@ private:
 
     template <class L>
     static void Store(Entry& e, const L& value) {
+        Retire(e);
         e.count = value.targetCount();
         if (value.IsEmpty()) e.value.reset();
         else e.value = value;
     }
 
+    // Broadcasts call the listener list in place, without taking a reference to it: a value
+    // replaced or dropped while one runs is kept here until the outermost broadcast ends.
+    static void Retire(Entry& e) {
+        if (sBroadcastDepth == 0 || !e.value.has_value()) return;
+        if (!sRetired) sRetired = new std::vector<std::any>;  // kept for the whole run
+        sRetired->push_back(std::move(e.value));
+    }
+    struct BroadcastScope {
+        BroadcastScope() { ++sBroadcastDepth; }
+        ~BroadcastScope() {
+            if (--sBroadcastDepth == 0 && sRetired && !sRetired->empty()) sRetired->clear();
+        }
+        BroadcastScope(const BroadcastScope&) = delete;
+        BroadcastScope& operator=(const BroadcastScope&) = delete;
+    };
+
+    // Lookup with a small cache in front of the table, keyed by where the name's characters
+    // live (event-name constants stay put) and confirmed by comparing the name itself.
+    struct CachedLookup {
+        const char* data = nullptr;
+        std::string name;
+        Entry* entry = nullptr;
+    };
+    static constexpr size_t kLookupCacheSize = 8;
+    static CachedLookup sLookupCache[kLookupCacheSize];
+
+    static bool SameName(const std::string& a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        // Names are short: compare eight bytes at a time instead of calling memcmp.
+        size_t i = 0;
+        for (; i + 8 <= b.size(); i += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y) return false;
+        }
+        for (; i < b.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    static Entry* Lookup(std::string_view eventType) {
+        CachedLookup& cached = sLookupCache[(reinterpret_cast<uintptr_t>(eventType.data()) >> 3) % kLookupCacheSize];
+        if (cached.entry && cached.data == eventType.data() && SameName(cached.name, eventType)) return cached.entry;
+        return LookupSlow(eventType, cached);
+    }
+    static Entry* LookupSlow(std::string_view eventType, CachedLookup& cached);
+    static void ForgetLookups();
+    static void Erase(EventTable::iterator it);
+
     template <class L, class... Args>
     static auto Call(std::string_view eventType, Args&&... args) {
         using R = decltype(std::declval<const L&>().Invoke(std::forward<Args>(args)...));
         OnBroadcasting(eventType);
-        auto it = Table().find(eventType);
-        if (it == Table().end()) {
+        Entry* entry = Lookup(eventType);
+        if (!entry) {
             Common::Base::GLogger::LogInformation(1, "event", "no handler for:" + std::string(eventType));
             return R();
         }
-        const L* listeners = std::any_cast<L>(&it->second.value);
+        const L* listeners = std::any_cast<L>(&entry->value);
         if (!listeners) {
             Common::Base::GLogger::LogError("event", "event type error:" + std::string(eventType));
             return R();
         }
-        // A copy of the value: the listeners may rebind or drop the entry while they run.
-        const L hold = *listeners;
-        return hold.Invoke(std::forward<Args>(args)...);
+        const BroadcastScope scope;
+        return L::InvokeList(*listeners->list(), std::forward<Args>(args)...);
     }
+
+    static inline int sBroadcastDepth = 0;
+    static inline std::vector<std::any>* sRetired = nullptr;
 };
 
 }  // namespace Common::Event
