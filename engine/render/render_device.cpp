@@ -61,6 +61,13 @@ void Tint(SDL_Texture* t, Color c) {
     SDL_SetTextureAlphaMod(t, To8(c.a));
 }
 
+// Plain copies take the renderer's fast path; rotation or mirroring the general one.
+void Copy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect* dst, double angle, const SDL_FPoint* centre,
+          SDL_RendererFlip flip) {
+    if (angle == 0 && flip == SDL_FLIP_NONE) SDL_RenderCopyF(r, t, src, dst);
+    else SDL_RenderCopyExF(r, t, src, dst, angle, centre, flip);
+}
+
 // Makes the renderer and what hangs off it (caches, the white texel) for the current target.
 void MakeRenderer(Device& d) {
     if (d.headless) {
@@ -154,6 +161,7 @@ void DrawFrame(Device& d) {
     DrawWorld();
     WalkDrawList([](const DrawCommand& c) { RenderDevice::Draw(c); });
     d.texts->EndFrame();
+    d.textures->EndFrame();
 }
 
 }  // namespace
@@ -326,7 +334,7 @@ void RenderDevice::Draw(const DrawCommand& c) {
         const SDL_FRect at{std::round(x), std::round(y), static_cast<float>(e->width), static_cast<float>(e->height)};
         const SDL_FPoint centre{c.pivot.x - at.x, (d.height - c.pivot.y) - at.y};
         Tint(e->texture, c.color);
-        SDL_RenderCopyExF(d.renderer, e->texture, nullptr, &at, angle, &centre, SDL_FLIP_NONE);
+        Copy(d.renderer, e->texture, nullptr, &at, angle, &centre, SDL_FLIP_NONE);
         return;
     }
     const TextureCache::Entry* tex = c.sprite ? d.textures->Get(*c.sprite) : nullptr;
@@ -349,8 +357,21 @@ void RenderDevice::Draw(const DrawCommand& c) {
         }
     }
     const SDL_FPoint centre{c.pivot.x - dst.x, (d.height - c.pivot.y) - dst.y};
+    if (tex && angle == 0 && flip == SDL_FLIP_NONE) {
+        // Drawn at a steady size other than its own: use a copy resampled to that size.
+        const SDL_FRect snapped{std::round(dst.x), std::round(dst.y), std::round(dst.w), std::round(dst.h)};
+        const int w = static_cast<int>(snapped.w), h = static_cast<int>(snapped.h);
+        if (w != src.w || h != src.h) {
+            if (SDL_Texture* scaled = d.textures->GetResampled(c.sprite->file, src.x, src.y, src.w, src.h, w, h)) {
+                Tint(scaled, c.color);
+                SDL_RenderCopyF(d.renderer, scaled, nullptr, &snapped);
+                return;
+            }
+        }
+    }
     Tint(texture, c.color);
-    SDL_RenderCopyExF(d.renderer, texture, &src, &dst, angle, &centre, flip);
+    if (tex) SDL_SetTextureBlendMode(texture, tex->opaque && c.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    Copy(d.renderer, texture, &src, &dst, angle, &centre, flip);
 }
 
 void RenderDevice::Draw(const WorldQuad& q, Vec3 eye, float ppu) {
@@ -370,7 +391,7 @@ void RenderDevice::Draw(const WorldQuad& q, Vec3 eye, float ppu) {
         src = SourceRect(*q.sprite, tex->width, tex->height, q.textureST, flip);
     }
     Tint(texture, q.color);
-    SDL_RenderCopyExF(d.renderer, texture, &src, &dst, -q.rotation, nullptr, flip);
+    Copy(d.renderer, texture, &src, &dst, -q.rotation, nullptr, flip);
 }
 
 }  // namespace Engine

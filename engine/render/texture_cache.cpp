@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "engine/core/log.h"
 #include "engine/ui/sprite.h"
 
@@ -11,8 +15,13 @@ namespace Engine {
 TextureCache::~TextureCache() { Clear(); }
 
 void TextureCache::Clear() {
-    for (auto& [file, entry] : mEntries) SDL_DestroyTexture(entry.texture);
+    for (auto& [file, entry] : mEntries) {
+        SDL_DestroyTexture(entry.texture);
+        SDL_FreeSurface(entry.pixels);
+    }
     mEntries.clear();
+    for (auto& [key, r] : mResampled) SDL_DestroyTexture(r.texture);
+    mResampled.clear();
     mFailed.clear();
 }
 
@@ -21,16 +30,27 @@ const TextureCache::Entry* TextureCache::Get(const Sprite& sprite) { return GetF
 const TextureCache::Entry* TextureCache::GetFile(const std::string& file) {
     if (auto it = mEntries.find(file); it != mEntries.end()) return &it->second;
     if (file.empty() || mFailed.count(file)) return nullptr;
-    SDL_Surface* surface = IMG_Load(file.c_str());
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    SDL_Surface* surface = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(loaded);
     if (!surface) {
         Log::Error("render: cannot read the picture " + file + ": " + IMG_GetError());
         mFailed.insert(file);
         return nullptr;
     }
+    bool opaque = true;
+    for (int y = 0; y < surface->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if ((row[x] >> 24) != 0xFF) {
+                opaque = false;
+                break;
+            }
+    }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(mRenderer, surface);
     const int w = surface->w, h = surface->h;
-    SDL_FreeSurface(surface);
     if (!texture) {
+        SDL_FreeSurface(surface);
         Log::Error("render: cannot make a texture of " + file + ": " + SDL_GetError());
         mFailed.insert(file);
         return nullptr;
@@ -39,7 +59,89 @@ const TextureCache::Entry* TextureCache::GetFile(const std::string& file) {
     // Scaled pictures look smooth rather than blocky.
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     ++mCreated;
-    return &(mEntries[file] = Entry{texture, w, h});
+    return &(mEntries[file] = Entry{texture, w, h, opaque, surface});
+}
+
+namespace {
+
+constexpr uint64_t kKeepResampledFrames = 120;
+constexpr size_t kMaxResampled = 1024;
+
+// Area-weighted average in premultiplied alpha, so transparent pixels never darken the edges.
+SDL_Surface* Resample(SDL_Surface* src, int sx, int sy, int sw, int sh, int dw, int dh) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    const double fx = double(sw) / dw, fy = double(sh) / dh;
+    auto px = [&](int x, int y) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + y * src->pitch)[x];
+    };
+    for (int y = 0; y < dh; ++y) {
+        const double y0 = sy + y * fy, y1 = y0 + fy;
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < dw; ++x) {
+            const double x0 = sx + x * fx, x1 = x0 + fx;
+            double a = 0, r = 0, g = 0, b = 0, total = 0;
+            for (int yy = int(y0); yy < int(std::ceil(y1)) && yy < src->h; ++yy) {
+                const double wy = std::min(y1, yy + 1.0) - std::max(y0, double(yy));
+                for (int xx = int(x0); xx < int(std::ceil(x1)) && xx < src->w; ++xx) {
+                    const double w = wy * (std::min(x1, xx + 1.0) - std::max(x0, double(xx)));
+                    const uint32_t p = px(xx, yy);
+                    const double pa = (p >> 24) / 255.0;
+                    a += w * pa, r += w * pa * ((p >> 16) & 0xff), g += w * pa * ((p >> 8) & 0xff), b += w * pa * (p & 0xff);
+                    total += w;
+                }
+            }
+            if (total <= 0 || a <= 0) {
+                row[x] = 0;
+                continue;
+            }
+            auto q = [](double v) { return uint32_t(std::clamp(std::lround(v), 0L, 255L)); };
+            row[x] = (q(a / total * 255) << 24) | (q(r / a) << 16) | (q(g / a) << 8) | q(b / a);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+SDL_Texture* TextureCache::GetResampled(const std::string& file, int srcX, int srcY, int srcW, int srcH, int width, int height) {
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return nullptr;
+    std::string key = file;
+    for (int v : {srcX, srcY, srcW, srcH, width, height}) key += '|' + std::to_string(v);
+    auto it = mResampled.find(key);
+    if (it == mResampled.end()) {
+        if (mResampled.size() < kMaxResampled) mResampled[key] = Resampled{nullptr, mFrame, 1};
+        return nullptr;
+    }
+    Resampled& r = it->second;
+    if (r.texture) {
+        r.lastUsed = mFrame;
+        return r.texture;
+    }
+    if (r.lastUsed == mFrame) return nullptr;
+    r.frames = r.lastUsed + 1 == mFrame ? r.frames + 1 : 1;
+    r.lastUsed = mFrame;
+    if (r.frames < 2) return nullptr;
+    const Entry* e = GetFile(file);
+    if (!e || !e->pixels) return nullptr;
+    SDL_Surface* scaled = Resample(e->pixels, srcX, srcY, srcW, srcH, width, height);
+    if (!scaled) return nullptr;
+    r.texture = SDL_CreateTextureFromSurface(mRenderer, scaled);
+    SDL_FreeSurface(scaled);
+    if (r.texture) SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+    return r.texture;
+}
+
+void TextureCache::EndFrame() {
+    ++mFrame;
+    for (auto it = mResampled.begin(); it != mResampled.end();) {
+        if (mFrame - it->second.lastUsed > kKeepResampledFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = mResampled.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 }  // namespace Engine

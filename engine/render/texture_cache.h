@@ -5,7 +5,10 @@
 #include <string>
 #include <unordered_map>
 
+#include <cstdint>
+
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace Engine {
@@ -17,6 +20,8 @@ public:
     struct Entry {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
+        bool opaque = false;  // no pixel lets anything through: drawn without blending when untinted
+        SDL_Surface* pixels = nullptr;  // the decoded picture, for resampled copies
     };
 
     explicit TextureCache(SDL_Renderer* renderer) : mRenderer(renderer) {}
@@ -28,6 +33,14 @@ public:
     const Entry* Get(const Sprite& sprite);
     const Entry* GetFile(const std::string& file);
 
+    // Part of a picture resampled once to exactly `width` x `height`, for pictures drawn at one
+    // size frame after frame: on the software renderer a 1:1 copy is several times faster than a
+    // scaled one. Null (draw scaled) until that size has been asked for in consecutive frames, so
+    // sizes that animate never pile up copies.
+    SDL_Texture* GetResampled(const std::string& file, int srcX, int srcY, int srcW, int srcH, int width, int height);
+    // Lets go of resampled copies not drawn for a while.
+    void EndFrame();
+
     // Pictures decoded and uploaded since the cache was made.
     int texturesCreated() const { return mCreated; }
     size_t size() const { return mEntries.size(); }
@@ -38,6 +51,13 @@ private:
     std::unordered_map<std::string, Entry> mEntries;
     std::set<std::string> mFailed;
     int mCreated = 0;
+    struct Resampled {
+        SDL_Texture* texture = nullptr;
+        uint64_t lastUsed = 0;
+        int frames = 0;  // consecutive frames it was asked for
+    };
+    std::unordered_map<std::string, Resampled> mResampled;
+    uint64_t mFrame = 1;
 };
 
 }  // namespace Engine

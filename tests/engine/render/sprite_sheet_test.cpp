@@ -135,3 +135,32 @@ TEST_F(WorldTest, ScreenAndWorldPointsRoundTrip) {
 
 }  // namespace
 }  // namespace RenderTests
+
+namespace RenderTests {
+namespace {
+
+// A picture drawn smaller, frame after frame, switches to a copy resampled once; it must look the
+// same, and its soft edge must not darken against a light background.
+TEST_F(RenderTest, SteadilyScaledPictureLooksTheSameWhenResampled) {
+    // A red disc-like square with a transparent (black, alpha 0) border.
+    WritePng(mResources.path() / "Pics" / "soft.png", 100, 100, {{{10, 10, 80, 80}, kRed}});
+    Open();
+    AddImage("Back", {0, 0}, {720, 1280}, Engine::Color::White());
+    AddImage("Soft", {0, 0}, {50, 50}, Engine::Color::White(), "Pics/soft");
+    const auto first = Engine::RenderDevice::Capture();
+    Engine::RenderDevice::Capture();
+    const auto steady = Engine::RenderDevice::Capture();
+    for (auto* shot : {&first, &steady}) {
+        EXPECT_LE(ColourDistance(shot->At(360, 640), kRed), 2);
+        EXPECT_LE(ColourDistance(shot->At(336, 616), kWhite), 2);
+    }
+    // Across the edge the colour goes from red to white, never through a dark shade.
+    for (int x = 335; x <= 345; ++x) {
+        const uint32_t p = steady.At(x, 640);
+        EXPECT_GE(p >> 24, 0xF0u) << x;
+        EXPECT_LE(ColourDistance(steady.At(x, 640), first.At(x, 640)), 40) << x;
+    }
+}
+
+}  // namespace
+}  // namespace RenderTests
