@@ -104,6 +104,15 @@ struct DevServer::Impl {
         return false;
     }
 
+    bool ApplyAnswer(const std::string& path, httplib::Response& res) {
+        std::lock_guard lock(server.mMutex);
+        auto it = server.mAnswers.find(path);
+        if (it == server.mAnswers.end()) return false;
+        res.status = 200;
+        res.set_content(it->second, "application/json");
+        return true;
+    }
+
     void Game(const httplib::Request& req, httplib::Response& res) {
         if (ApplyFault("/game", res)) return;
         const std::string au = req.get_header_value("au");
@@ -146,15 +155,7 @@ struct DevServer::Impl {
     }
 
     void Version(const httplib::Request& req, httplib::Response& res) {
-        if (ApplyFault("/version", res)) return;
-        {
-            std::lock_guard lock(server.mMutex);
-            if (server.mVersionAnswer) {
-                res.status = 200;
-                res.set_content(*server.mVersionAnswer, "application/json");
-                return;
-            }
-        }
+        if (ApplyFault("/version", res) || ApplyAnswer("/version", res)) return;
         const auto client = ParseVersion(req.get_param_value("v"));
         if (!client) {
             Json(res, 200, {{"e", 1}});
@@ -191,7 +192,7 @@ struct DevServer::Impl {
     }
 
     void Config(const httplib::Request& req, httplib::Response& res) {
-        if (ApplyFault("/config", res)) return;
+        if (ApplyFault("/config", res) || ApplyAnswer("/config", res)) return;
         if (!req.has_param("channel") || !req.has_param("version")) {
             Json(res, 400, {{"error", "the form needs channel and version"}});
             return;
@@ -332,9 +333,10 @@ void DevServer::SetConfigSwitches(int redeem, int idle) {
     mImpl->idle = idle;
 }
 
-void DevServer::SetVersionAnswer(std::optional<std::string> text) {
+void DevServer::SetAnswer(const std::string& path, std::optional<std::string> text) {
     std::lock_guard lock(mMutex);
-    mVersionAnswer = std::move(text);
+    if (text) mAnswers[path] = std::move(*text);
+    else mAnswers.erase(path);
 }
 
 void DevServer::SetFault(const std::string& path, Fault fault, std::chrono::milliseconds delay) {

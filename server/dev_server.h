@@ -99,8 +99,8 @@ public:
     void SetBundles(std::vector<ServedBundle> bundles);
     void SetMinimumClientVersion(std::string version);
     void SetConfigSwitches(int redeem, int idle);
-    // Answers GET /version with exactly this text (none: the generated version file).
-    void SetVersionAnswer(std::optional<std::string> text);
+    // Answers "/version" or "/config" with exactly this text and status 200 (none: the normal answer).
+    void SetAnswer(const std::string& path, std::optional<std::string> text);
     void SetFault(const std::string& path, Fault fault, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
 
     std::vector<RecordedRequest> requests() const;
@@ -120,7 +120,7 @@ private:
     int mPort = 0;
 
     mutable std::mutex mMutex;  // guards what follows
-    std::optional<std::string> mVersionAnswer;
+    std::map<std::string, std::string> mAnswers;
     std::map<std::string, std::pair<Fault, std::chrono::milliseconds>> mFaults;
     std::vector<RecordedRequest> mRequests;
 };

@@ -215,7 +215,7 @@ TEST_F(DevServerTest, VersionAnswerFollowsTheClientVersion) {
             EXPECT_TRUE(answer["url"].get<std::string>().starts_with("https://"));
         }
     }
-    mServer->SetVersionAnswer(R"({"e":5})");
+    mServer->SetAnswer("/version", R"({"e":5})");
     EXPECT_EQ(mClient->Get("/version?v=1.2.0&c=test")->body, R"({"e":5})");
 }
 
