@@ -17,7 +17,7 @@ void RegisterElementPrefab() {
         using namespace GameUI;
         // Anchored at the board's lower-left corner: anchored positions are board points.
         Engine::GameObject* root = Node("Element", parent, {{0, 0}, {50, 50}, kElementSize});
-        AddImage(root, {1, 1, 1, 0.9f}, true);
+        AddImage(root, Engine::Color::Clear(), true);  // takes the taps; the cell shows through
         auto* view = root->AddComponent<ElementView>();
         root->AddComponent<Dragable>();
 

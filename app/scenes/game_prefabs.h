@@ -1,8 +1,10 @@
 #pragma once
-// The game's scene-object templates: "Prefabs/element" and "Prefabs/wardrobe_item".
+// The game's scene-object templates ("Prefabs/element", "Prefabs/wardrobe_item") and its automation hooks.
 namespace App {
 
 void RegisterElementPrefab();
 void RegisterWardrobeItemPrefab();
+// Cell positions and the game's state for the automation driver.
+void RegisterGameAutomationHooks();
 
 }  // namespace App

@@ -44,7 +44,10 @@ ElementsController* BuildBoard(GameObject* panel) {
             AddSprite(Node("Cell", cells, {{0, 0}, {cell * x + cell / 2, cell * y + cell / 2}, {cell, cell}}),
                       (x + y) % 2 ? "UI/cell_dark" : "UI/cell_light");
 
-    GameObject* selector = Node("Selector", board, {{0, 0}, {cell / 2, cell / 2}, {cell, cell}});
+    // The marker draws above the elements: an overlay over the same rectangle, so its anchored
+    // positions are board points too.
+    GameObject* overlay = Node("BoardOverlay", panel, {{0.5f, 0}, {-cell * width / 2, 110}, {cell * width, cell * height}, {0, 0}});
+    GameObject* selector = Node("Selector", overlay, {{0, 0}, {cell / 2, cell / 2}, {cell, cell}});
     AddSprite(selector, "UI/selection");
     selector->SetActive(false);
 
@@ -150,6 +153,7 @@ void BuildMainScene() {
 void RegisterMainScene(const Settings&) {
     RegisterElementPrefab();
     RegisterWardrobeItemPrefab();
+    RegisterGameAutomationHooks();
     Engine::SceneManager::Register("MainScene", [] { BuildMainScene(); });
 }
 
