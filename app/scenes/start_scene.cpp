@@ -1,6 +1,8 @@
 // The start scene: the long-lived services, each a scene-surviving singleton, and the login that
 // opens the main scene. The services are built in one scope so their fields are set before they
 // wake, as scene data would set them.
+#include <algorithm>
+
 #include "app/scenes/scenes.h"
 #include "common/base/g_logger_canvas_controller.h"
 #include "common/net/init_controller.h"
@@ -9,6 +11,7 @@
 #include "common/ui/debug_canvas_controller.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/application.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
@@ -95,6 +98,9 @@ void BuildDebugOverlay() {
 
 void BuildStartScene(const Settings& settings) {
     Engine::WebRequest::SetDefaultTimeout(settings.requestTimeoutSeconds);
+    // Headless frames run as fast as the machine goes; let one frame wait about a frame's time
+    // for the network, so scripts see answers after a similar number of frames everywhere.
+    if (Engine::Application::isHeadless()) Engine::WebRequest::SetPollWait(1.0 / std::max(1, settings.frameRate));
     {
         Engine::BuildScope scope;
         // A second visit of the start scene finds the survivors in place.

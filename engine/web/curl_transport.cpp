@@ -134,6 +134,10 @@ public:
         if (mTransfers.empty()) return;
         int running = 0;
         curl_multi_perform(mMulti, &running);
+        if (running > 0 && WebRequest::pollWait() > 0) {
+            curl_multi_poll(mMulti, nullptr, 0, int(WebRequest::pollWait() * 1000.0), nullptr);
+            curl_multi_perform(mMulti, &running);
+        }
         int queued = 0;
         while (CURLMsg* msg = curl_multi_info_read(mMulti, &queued)) {
             if (msg->msg != CURLMSG_DONE) continue;

@@ -11,6 +11,7 @@ namespace Engine {
 namespace {
 
 double gDefaultTimeout = 0;
+double gPollWait = 0;
 
 char Lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
 
@@ -159,6 +160,8 @@ void WebRequest::Finish(Result result) {
 
 void WebRequest::SetDefaultTimeout(double seconds) { gDefaultTimeout = seconds < 0 ? 0 : seconds; }
 double WebRequest::defaultTimeout() { return gDefaultTimeout; }
+void WebRequest::SetPollWait(double seconds) { gPollWait = seconds < 0 ? 0 : seconds; }
+double WebRequest::pollWait() { return gPollWait; }
 
 size_t WebRequest::inFlight() { return CurlTransport().active() + LocalFileTransport().active(); }
 

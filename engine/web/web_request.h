@@ -74,6 +74,11 @@ public:
     // Process-wide default time-out in seconds (the settings' request time-out); 0 means none.
     static void SetDefaultTimeout(double seconds);
     static double defaultTimeout();
+    // Longest real time one Web stage may wait for network progress while transfers are in flight;
+    // 0 (the default) never waits. Headless runs on a stepped clock set about one frame's time,
+    // so a scripted run sees an answer after a similar number of frames on any machine.
+    static void SetPollWait(double seconds);
+    static double pollWait();
     // Requests started and not yet finished.
     static size_t inFlight();
     // Aborts every request in flight (tests, shutdown).

@@ -265,3 +265,21 @@ TEST_F(WebRequestTest, AbortFinishesAtOnceWithAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WebRequestTest, PollWaitLetsAFewFramesCoverASlowAnswer) {
+    mServer.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        res.set_content("there", "text/plain");
+    });
+    WebRequest::SetPollWait(2);
+    auto request = WebRequest::Get(mServer.Url("/slow"));
+    request->Send();
+    RunFrames(5);
+    WebRequest::SetPollWait(0);
+    ASSERT_TRUE(request->isDone());
+    EXPECT_EQ(request->text(), "there");
+}
+
+}  // namespace

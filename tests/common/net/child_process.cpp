@@ -1,0 +1,119 @@
+#include "tests/common/net/child_process.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "common/net/net_controller.h"
+#include "engine/core/engine.h"
+#include "engine/core/world.h"
+
+namespace NetTest {
+
+namespace {
+
+void SetUpGameProcess(const char* dataDir) {
+    Engine::Log::SetEcho(false);
+    Engine::Clock::UseSteppedTime();
+    Engine::Application::SetPersistentDataPath(dataDir);
+    Engine::PlayerPrefs::SetFile({});
+    Engine::PlayerPrefs::Reload();
+    Engine::SystemInfo::SetDeviceUniqueIdentifier("device-42");
+}
+
+Common::Net::HttpNetwork* MakeChannel(const std::string& url) {
+    Engine::BuildScope scope;
+    auto* channel = Engine::GameObject::Create("NetWork")->AddComponent<Common::Net::NetController>();
+    channel->URL = url;
+    return channel;
+}
+
+}  // namespace
+
+int RunChild(int argc, char** argv) {
+    if (argc < 2) return 2;
+    const std::string mode = argv[0];
+    SetUpGameProcess(argv[1]);
+    if (mode == "post-cached" && argc >= 3) {
+        auto* channel = MakeChannel(argv[2]);
+        const std::string body = "purchase-7";
+        channel->PostMessage(std::vector<uint8_t>(body.begin(), body.end()), nullptr, true, {},
+                             Common::Net::Priority::LOW);
+        std::printf("posted\n");
+        std::fflush(stdout);
+        for (;;) {
+            Engine::Frame::Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    if (mode == "count-ids") {
+        auto* channel = MakeChannel("");
+        for (;;) {
+            const uint64_t id = channel->GetNextMsgID();
+            std::printf("%llu\n", static_cast<unsigned long long>(id));
+            std::fflush(stdout);
+        }
+    }
+    return 2;
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& args) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return;
+    mPid = ::fork();
+    if (mPid == 0) {
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        std::vector<std::string> all = {"/proc/self/exe", "--child"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv("/proc/self/exe", argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    mOut = pipeFds[0];
+}
+
+ChildProcess::~ChildProcess() {
+    if (mPid > 0 && !mReaped) {
+        ::kill(mPid, SIGKILL);
+        Wait();
+    }
+    if (mOut >= 0) ::close(mOut);
+}
+
+std::vector<std::string> ChildProcess::ReadLines(size_t lines) {
+    std::vector<std::string> out;
+    for (;;) {
+        size_t start = 0;
+        out.clear();
+        for (size_t nl; (nl = mBuffer.find('\n', start)) != std::string::npos; start = nl + 1)
+            out.push_back(mBuffer.substr(start, nl - start));
+        if (out.size() >= lines || mOut < 0) return out;
+        char chunk[4096];
+        const ssize_t n = ::read(mOut, chunk, sizeof chunk);
+        if (n <= 0) return out;
+        mBuffer.append(chunk, size_t(n));
+    }
+}
+
+void ChildProcess::Kill(int signal) {
+    if (mPid > 0 && !mReaped) ::kill(mPid, signal);
+}
+
+int ChildProcess::Wait() {
+    int status = 0;
+    if (mPid > 0 && !mReaped) {
+        ::waitpid(mPid, &status, 0);
+        mReaped = true;
+    }
+    return status;
+}
+
+}  // namespace NetTest

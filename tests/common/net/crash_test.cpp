@@ -1,0 +1,60 @@
+// The game process killed with SIGKILL, then started again on the same data folder.
+#include "tests/common/net/child_process.h"
+#include "tests/common/net/net_fixture.h"
+
+namespace NetTest {
+namespace {
+
+class CrashTest : public ChannelTest {};
+
+TEST_F(CrashTest, MessageInFlightAtAKillIsReSentOnceAfterTheRestart) {
+    AnswerWhenReleased("/slow");
+    Answer("/game");
+    {
+        ChildProcess game({"post-cached", dataDir().string(), mServer.Url("/slow")});
+        ASSERT_EQ(game.ReadLines(1), std::vector<std::string>{"posted"});
+        ASSERT_TRUE(PumpFramesUntil([&] { return !mServer.seen().empty(); }));
+        game.Kill();
+        EXPECT_TRUE(WIFSIGNALED(game.Wait()));
+    }
+    Engine::PlayerPrefs::Reload();
+    auto* net = MakeChannel<NetController>(mServer.Url("/game"));
+    EXPECT_EQ(net->lowKeys(), std::vector<std::string>{"1"});
+    ASSERT_TRUE(PumpFramesUntil([&] { return net->lowKeys().empty() && net->pendingCount() == 0; }));
+    RunFrames(20);
+
+    const auto seen = mServer.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].Header("CacheState"), "1");
+    EXPECT_EQ(seen[1].path, "/game");
+    EXPECT_EQ(seen[1].body, "purchase-7");
+    EXPECT_EQ(seen[1].Header("CacheState"), "2");
+    EXPECT_EQ(StoredMessages().count("low1"), 0u);
+    EXPECT_EQ(net->GetNextMsgID(), 2u);
+}
+
+TEST_F(CrashTest, KillDuringIdWritesNeverLetsAnIdComeBack) {
+    uint64_t last = 0;
+    for (size_t killAfter : {3u, 17u, 40u, 64u}) {
+        ChildProcess game({"count-ids", dataDir().string()});
+        ASSERT_GE(game.ReadLines(killAfter).size(), killAfter);
+        game.Kill();  // the child is busy writing the store while the test reads
+        game.Wait();
+        const auto printed = game.ReadLines(SIZE_MAX);  // everything it said before it died
+        ASSERT_FALSE(printed.empty());
+        const uint64_t first = std::stoull(printed.front());
+        EXPECT_EQ(first, last + 1) << "a new run continues after the last id stored";
+        last = std::stoull(printed.back());
+
+        // Whatever the moment of the kill, the store is whole and not behind what was handed out.
+        Common::Base::EncryptedData store("NET_WORK", false);
+        ASSERT_NO_THROW(store.Init());
+        const uint64_t stored = store.GetULong("key_msg_id");
+        EXPECT_GE(stored, last);
+        EXPECT_LE(stored, last + 1);  // at most the one it was storing when it died
+        last = stored;
+    }
+}
+
+}  // namespace
+}  // namespace NetTest
