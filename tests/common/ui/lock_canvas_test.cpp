@@ -23,26 +23,31 @@ protected:
 };
 
 TEST_F(LockCanvas, CountersShowAndHideTheImages) {
-    using Op = void (LockCanvasManager::*)();
-    const Op lock = &LockCanvasManager::LockScreen, unlock = &LockCanvasManager::UnlockScreen;
-    const Op lockT = static_cast<Op>(&LockCanvasManager::LockScreenTransparent), unlockT = &LockCanvasManager::UnlockScreenTransparent;
+    // G: LockScreen, g: UnlockScreen, T: LockScreenTransparent, t: UnlockScreenTransparent.
     const struct {
         const char* name;
-        std::vector<Op> ops;
+        const char* ops;
         int gray, transparent;
         bool grayShown, transparentShown, locked;
     } cases[] = {
-        {"two locks, one unlock", {lock, lock, unlock}, 1, 0, true, false, true},
-        {"two locks, two unlocks", {lock, lock, unlock, unlock}, 0, 0, false, false, false},
-        {"unlock first goes below zero", {unlock}, -1, 0, false, false, false},
-        {"then a lock only reaches zero", {unlock, lock}, 0, 0, false, false, false},
-        {"and a second lock shows", {unlock, lock, lock}, 1, 0, true, false, true},
-        {"transparent lock", {lockT}, 0, 1, false, true, true},
-        {"the test is on the sum", {lock, unlockT}, 1, -1, true, false, false},
+        {"two locks, one unlock", "GGg", 1, 0, true, false, true},
+        {"two locks, two unlocks", "GGgg", 0, 0, false, false, false},
+        {"unlock first goes below zero", "g", -1, 0, false, false, false},
+        {"then a lock only reaches zero", "gG", 0, 0, false, false, false},
+        {"and a second lock shows", "gGG", 1, 0, true, false, true},
+        {"transparent lock", "T", 0, 1, false, true, true},
+        {"the test is on the sum", "Gt", 1, -1, true, false, false},
     };
     for (auto& c : cases) {
         manager->ForceUnlockScreen();
-        for (Op op : c.ops) (manager->*op)();
+        for (const char* op = c.ops; *op; ++op) {
+            switch (*op) {
+                case 'G': manager->LockScreen(); break;
+                case 'g': manager->UnlockScreen(); break;
+                case 'T': manager->LockScreenTransparent(); break;
+                case 't': manager->UnlockScreenTransparent(); break;
+            }
+        }
         EXPECT_EQ(manager->grayLockCount(), c.gray) << c.name;
         EXPECT_EQ(manager->transparentLockCount(), c.transparent) << c.name;
         EXPECT_EQ(grayShown(), c.grayShown) << c.name;
@@ -90,8 +95,9 @@ TEST_F(LockCanvas, TapsDoNotReachWhatLiesBeneath) {
     auto* button = UiTest::Box("Button", screen->gameObject(), {100, 100, 200, 100})->AddComponent<Button>();
     int clicks = 0;
     button->onClick.AddListener([&] { ++clicks; });
-    for (auto lockWith : {&LockCanvasManager::LockScreen, static_cast<void (LockCanvasManager::*)()>(&LockCanvasManager::LockScreenTransparent)}) {
-        (manager->*lockWith)();
+    for (bool gray : {true, false}) {
+        if (gray) manager->LockScreen();
+        else manager->LockScreenTransparent();
         Tap({150, 150});
         manager->ForceUnlockScreen();
         Tap({150, 150});
