@@ -7,17 +7,22 @@
 #include "common/base/g_logger_canvas_controller.h"
 #include "common/net/init_controller.h"
 #include "common/net/net_controller.h"
+#include "common/project/game_config_manager.h"
+#include "common/project/version_manager.h"
+#include "common/ui/lock_canvas_manager.h"
 #include "common/ui/audio_player.h"
 #include "common/ui/debug_canvas_controller.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/application.h"
+#include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/web/web_request.h"
@@ -48,9 +53,44 @@ void BuildServerChannel(const Settings& settings) {
     channel->TestURL = settings.endpoints.test;
     channel->IsTest = settings.isTest;
     channel->SetCredentials(std::make_shared<PlayerCredentials>());
-    // Until the version check holds them, the build's own channel and version go to the server.
-    const Common::Net::ClientInfo client{settings.channel, settings.packageVersion};
-    channel->SetClientInfoSource([client] { return client; });
+    // The version check holds the channel and the client version; the build's own values stand in
+    // should it be gone.
+    const Common::Net::ClientInfo fallback{settings.channel, settings.packageVersion};
+    channel->SetClientInfoSource([fallback] {
+        auto* versions = Common::Project::VersionManager::GetInstance();
+        if (!versions) return fallback;
+        return Common::Net::ClientInfo{int(versions->Channel), versions->GetVersion().GetString()};
+    });
+}
+
+Engine::Text* AddLabel(GameObject* parent, const std::string& name, Vec2 position, Vec2 size, int fontSize) {
+    GameObject* go = Engine::CreateUIObject(name, parent, position, size);
+    auto* text = go->AddComponent<Engine::Text>();
+    text->SetFontSize(fontSize);
+    text->SetColor({1, 1, 1, 1});
+    return text;
+}
+
+// The version check with its texts and progress bar on the start screen, and the remote
+// configuration that follows it.
+void BuildVersionCheck(const Settings& settings, GameObject* screen) {
+    GameObject* go = GameObject::Create("VersionManager");
+    auto* versions = go->AddComponent<Common::Project::VersionManager>();
+    versions->Channel = Common::Project::EChannelType(settings.channel);
+    versions->PackageVersionString = settings.packageVersion;
+    versions->PublishType = Common::Project::EPublishType(settings.publishType);
+    versions->VersionURL = settings.endpoints.version;
+    if (!settings.localVersionFile.empty())
+        versions->LocalVersionFile = Engine::Resources::LoadText(settings.localVersionFile);
+    versions->VersionText = AddLabel(screen, "VersionText", {0, -600}, {600, 40}, 22);
+    versions->TipText = AddLabel(screen, "TipText", {0, -480}, {640, 50}, 26);
+    versions->ProcessText = AddLabel(screen, "ProcessText", {0, -530}, {300, 40}, 22);
+    GameObject* bar = Engine::CreateUIObject("ProcessSlider", screen, {0, -420}, {560, 24});
+    bar->AddComponent<Engine::Image>()->SetColor({1, 1, 1, 0.3f});
+    versions->ProcessSlider = bar->AddComponent<Engine::Slider>();
+
+    auto* config = GameObject::Create("GameConfigManager")->AddComponent<Common::Project::GameConfigManager>();
+    config->ConfigURL = settings.endpoints.config;
 }
 
 void BuildAudioPlayer() {
@@ -108,7 +148,10 @@ void BuildStartScene(const Settings& settings) {
         if (!Common::UI::AudioPlayer::GetInstance()) BuildAudioPlayer();
         if (!Common::Base::GLoggerCanvasController::GetInstance()) BuildLogPanel();
         if (!Common::UI::DebugCanvasController::GetInstance()) BuildDebugOverlay();
-        Engine::CreateCanvas("StartCanvas");
+        if (!Common::UI::LockCanvasManager::GetInstance()) Common::UI::LockCanvasManager::Build();
+        auto* screen = Engine::CreateCanvas("StartCanvas")->gameObject();
+        screen->AddComponent<Engine::Image>()->SetColor({0.17f, 0.13f, 0.22f, 1});
+        if (!Common::Project::VersionManager::GetInstance()) BuildVersionCheck(settings, screen);
     }
     // Last, so the channel above is awake when the login starts.
     GameObject::Create("InitController")->AddComponent<Common::Net::InitController>();
