@@ -94,36 +94,47 @@ public:
     Value(R (*fn)(Args...)) {  // NOLINT: implicit, as listeners are handed around
         if (fn) Single(TargetType{KeyOf(nullptr, fn), nullptr, nullptr, fn});
     }
-
-    // A member function bound to an object (skipped once a scene object is destroyed).
-    template <class T, class C>
-        requires std::is_base_of_v<C, T>
-    Value(T* object, R (C::*fn)(Args...)) {
-        C* self = object;
-        Single(TargetType{KeyOf(self, fn), [self, fn](Args... args) -> R { return (self->*fn)(std::forward<Args>(args)...); },
-                          AliveFlagOf(object)});
+    // A free function whose signature differs but accepts the arguments (const T& for T ...).
+    template <class FR, class... FArgs>
+        requires(!std::is_same_v<FR (*)(FArgs...), R (*)(Args...)> && std::is_invocable_r_v<R, FR (*)(FArgs...), Args...>)
+    Value(FR (*fn)(FArgs...)) {  // NOLINT
+        if (fn) Single(TargetType{KeyOf(nullptr, fn), Invoker(fn), nullptr});
     }
-    template <class T, class C>
-        requires std::is_base_of_v<C, T>
-    Value(const T* object, R (C::*fn)(Args...) const) {
+
+    // A member function bound to an object (skipped once a scene object is destroyed). Its
+    // parameters need only accept the arguments: Callback<std::string> takes a method of
+    // `const std::string&`.
+    template <class T, class C, class MR, class... MArgs>
+        requires(std::is_base_of_v<C, T> && std::is_invocable_r_v<R, MR (C::*)(MArgs...), C*, Args...>)
+    Value(T* object, MR (C::*fn)(MArgs...)) {
+        C* self = object;
+        Single(TargetType{KeyOf(self, fn), Invoker(self, fn), AliveFlagOf(object)});
+    }
+    template <class T, class C, class MR, class... MArgs>
+        requires(std::is_base_of_v<C, T> && std::is_invocable_r_v<R, MR (C::*)(MArgs...) const, const C*, Args...>)
+    Value(const T* object, MR (C::*fn)(MArgs...) const) {
         const C* self = object;
-        Single(TargetType{KeyOf(self, fn), [self, fn](Args... args) -> R { return (self->*fn)(std::forward<Args>(args)...); },
-                          AliveFlagOf(object)});
+        Single(TargetType{KeyOf(self, fn), Invoker(self, fn), AliveFlagOf(object)});
     }
     // Through a handle, which may already be dead: the target is then built (for removal and
     // equality) without touching the object, and is never called.
-    template <class T, class C>
-        requires std::is_base_of_v<C, T>
-    Value(const Engine::Handle<T>& object, R (C::*fn)(Args...)) {
+    template <class T, class C, class MR, class... MArgs>
+        requires(std::is_base_of_v<C, T> && std::is_invocable_r_v<R, MR (C::*)(MArgs...), C*, Args...>)
+    Value(const Engine::Handle<T>& object, MR (C::*fn)(MArgs...)) {
         C* self = static_cast<T*>(const_cast<void*>(object.identity()));
-        Single(TargetType{KeyOf(self, fn), [self, fn](Args... args) -> R { return (self->*fn)(std::forward<Args>(args)...); },
-                          object ? AliveFlagOf(object.get()) : DeadFlag()});
+        Single(TargetType{KeyOf(self, fn), Invoker(self, fn), object ? AliveFlagOf(object.get()) : DeadFlag()});
+    }
+    template <class T, class C, class MR, class... MArgs>
+        requires(std::is_base_of_v<C, T> && std::is_invocable_r_v<R, MR (C::*)(MArgs...) const, const C*, Args...>)
+    Value(const Engine::Handle<T>& object, MR (C::*fn)(MArgs...) const) {
+        const C* self = static_cast<const T*>(object.identity());
+        Single(TargetType{KeyOf(self, fn), Invoker(self, fn), object ? AliveFlagOf(object.get()) : DeadFlag()});
     }
 
     // Any other callable; it equals only copies of this value.
     template <class F>
         requires(!std::is_base_of_v<Value, std::decay_t<F>> && !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
-                 std::is_invocable_r_v<R, F&, Args...>)
+                 !std::is_function_v<std::remove_pointer_t<std::decay_t<F>>> && std::is_invocable_r_v<R, F&, Args...>)
     Value(F&& callable) {  // NOLINT: implicit, so a lambda can be passed where a listener is taken
         if constexpr (std::is_convertible_v<F, R (*)(Args...)>) {
             R (*fn)(Args...) = callable;  // a capture-less lambda is a free function
@@ -210,6 +221,21 @@ public:
     }
 
 private:
+    template <class Fn>
+    static std::function<R(Args...)> Invoker(Fn fn) {
+        return [fn](Args... args) -> R {
+            if constexpr (std::is_void_v<R>) fn(std::forward<Args>(args)...);
+            else return R(fn(std::forward<Args>(args)...));
+        };
+    }
+    template <class Self, class Fn>
+    static std::function<R(Args...)> Invoker(Self* self, Fn fn) {
+        return [self, fn](Args... args) -> R {
+            if constexpr (std::is_void_v<R>) (self->*fn)(std::forward<Args>(args)...);
+            else return R((self->*fn)(std::forward<Args>(args)...));
+        };
+    }
+
     Derived& Self() { return static_cast<Derived&>(*this); }
     void Single(TargetType t) { mTargets = std::make_shared<const List>(List{std::move(t)}); }
     static Derived FromList(std::shared_ptr<List> list) {

@@ -14,9 +14,13 @@ std::vector<std::string> gCalls;
 void FreeA() { gCalls.push_back("A"); }
 void FreeB() { gCalls.push_back("B"); }
 
+void FreeText(const std::string& s) { gCalls.push_back("free:" + s); }
+
 struct Listener {
     std::string name;
     void Hit() { gCalls.push_back(name); }
+    void Text(const std::string& s) const { gCalls.push_back(name + ":" + s); }
+    int Length(const std::string& s) { return int(s.size()); }
     void Take(int v) { gCalls.push_back(name + std::to_string(v)); }
     std::any Answer() const { return name; }
 };
@@ -114,6 +118,18 @@ TEST_F(CallbackTest, ArgumentsReachEveryTarget) {
     });
     four(1, "b", 3.0, true);
     EXPECT_EQ(gCalls.back(), "1b3t");
+}
+
+TEST_F(CallbackTest, TargetsWhoseParametersAcceptTheArguments) {
+    Listener x{"x"};
+    Callback<std::string> text = Callback<std::string>(&x, &Listener::Text) + Callback<std::string>(&FreeText);
+    text("hi");
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"x:hi", "free:hi"}));
+    EXPECT_EQ(text - Callback<std::string>(&FreeText), Callback<std::string>(&x, &Listener::Text));
+    CallbackReturn<std::string> length(&x, &Listener::Length);
+    EXPECT_EQ(std::any_cast<int>(length("four")), 4);
+    const Engine::Handle<Probe> none;
+    EXPECT_TRUE(Callback<>(none, &Probe::Hit) == Callback<>(none, &Probe::Hit));
 }
 
 TEST_F(CallbackTest, FailingTargetStopsTheCall) {
