@@ -168,6 +168,21 @@ TEST_F(MessengerTest, ListenersChangingTheBusDuringABroadcast) {
     EXPECT_EQ(gCalls, (std::vector<std::string>{"remover", "C"}));
 }
 
+TEST_F(MessengerTest, NestedBroadcastSeesTheChangesMadeBeforeIt) {
+    const auto ev = Name("e");
+    int depth = 0;
+    Callback<> outer([&] {
+        gCalls.push_back("outer" + std::to_string(depth));
+        if (depth++ > 0) return;
+        Messenger::RemoveListener(ev, Callback<>(&OnB));
+        Messenger::Broadcast(ev);  // reaches the value as it is now: no B
+    });
+    Messenger::AddListener(ev, outer);
+    Messenger::AddListener(ev, Callback<>(&OnB));
+    Messenger::Broadcast(ev);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"outer0", "outer1", "B"}));
+}
+
 TEST_F(MessengerTest, ListenerRemovingTheWholeEntryMidBroadcast) {
     const auto ev = Name("e");
     Callback<> first([&] { gCalls.push_back("first"); Messenger::Cleanup(); });

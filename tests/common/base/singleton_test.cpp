@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -117,6 +119,21 @@ TEST_F(SingletonTest, FirstSceneSurvivingSingletonWinsAndTheDuplicateStaysInert)
     Engine::DestroyImmediate(first->gameObject());
     EXPECT_FALSE(Service::IsEnable());
     EXPECT_EQ(Service::GetInstance(), nullptr);
+}
+
+class Keeper : public MonoSingleton<Keeper> {
+public:
+    void OnUninitSingleton() override { gHooks.push_back("Keeper.uninit"); }
+};
+
+TEST_F(SingletonTest, TeardownSkipsASceneSingletonWhoseObjectIsGone) {
+    auto* keeper = Engine::GameObject::Create("keeper")->AddComponent<Keeper>();
+    SingletonManager::DestroySingletons();
+    EXPECT_EQ(std::count(gHooks.begin(), gHooks.end(), "Keeper.uninit"), 1);
+    Engine::DestroyImmediate(keeper->gameObject());  // destroyed by other code
+    gHooks.clear();
+    SingletonManager::DestroySingletons();  // must not call into the freed object
+    EXPECT_EQ(std::count(gHooks.begin(), gHooks.end(), "Keeper.uninit"), 0);
 }
 
 class Screen : public MonoSceneSingleton<Screen> {
