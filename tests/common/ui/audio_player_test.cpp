@@ -136,6 +136,14 @@ TEST_F(AudioPlayerTest, RateLimitedEffectPlaysAgainOnlyAfterItsTime) {
     RunFrames(1, 0.1);
     player->PlayAudio("Audio/bgm_morning", 0.5f);
     EXPECT_NEAR(fx->time(), 0.0f, 1e-4);
+    // A request while effects are off still counts as the last one.
+    player->SetEnableAudio(false);
+    RunFrames(1, 0.6);
+    player->PlayAudio("Audio/bgm_morning", 0.5f);
+    player->SetEnableAudio(true);
+    RunFrames(1, 0.2);
+    player->PlayAudio("Audio/bgm_morning", 0.5f);
+    EXPECT_NEAR(fx->time(), 0.8f, 1e-4) << "0.2 s after the silent request: dropped";
 }
 
 TEST_F(AudioPlayerTest, TooFewSourcesLogAnErrorAndPlayNothing) {
