@@ -25,7 +25,7 @@ bool ExecuteEvent(GameObject* go, const std::function<void(T&)>& fn) {
         fn(*dynamic_cast<T*>(c));
         any = true;
     }
-    EventSystem::current().InvalidateTargets();
+    if (any) EventSystem::current().InvalidateTargets();  // a handler may have changed the scene
     return any;
 }
 
