@@ -15,6 +15,12 @@ std::thread::id GLogger::mMainThreadId() {
     return id;
 }
 
+namespace {
+// Touch it while the program starts, on the main thread, so that a worker logging first cannot
+// take the main thread's place.
+const std::thread::id gMainThreadAtStart = GLogger::mainThreadId();
+}  // namespace
+
 std::string GLogger::TimeStamp() {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -50,6 +56,9 @@ void GLogger::Assert(bool b, std::string_view message) {
     if (!b) LogError("assert", message);
 }
 
-void GLogger::Log(std::string_view log) { Engine::Log::Info(log); }
+void GLogger::Log(std::string_view log) {
+    (void)mMainThreadId();
+    Engine::Log::Info(log);
+}
 
 }  // namespace Common::Base

@@ -21,7 +21,6 @@ class LoggerTest : public TestSupport::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        GLogger::Log("");  // the main thread is the first to use the logger
         auto* go = Engine::GameObject::Create("LogPanel");
         panel = go->AddComponent<GLoggerCanvasController>();
         text = Engine::GameObject::Create("Text", go)->AddComponent<Engine::Text>();
