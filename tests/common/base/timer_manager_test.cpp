@@ -165,6 +165,16 @@ TEST_F(TimerTest, RunnerTicksFromTheFrameLoopOnRealUnscaledTime) {
     EXPECT_EQ(ticks, 3);
 }
 
+TEST_F(TimerTest, ClockDropsTheFractionOfEachFrame) {
+    Engine::GameObject::Create("timers")->AddComponent<Common::Base::TimerRunner>();
+    RunFrames(1, 1.0 / 60.0);
+    int fires = 0;
+    TimerManager::AddTimer(0, 100, [&] { ++fires; });  // due 1, 101, ..., 901, 1001
+    RunFrames(60, 1.0 / 60.0);  // a real second, but 16 whole ms a frame
+    EXPECT_EQ(TimerManager::clock(), 960u);
+    EXPECT_EQ(fires, 10);
+}
+
 TEST_F(TimerTest, AddAndDeleteFromOtherThreads) {
     TimerManager::Tick();
     std::vector<uint32_t> ids[4];
