@@ -39,6 +39,8 @@ void WardrobeController::UpdateList() {
 
 void WardrobeItemController::Init(const MakeOverConfig* config) {
     mConfig = config;
+    // Named after the item, so scripts and tools find a button by what it stands for.
+    if (config) gameObject()->SetName("Item" + std::to_string(config->id));
     if (Icon && config)
         Icon->SetSprite(Common::Project::ResourceLoader::LoadResource<Engine::Sprite>("Icons/" + config->icon, false));
 }

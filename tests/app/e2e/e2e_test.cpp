@@ -1,0 +1,179 @@
+// The whole game through its automation driver: `atelier --headless --script` on a fresh data
+// folder, the state read back from the driver's dumps.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/preferences.h"
+#include "tests/support/test_world.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+// The login runs against the embedded server in real time while game time races ahead; by then
+// the start-up has written to the on-screen log panel, which covers the board until it is closed.
+constexpr const char* kWaitForMainScene = "wait-seconds 3000";
+constexpr const char* kCloseLogPanel = "press GLoggerCanvas/Panel/Close";
+
+struct GameOutput {
+    int status = -1;
+    std::string output;
+    std::vector<Json> dumps;
+};
+
+class GameRun : public ::testing::Test {
+protected:
+    GameOutput Play(const std::vector<std::string>& lines) {
+        const auto script = mDir.path() / "script.txt";
+        std::ofstream out(script);
+        for (const auto& l : lines) out << l << "\n";
+        out.close();
+        const std::string cmd = std::string("'") + ATELIER_BINARY_DIR + "/app/atelier' --headless --data-dir '" +
+                                (mDir.path() / "data").string() + "' --script '" + script.string() + "' 2>&1";
+        GameOutput run;
+        FILE* pipe = ::popen(cmd.c_str(), "r");
+        if (!pipe) return run;
+        char buffer[4096];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+        int status = ::pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::istringstream in(run.output);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("{\"line\":", 0) == 0) run.dumps.push_back(Json::parse(line, nullptr, false));
+        return run;
+    }
+
+    // A data folder as a player leaves it: these preferences already stored.
+    void Store(const std::vector<std::pair<std::string, std::string>>& strings) {
+        std::filesystem::create_directories(mDir.path() / "data");
+        Engine::PlayerPrefs::SetFile(mDir.path() / "data" / "preferences.dat");
+        Engine::PlayerPrefs::Reload();
+        for (const auto& [key, value] : strings) Engine::PlayerPrefs::SetString(key, value);
+        ASSERT_TRUE(Engine::PlayerPrefs::Save());
+        Engine::PlayerPrefs::SetFile({});
+        Engine::PlayerPrefs::Reload();
+    }
+
+    static std::string Cells(const Json& dump) {
+        std::vector<std::string> cells;
+        for (const auto& c : dump["board"])
+            cells.push_back(std::to_string(c["id"].get<int>()) + "@" + std::to_string(c["x"].get<int>()) + "," +
+                            std::to_string(c["y"].get<int>()));
+        std::sort(cells.begin(), cells.end());
+        std::string s;
+        for (auto& c : cells) s += (s.empty() ? "" : " ") + c;
+        return s;
+    }
+
+    TestSupport::TempDir mDir;
+};
+
+TEST_F(GameRun, GeneratorDropsUntilEnergyRunsOutThenOffersTen) {
+    std::vector<std::string> lines = {kWaitForMainScene, kCloseLogPanel, "dump", "tap 1 4"};  // the vanity case: select it
+    for (int i = 0; i < 50; ++i) lines.push_back("tap 1 4");
+    lines.insert(lines.end(), {"dump", "tap 1 4", "dump", "press MessageBox/Panel/ButtonYes", "wait-frames 2", "dump"});
+    GameOutput run = Play(lines);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.dumps.size(), 4u) << run.output;
+
+    const Json& start = run.dumps[0];
+    EXPECT_EQ(start["scene"], "MainScene");
+    EXPECT_EQ(start["energy"], 50);
+    const size_t before = start["board"].size();
+
+    const Json& spent = run.dumps[1];
+    EXPECT_EQ(spent["energy"], 0);
+    EXPECT_EQ(spent["board"].size(), before + 50);
+    EXPECT_TRUE(spent["message_box"].is_null());
+    for (const auto& c : spent["board"]) {
+        const int id = c["id"];
+        const bool known = id == 101 || id == 102 || id == 103 || (id >= 201 && id <= 513);
+        EXPECT_TRUE(known) << id;
+    }
+
+    EXPECT_EQ(run.dumps[2]["message_box"], "Need More Energy!");
+    EXPECT_EQ(run.dumps[2]["energy"], 0);
+    EXPECT_EQ(run.dumps[2]["board"].size(), before + 50);
+
+    EXPECT_TRUE(run.dumps[3]["message_box"].is_null());
+    EXPECT_EQ(run.dumps[3]["energy"], 10);
+}
+
+TEST_F(GameRun, MergeToTheEndPackDressAndRelaunch) {
+    // Two ribbon bows beside each other: their merge is the ribbon bun (hair, 10005).
+    Store({{"player_data",
+            R"({"elements":[{"pos":{"x":1,"y":4},"id":101},{"pos":{"x":2,"y":2},"id":203},{"pos":{"x":3,"y":2},"id":203},)"
+            R"({"pos":{"x":6,"y":8},"id":301}]})"}});
+    GameOutput run = Play({kWaitForMainScene,
+                    kCloseLogPanel,
+                    "drag 2 2 3 2",
+                    "dump",
+                    "press Canvas/GamePanel/PackupButton",
+                    "press Canvas/GamePanel/PackupButton",  // again during the flight: ignored
+                    "wait-seconds 1",
+                    "dump",
+                    "press Canvas/GamePanel/MakeOverButton",
+                    "wait-frames 2",
+                    "press Canvas/MakeOverPanel/Wardrobe/Container/Item10005",
+                    "dump",
+                    "press Canvas/MakeOverPanel/CloseButton",
+                    "expect Canvas/GamePanel/Energy/EnergyText 50",
+                    "restart",
+                    kWaitForMainScene,
+                    kCloseLogPanel,
+                    "dump"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.dumps.size(), 4u) << run.output;
+
+    EXPECT_EQ(Cells(run.dumps[0]), "10005@3,2 101@1,4 301@6,8");
+
+    EXPECT_EQ(Cells(run.dumps[1]), "101@1,4 301@6,8");
+    EXPECT_EQ(run.dumps[1]["wardrobe"], Json({10001, 10002, 10003, 10004, 10005}));
+
+    const Json dressed = run.dumps[2];
+    EXPECT_EQ(dressed["outfit"], Json({{"hair", 10005}, {"up", 10002}, {"down", 10003}, {"shoes", 10004}}));
+
+    const Json& relaunched = run.dumps[3];
+    EXPECT_EQ(relaunched["scene"], "MainScene");
+    EXPECT_EQ(Cells(relaunched), Cells(run.dumps[1]));
+    EXPECT_EQ(relaunched["wardrobe"], run.dumps[1]["wardrobe"]);
+    EXPECT_EQ(relaunched["outfit"], dressed["outfit"]);
+    EXPECT_EQ(relaunched["energy"], 50);
+}
+
+TEST_F(GameRun, MovesPersistAcrossARelaunch) {
+    GameOutput run = Play({kWaitForMainScene, kCloseLogPanel, "drag 6 0 4 6", "tap 3 4", "tap 3 4", "dump", "restart",
+                           kWaitForMainScene, "dump"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.dumps.size(), 2u) << run.output;
+    EXPECT_NE(Cells(run.dumps[0]).find("501@4,6"), std::string::npos) << Cells(run.dumps[0]);
+    EXPECT_EQ(run.dumps[0]["energy"], 49);
+    EXPECT_EQ(Cells(run.dumps[1]), Cells(run.dumps[0]));
+    EXPECT_EQ(run.dumps[1]["energy"], 50);
+}
+
+TEST_F(GameRun, DamagedSavesAreKeptAsideAndTheGameStarts) {
+    Store({{"player_data", R"({"elements":[{"pos":{"x":3,"y":)"}, {"make_over_data", R"({"wardrobe":"all"})"},
+           {"token", "kept"}});
+    GameOutput run = Play({kWaitForMainScene, "dump"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.dumps.size(), 1u) << run.output;
+    const Json& dump = run.dumps[0];
+    EXPECT_EQ(dump["scene"], "MainScene");
+    EXPECT_EQ(Cells(dump), "101@1,4 102@3,4 103@5,4 201@0,0 201@1,0 301@3,0 311@5,0 401@4,0 501@6,0");
+    EXPECT_EQ(dump["outfit"], Json({{"hair", 10001}, {"up", 10002}, {"down", 10003}, {"shoes", 10004}}));
+    EXPECT_EQ(dump["preferences"]["player_data_damaged"], R"({"elements":[{"pos":{"x":3,"y":)");
+    EXPECT_EQ(dump["preferences"]["make_over_data_damaged"], R"({"wardrobe":"all"})");
+    EXPECT_NE(run.output.find("player_data cannot be read"), std::string::npos);
+}
+
+}  // namespace
