@@ -238,7 +238,7 @@ DevServer::DevServer(ServerOptions options)
     auto& http = mImpl->http;
     const int threads = std::max(1, mOptions.threads);
     http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-    http.set_keep_alive_timeout(std::max(0, mOptions.keepAliveSeconds));
+    http.set_keep_alive_max_count(size_t(std::max(1, mOptions.requestsPerConnection)));
     // Each request is recorded before its answer leaves, so a client that has its answer finds it.
     auto route = [this](void (Impl::*handler)(const httplib::Request&, httplib::Response&)) {
         return [this, handler](const httplib::Request& q, httplib::Response& r) {

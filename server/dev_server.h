@@ -39,9 +39,10 @@ struct ServerOptions {
     std::filesystem::path database;                 // empty: accounts in memory only
     std::chrono::seconds tokenLifetime{7 * 24 * 3600};
     int threads = 32;
-    // How long an idle connection is kept open. Stop() waits for idle connections this long
-    // (httplib checks only at the end of the wait), so the default closes them at once.
-    int keepAliveSeconds = 0;
+    // Requests served on one connection before it closes. httplib notices Stop() only between
+    // requests, after waiting up to its keep-alive time for the next one, so the default of one
+    // request per connection lets the server stop at once.
+    int requestsPerConnection = 1;
 
     std::vector<ServedBundle> bundles;              // listed in the version file in this order
     std::string minimumClientVersion;               // older clients are told to update ("e" -1)
