@@ -7,7 +7,14 @@
 //     copies of the value it was first put in;
 //   - `a + b` appends b's targets, `a - b` drops the last occurrence of b's target sequence;
 //     neither touches a or b, so a value someone already holds keeps its targets;
-//   - a target bound to a scene object (an Engine::Object) is skipped once that object is destroyed.
+//   - a target bound to a scene object (an Engine::Object) is skipped once that object is destroyed;
+//     to rebuild one for removal after its object may be gone, build it through an Engine::Handle
+//     (a raw pointer to a destroyed object must not be used), and Bound(owner, lambda) ties a
+//     lambda to its owner's life the same way.
+//
+//   Callback<bool> onAnswer(this, &MessageBox::OnAnswer);   // methods taking bool or const bool&
+//   Callback<> done = Callback<>(&Reload) + Callback<>([this] { Close(); });
+//
 // Calling a value calls each target in order; a CallbackReturn gives the last target's result. An
 // exception from a target passes to the caller at once.
 #include <any>
