@@ -46,6 +46,14 @@ const std::vector<Rect>& Scene() {
     return rects;
 }
 
+// Reference: a frame of an empty world before any interface exists (runs first, before Scene()).
+void BM_EmptyFrame(benchmark::State& state) {
+    Log::SetEcho(false);
+    Clock::UseSteppedTime();
+    for (auto _ : state) Frame::Tick();
+}
+BENCHMARK(BM_EmptyFrame);
+
 // Reference: the top-most (last) rectangle holding the point.
 void BM_LinearScanOfScreenRects(benchmark::State& state) {
     const auto& rects = Scene();
@@ -95,6 +103,13 @@ void BM_FrameWithIdlePointerSystem(benchmark::State& state) {
     for (auto _ : state) Frame::Tick();
 }
 BENCHMARK(BM_FrameWithIdlePointerSystem);
+
+// The pointer stage alone, idle, on the 2 000-rectangle canvas.
+void BM_PointerStageIdle(benchmark::State& state) {
+    Scene();
+    for (auto _ : state) EventSystem::current().Process();
+}
+BENCHMARK(BM_PointerStageIdle);
 
 }  // namespace
 
