@@ -56,4 +56,4 @@ BENCHMARK(BM_NlohmannDumpAscii<BoardRecord>)->Name("Board/NlohmannDumpAscii");
 
 }  // namespace
 
-BENCHMARK_MAIN();
+
