@@ -10,8 +10,6 @@ Messenger::EventTable& Messenger::Table() {
     return *table;
 }
 
-Messenger::CachedLookup Messenger::sLookupCache[Messenger::kLookupCacheSize];
-
 Messenger::Entry* Messenger::LookupSlow(std::string_view eventType, CachedLookup& cached) {
     auto it = Table().find(eventType);
     if (it == Table().end()) return nullptr;
@@ -22,7 +20,7 @@ Messenger::Entry* Messenger::LookupSlow(std::string_view eventType, CachedLookup
 }
 
 void Messenger::ForgetLookups() {
-    for (auto& cached : sLookupCache) cached.entry = nullptr;
+    for (size_t i = 0; i < kLookupCacheSize; ++i) LookupCache()[i].entry = nullptr;
 }
 
 void Messenger::Erase(EventTable::iterator it) {

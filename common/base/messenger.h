@@ -179,7 +179,10 @@ private:
         Entry* entry = nullptr;
     };
     static constexpr size_t kLookupCacheSize = 8;
-    static CachedLookup sLookupCache[kLookupCacheSize];
+    static CachedLookup* LookupCache() {
+        static auto* cache = new CachedLookup[kLookupCacheSize];  // outlives statics that broadcast at exit
+        return cache;
+    }
 
     static bool SameName(const std::string& a, std::string_view b) {
         if (a.size() != b.size()) return false;
@@ -196,7 +199,7 @@ private:
         return true;
     }
     static Entry* Lookup(std::string_view eventType) {
-        CachedLookup& cached = sLookupCache[(reinterpret_cast<uintptr_t>(eventType.data()) >> 3) % kLookupCacheSize];
+        CachedLookup& cached = LookupCache()[(reinterpret_cast<uintptr_t>(eventType.data()) >> 3) % kLookupCacheSize];
         if (cached.entry && cached.data == eventType.data() && SameName(cached.name, eventType)) return cached.entry;
         return LookupSlow(eventType, cached);
     }
