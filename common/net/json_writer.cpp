@@ -1,5 +1,6 @@
 #include "common/net/json_writer.h"
 
+#include <charconv>
 #include <cstdint>
 
 namespace Common::Net {
@@ -43,6 +44,13 @@ uint32_t DecodeUtf8(std::string_view s, size_t& i) {
     return cp;
 }
 
+template <class Number>
+void AppendNumber(std::string& out, Number n) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
+    out.append(buffer, result.ptr);
+}
+
 template <class Json>
 void AppendValue(std::string& out, const Json& value) {
     using nlohmann::detail::value_t;
@@ -52,19 +60,19 @@ void AppendValue(std::string& out, const Json& value) {
             out += "null";
             break;
         case value_t::boolean:
-            out += value.template get<bool>() ? "true" : "false";
+            out += *value.template get_ptr<const typename Json::boolean_t*>() ? "true" : "false";
             break;
         case value_t::number_integer:
-            out += std::to_string(value.template get<int64_t>());
+            AppendNumber(out, *value.template get_ptr<const typename Json::number_integer_t*>());
             break;
         case value_t::number_unsigned:
-            out += std::to_string(value.template get<uint64_t>());
+            AppendNumber(out, *value.template get_ptr<const typename Json::number_unsigned_t*>());
             break;
         case value_t::number_float:
             out += value.dump();  // shortest text that reads back the same double
             break;
         case value_t::string:
-            JsonWriter::AppendString(out, value.template get_ref<const std::string&>());
+            JsonWriter::AppendString(out, *value.template get_ptr<const typename Json::string_t*>());
             break;
         case value_t::array: {
             out += '[';
@@ -143,12 +151,14 @@ void JsonWriter::AppendString(std::string& out, std::string_view text) {
 
 std::string JsonWriter::Write(const nlohmann::ordered_json& value) {
     std::string out;
+    out.reserve(256);
     AppendValue(out, value);
     return out;
 }
 
 std::string JsonWriter::Write(const nlohmann::json& value) {
     std::string out;
+    out.reserve(256);
     AppendValue(out, value);
     return out;
 }
