@@ -21,6 +21,10 @@
 #include "engine/render/texture_cache.h"
 #include "engine/ui/draw_list.h"
 
+// SDL's video start-up opens D-Bus, whose library keeps a small allocation past dbus_shutdown; the
+// leak checker of sanitizer builds is told to look away from that one library only.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace Engine {
 namespace {
 
@@ -210,7 +214,11 @@ void RenderDevice::Close() {
     for (int id : d->handlers) Frame::RemoveHandler(id);
     DropRenderer(*d);
     if (d->window) SDL_DestroyWindow(d->window);
-    if (d->videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (d->videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // The last one out lets SDL free its process-wide helpers (the D-Bus connection).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
     d.reset();
 }
 

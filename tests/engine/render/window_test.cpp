@@ -1,0 +1,106 @@
+// The real window on a private X server (Xvfb): it opens, draws, hands events on and closes.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/core/engine.h"
+#include "tests/engine/render/render_fixture.h"
+
+namespace RenderTests {
+namespace {
+
+// Xvfb as a child process on a display it picks itself; skipped where Xvfb is not installed.
+class XServer {
+public:
+    XServer() {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        mPid = fork();
+        if (mPid == 0) {
+            close(fds[0]);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1), dup2(devnull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) mDisplay = ":" + number;
+    }
+    ~XServer() {
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return mDisplay; }
+
+private:
+    pid_t mPid = -1;
+    std::string mDisplay;
+};
+
+class WindowTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        // Started on first use only, so listing the tests starts no server.
+        static XServer server;
+        if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+        setenv("DISPLAY", server.display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Xvfb's OpenGL is Mesa's, whose unloaded driver keeps allocations the leak checker reports;
+        // the window, its events and presenting are the same with SDL's own renderer and framebuffer.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    }
+};
+
+TEST_F(WindowTest, OpensDrawsFollowsResizesAndQuitsCleanly) {
+    Engine::RenderDevice::Options o;
+    o.headless = false;
+    o.width = 450;
+    o.height = 800;
+    Engine::RenderDevice::Open(o);
+    Engine::RenderDevice::InstallFrameHandlers();
+    EXPECT_FALSE(Engine::RenderDevice::isHeadless());
+    EXPECT_EQ(Engine::Screen::width(), 450);
+    EXPECT_EQ(Engine::Screen::height(), 800);
+
+    AddImage("Back", {0, 0}, {720, 1280}, {0, 1, 0, 1});
+    RunFrames(5);
+    const auto shot = Engine::RenderDevice::Capture();
+    ASSERT_EQ(shot.width, 450);
+    EXPECT_LE(ColourDistance(shot.At(225, 400), kGreen), 2);
+
+    // A new window size becomes the screen size.
+    Engine::RenderDevice::Resize(800, 450);
+    RunFrames(3);
+    EXPECT_EQ(Engine::Screen::width(), 800);
+    EXPECT_EQ(Engine::Screen::height(), 450);
+
+    // Closing the window ends the game.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    RunFrames(1);
+    EXPECT_TRUE(Engine::Application::quitRequested());
+    Engine::Application::ClearQuit();
+    Engine::RenderDevice::Close();
+    EXPECT_FALSE(Engine::RenderDevice::isOpen());
+}
+
+}  // namespace
+}  // namespace RenderTests
