@@ -53,50 +53,46 @@ public:
     KeyedPriorityQueue& operator=(const KeyedPriorityQueue&) = delete;
 
     void Enqueue(K key, V value, P priority) {
-        V oldHead = mSize > 0 ? mHeap[1].Value : V{};
+        V oldHead = mSize > 0 ? mHeap[1].node.Value : V{};
         int i = ++mSize;
-        if (i == int(mHeap.size())) {
-            mHeap.push_back(mPlaceHolder);
-            mHandleAt.push_back(-1);
-        }
+        if (i == int(mHeap.size())) mHeap.push_back(Slot{mPlaceHolder, -1});
         const int handle = NewHandle();
         mIndex.Add(key, handle);
         while (i > 1) {
             const int parent = i / 2;
-            if (!IsHigher(priority, mHeap[parent].Priority)) break;
+            if (!IsHigher(priority, mHeap[parent].node.Priority)) break;
             Move(parent, i);
             i = parent;
         }
-        mHeap[size_t(i)] = HeapNode(std::move(key), std::move(value), std::move(priority));
-        mHandleAt[size_t(i)] = handle;
+        mHeap[size_t(i)] = Slot{HeapNode(std::move(key), std::move(value), std::move(priority)), handle};
         mPos[size_t(handle)] = i;
-        if (!(mHeap[1].Value == oldHead)) RaiseHeadChangedEvent(oldHead, mHeap[1].Value);
+        if (!(mHeap[1].node.Value == oldHead)) RaiseHeadChangedEvent(oldHead, mHeap[1].node.Value);
     }
 
     V Dequeue() {
         if (mSize == 0) return V{};
         V result = DequeueImpl();
-        V newHead = mSize > 0 ? mHeap[1].Value : V{};
+        V newHead = mSize > 0 ? mHeap[1].node.Value : V{};
         RaiseHeadChangedEvent(V{}, newHead);
         return result;
     }
 
-    V Peek() const { return mSize > 0 ? mHeap[1].Value : V{}; }
+    V Peek() const { return mSize > 0 ? mHeap[1].node.Value : V{}; }
 
     V Remove(const K& key) {
         if (mSize == 0) return V{};
-        V oldHead = mHeap[1].Value;
+        V oldHead = mHeap[1].node.Value;
         int i = mSize + 1;  // the lowest slot among the entries with this key
         if (!mIndex.ForEach(key, [&](int h) { i = std::min(i, mPos[size_t(h)]); })) return V{};
-        V result = mHeap[size_t(i)].Value;
+        V result = mHeap[size_t(i)].node.Value;
         Swap(i, mSize);
         Vacate(mSize);
         --mSize;
         if (i <= mSize) {
-            if (i > 1 && !IsHigher(mHeap[size_t(i / 2)].Priority, mHeap[size_t(i)].Priority)) SiftUp(i);
+            if (i > 1 && !IsHigher(mHeap[size_t(i / 2)].node.Priority, mHeap[size_t(i)].node.Priority)) SiftUp(i);
             else Heapify(i);
         }
-        V newHead = mHeap[1].Value;
+        V newHead = mHeap[1].node.Value;
         if (!(oldHead == newHead)) RaiseHeadChangedEvent(oldHead, newHead);
         return result;
     }
@@ -115,21 +111,21 @@ public:
     std::vector<K> Keys() const {
         std::vector<K> keys;
         keys.reserve(size_t(mSize));
-        for (int i = 1; i <= mSize; ++i) keys.push_back(mHeap[size_t(i)].Key);
+        for (int i = 1; i <= mSize; ++i) keys.push_back(mHeap[size_t(i)].node.Key);
         return keys;
     }
     std::vector<V> Values() const {
         std::vector<V> values;
         values.reserve(size_t(mSize));
-        for (int i = 1; i <= mSize; ++i) values.push_back(mHeap[size_t(i)].Value);
+        for (int i = 1; i <= mSize; ++i) values.push_back(mHeap[size_t(i)].node.Value);
         return values;
     }
 
     void AddFirstElementChanged(const HeadChangedHandler& handler) { mFirstElementChanged += handler; }
     void RemoveFirstElementChanged(const HeadChangedHandler& handler) { mFirstElementChanged -= handler; }
 
-    // Every slot, placeholders included (slot 0 and those above Count()).
-    const std::vector<HeapNode>& slots() const { return mHeap; }
+    // The number of slots, placeholders included (slot 0 and those above Count()).
+    size_t slotCount() const { return mHeap.size(); }
 
 protected:
     // True when p1 belongs nearer the head than p2, or ties with it.
@@ -137,8 +133,7 @@ protected:
 
 private:
     void Reset() {
-        mHeap.assign(1, mPlaceHolder);
-        mHandleAt.assign(1, -1);
+        mHeap.assign(1, Slot{mPlaceHolder, -1});
         mPos.clear();
         mFreeHandles.clear();
         mIndex.Clear();
@@ -160,35 +155,30 @@ private:
     // Slot `to` is free (its entry moved or left); `from` becomes the free one.
     void Move(int from, int to) {
         mHeap[size_t(to)] = std::move(mHeap[size_t(from)]);
-        const int h = mHandleAt[size_t(from)];
-        mHandleAt[size_t(to)] = h;
-        mPos[size_t(h)] = to;
+        mPos[size_t(mHeap[size_t(to)].handle)] = to;
     }
 
     void Swap(int i, int j) {
         if (i == j) return;
         std::swap(mHeap[size_t(i)], mHeap[size_t(j)]);
-        std::swap(mHandleAt[size_t(i)], mHandleAt[size_t(j)]);
-        mPos[size_t(mHandleAt[size_t(i)])] = i;
-        mPos[size_t(mHandleAt[size_t(j)])] = j;
+        mPos[size_t(mHeap[size_t(i)].handle)] = i;
+        mPos[size_t(mHeap[size_t(j)].handle)] = j;
     }
 
     // The entry at `slot` leaves the heap; the placeholder takes its place.
     void Vacate(int slot) {
-        const int h = mHandleAt[size_t(slot)];
-        mIndex.Drop(mHeap[size_t(slot)].Key, h);
+        const int h = mHeap[size_t(slot)].handle;
+        mIndex.Drop(mHeap[size_t(slot)].node.Key, h);
         mFreeHandles.push_back(h);
-        mHeap[size_t(slot)] = mPlaceHolder;
-        mHandleAt[size_t(slot)] = -1;
+        mHeap[size_t(slot)] = Slot{mPlaceHolder, -1};
     }
 
     V DequeueImpl() {
-        V result = mHeap[1].Value;
+        V result = mHeap[1].node.Value;
         Vacate(1);
         if (mSize > 1) {
             Move(mSize, 1);
-            mHeap[size_t(mSize)] = mPlaceHolder;
-            mHandleAt[size_t(mSize)] = -1;
+            mHeap[size_t(mSize)] = Slot{mPlaceHolder, -1};
         }
         --mSize;
         Heapify(1);
@@ -199,9 +189,9 @@ private:
         for (;;) {
             int best = i;
             const int left = 2 * i;
-            if (left <= mSize && IsHigher(mHeap[size_t(left)].Priority, mHeap[size_t(i)].Priority)) best = left;
+            if (left <= mSize && IsHigher(mHeap[size_t(left)].node.Priority, mHeap[size_t(i)].node.Priority)) best = left;
             const int right = left + 1;
-            if (right <= mSize && IsHigher(mHeap[size_t(right)].Priority, mHeap[size_t(best)].Priority)) best = right;
+            if (right <= mSize && IsHigher(mHeap[size_t(right)].node.Priority, mHeap[size_t(best)].node.Priority)) best = right;
             if (best == i) return;
             Swap(i, best);
             i = best;
@@ -210,7 +200,7 @@ private:
 
     // Enqueue's climbing rule for an entry already in the heap.
     void SiftUp(int i) {
-        while (i > 1 && IsHigher(mHeap[size_t(i)].Priority, mHeap[size_t(i / 2)].Priority)) {
+        while (i > 1 && IsHigher(mHeap[size_t(i)].node.Priority, mHeap[size_t(i / 2)].node.Priority)) {
             Swap(i, i / 2);
             i /= 2;
         }
@@ -218,8 +208,8 @@ private:
 
     template <class Match>
     V Search(const P& priority, int i, Match& match) const {
-        if (!IsHigher(mHeap[size_t(i)].Priority, priority)) return V{};
-        if (match(mHeap[size_t(i)].Value) && !(mHeap[size_t(i)].Value == V{})) return mHeap[size_t(i)].Value;
+        if (!IsHigher(mHeap[size_t(i)].node.Priority, priority)) return V{};
+        if (match(mHeap[size_t(i)].node.Value) && !(mHeap[size_t(i)].node.Value == V{})) return mHeap[size_t(i)].node.Value;
         if (2 * i <= mSize) {
             V found = Search(priority, 2 * i, match);
             if (!(found == V{})) return found;
@@ -235,12 +225,17 @@ private:
         mFirstElementChanged(this, args);
     }
 
+    // A heap slot: the entry, and its handle (-1 for placeholders) on the same cache line.
+    struct Slot {
+        HeapNode node;
+        int handle = -1;
+    };
+
     HeadChangedHandler mFirstElementChanged;
-    std::vector<HeapNode> mHeap;
+    std::vector<Slot> mHeap;
     HeapNode mPlaceHolder{};
     int mSize = 0;
-    std::vector<int> mHandleAt;  // per slot: the entry's handle, -1 for placeholders
-    std::vector<int> mPos;       // per handle: its slot
+    std::vector<int> mPos;  // per handle: its slot
     std::vector<int> mFreeHandles;
     KeySlotIndex<K> mIndex;
 };

@@ -141,7 +141,7 @@ TEST(KeyedPriorityQueueTest, MatchesTheReferenceSlotForSlot) {
             }
             ASSERT_EQ(queue.Keys(), ref.Keys()) << "seed " << seed << " step " << step;
             ASSERT_EQ(queue.Count(), ref.size);
-            ASSERT_EQ(queue.slots().size(), ref.heap.size());
+            ASSERT_EQ(queue.slotCount(), ref.heap.size());
             ASSERT_EQ(queue.Peek(), ref.size > 0 ? ref.heap[1].value : 0);
             ASSERT_EQ(log.lines, ref.events) << "seed " << seed << " step " << step;
         }
