@@ -276,15 +276,32 @@ TEST_F(LoginTest, FailedLoginLeavesTheStartSceneQuietly) {
         res.status = 500;
         res.set_content("\x01\x02 not json", "application/json");
     });
-    for (const std::string& url : {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/game", mServer.Url("/garbage")}) {
+    mServer.Post("/slow", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        res.set_content("late", "text/plain");
+    });
+    mServer.Post("/truncated", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("need_replace", "1");
+        res.set_header("token", "T9");
+        res.set_header("userid", "U9");
+        res.set_content_provider(100, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
+            sink.write("only a part", 11);
+            return false;
+        });
+    });
+    Engine::WebRequest::SetDefaultTimeout(0.3);
+    const std::string urls[] = {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/game", mServer.Url("/garbage"),
+                                mServer.Url("/slow"), mServer.Url("/truncated")};
+    for (const std::string& url : urls) {
         Relaunch();
         mUrl = url;
+        mToken = "kept";
         Engine::SceneManager::LoadSceneNow("StartScene");
-        RunFrames(30);
         ASSERT_TRUE(PumpFramesUntil([&] { return HttpNetwork::GetInstance()->pendingCount() == 0; }));
         RunFrames(30);
         EXPECT_EQ(mMainLoads, 0) << url;
         EXPECT_EQ(Engine::SceneManager::activeSceneName(), "StartScene");
+        EXPECT_EQ(mCredentials->token(), "kept") << url;  // a broken answer changes no credentials
     }
 }
 
