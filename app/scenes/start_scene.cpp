@@ -87,7 +87,12 @@ void BuildVersionCheck(const Settings& settings, GameObject* screen) {
     versions->ProcessText = AddLabel(screen, "ProcessText", {0, -530}, {300, 40}, 22);
     GameObject* bar = Engine::CreateUIObject("ProcessSlider", screen, {0, -420}, {560, 24});
     bar->AddComponent<Engine::Image>()->SetColor({1, 1, 1, 0.3f});
-    versions->ProcessSlider = bar->AddComponent<Engine::Slider>();
+    GameObject* fill = FillParent("Fill", bar);
+    fill->AddComponent<Engine::Image>()->SetColor({0.94f, 0.38f, 0.57f, 1});
+    auto* slider = bar->AddComponent<Engine::Slider>();
+    slider->SetInteractable(false);  // it shows progress, it takes no input
+    slider->SetFillRect(fill->GetComponent<Engine::RectTransform>());
+    versions->ProcessSlider = slider;
 
     auto* config = GameObject::Create("GameConfigManager")->AddComponent<Common::Project::GameConfigManager>();
     config->ConfigURL = settings.endpoints.config;
@@ -123,6 +128,7 @@ void BuildLogPanel() {
     logger->ButtonClose = close->AddComponent<Engine::Button>();
     logger->TogglePause = pause->AddComponent<Engine::Toggle>();
     logger->TogglePause->SetIsOnWithoutNotify(false);
+    logger->SetEnable(false);  // off until the version check switches it on for a debug build
     canvas->gameObject()->DontDestroyOnLoad();
 }
 
