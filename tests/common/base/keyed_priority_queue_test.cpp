@@ -112,6 +112,8 @@ private:
 };
 
 TEST(KeyedPriorityQueueTest, MatchesTheReferenceSlotForSlot) {
+    // Few keys: many duplicates; many keys: the key index grows and wraps around.
+    for (const int keyRange : {12, 3000})
     for (unsigned seed = 1; seed <= 40; ++seed) {
         std::mt19937 rng(seed);
         Queue queue;
@@ -119,11 +121,11 @@ TEST(KeyedPriorityQueueTest, MatchesTheReferenceSlotForSlot) {
         log.Attach(queue);
         ReferenceHeap ref;
         int nextValue = 1;
-        for (int step = 0; step < 400; ++step) {
+        for (int step = 0; step < 2000; ++step) {
             const int op = int(rng() % 100);
-            const int key = int(rng() % 12);  // duplicates are common
+            const int key = int(rng() % unsigned(keyRange));
             const unsigned long long priority = rng() % 8;
-            if (op < 45) {
+            if (op < (keyRange > 100 ? 55 : 45)) {
                 queue.Enqueue(key, nextValue, priority);
                 ref.Enqueue(key, nextValue, priority);
                 ++nextValue;
