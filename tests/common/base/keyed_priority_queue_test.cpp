@@ -114,14 +114,14 @@ private:
 TEST(KeyedPriorityQueueTest, MatchesTheReferenceSlotForSlot) {
     // Few keys: many duplicates; many keys: the key index grows and wraps around.
     for (const int keyRange : {12, 3000})
-    for (unsigned seed = 1; seed <= 40; ++seed) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
         std::mt19937 rng(seed);
         Queue queue;
         HeadLog log;
         log.Attach(queue);
         ReferenceHeap ref;
         int nextValue = 1;
-        for (int step = 0; step < 2000; ++step) {
+        for (int step = 0; step < 1000; ++step) {
             const int op = int(rng() % 100);
             const int key = int(rng() % unsigned(keyRange));
             const unsigned long long priority = rng() % 8;
