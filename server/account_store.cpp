@@ -15,12 +15,14 @@ int64_t NowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// Finalizes a prepared statement at the end of a scope.
+// A cached prepared statement in use: reset and unbound at the end of the scope, ready for reuse.
 struct Statement {
     sqlite3_stmt* s;
     explicit Statement(sqlite3_stmt* stmt) : s(stmt) {}
     ~Statement() {
-        if (s) sqlite3_finalize(s);
+        if (!s) return;
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
     }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -63,7 +65,11 @@ AccountStore::AccountStore(const std::filesystem::path& database) {
         return;
     }
     sqlite3_busy_timeout(mDb, 5000);
-    const bool ready = Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA foreign_keys=ON") &&
+    // One server owns its database: an exclusive lock taken once spares a lock round per statement.
+    // WAL with NORMAL sync: a crash never corrupts the file; only a power cut may lose the last commits.
+    const bool ready = Exec("PRAGMA locking_mode=EXCLUSIVE") && Exec("PRAGMA journal_mode=WAL") &&
+                       Exec("PRAGMA synchronous=NORMAL") &&
+                       Exec("PRAGMA foreign_keys=ON") &&
                        Exec("CREATE TABLE IF NOT EXISTS accounts ("
                             " id INTEGER PRIMARY KEY AUTOINCREMENT,"
                             " device_id TEXT NOT NULL UNIQUE,"
@@ -85,6 +91,7 @@ AccountStore::AccountStore(const std::filesystem::path& database) {
 }
 
 AccountStore::~AccountStore() {
+    for (auto& [sql, stmt] : mStatements) sqlite3_finalize(stmt);
     if (mDb) sqlite3_close(mDb);
 }
 
@@ -97,11 +104,14 @@ bool AccountStore::Exec(const char* sql) {
 }
 
 sqlite3_stmt* AccountStore::Prepare(const char* sql) {
+    auto it = mStatements.find(sql);
+    if (it != mStatements.end()) return it->second;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(mDb, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(mDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
         mError = sqlite3_errmsg(mDb);
         return nullptr;
     }
+    mStatements.emplace(sql, stmt);
     return stmt;
 }
 
@@ -119,25 +129,41 @@ std::optional<AccountStore::Credentials> AccountStore::LoginDevice(const std::st
     }
     Credentials out;
     out.token = NewToken();
+    const std::string digest = Sha256Hex(out.token);
+    const int64_t expires = now + int64_t(lifetime.count());
     Statement update(Prepare("UPDATE accounts SET token_sha256 = ?1, token_expires = ?2 WHERE device_id = ?3 RETURNING id"));
     if (!update) return std::nullopt;
-    update.Bind(1, Sha256Hex(out.token));
-    update.Bind(2, now + int64_t(lifetime.count()));
+    update.Bind(1, digest);
+    update.Bind(2, expires);
     update.Bind(3, deviceId);
     if (sqlite3_step(update.s) != SQLITE_ROW) return std::nullopt;
     out.userId = sqlite3_column_int64(update.s, 0);
+    auto old = mTokenOfUser.find(out.userId);
+    if (old != mTokenOfUser.end()) mTokens.erase(old->second);
+    mTokens[digest] = {out.userId, expires};
+    mTokenOfUser[out.userId] = digest;
     return out;
 }
 
 std::optional<int64_t> AccountStore::UserForToken(const std::string& token) {
     if (!mDb || token.empty()) return std::nullopt;
+    const std::string digest = Sha256Hex(token);
+    const int64_t now = NowSeconds();
     std::lock_guard lock(mMutex);
-    Statement find(Prepare("SELECT id FROM accounts WHERE token_sha256 = ?1 AND token_expires > ?2"));
+    if (auto it = mTokens.find(digest); it != mTokens.end()) {
+        if (it->second.second > now) return it->second.first;
+        return std::nullopt;
+    }
+    // Issued by an earlier run of the server: look it up once, then keep it.
+    Statement find(Prepare("SELECT id, token_expires FROM accounts WHERE token_sha256 = ?1 AND token_expires > ?2"));
     if (!find) return std::nullopt;
-    find.Bind(1, Sha256Hex(token));
-    find.Bind(2, NowSeconds());
+    find.Bind(1, digest);
+    find.Bind(2, now);
     if (sqlite3_step(find.s) != SQLITE_ROW) return std::nullopt;
-    return sqlite3_column_int64(find.s, 0);
+    const int64_t user = sqlite3_column_int64(find.s, 0);
+    mTokens[digest] = {user, sqlite3_column_int64(find.s, 1)};
+    mTokenOfUser[user] = digest;
+    return user;
 }
 
 std::optional<int64_t> AccountStore::UserForDevice(const std::string& deviceId) {
@@ -154,6 +180,8 @@ void AccountStore::ExpireAllTokens() {
     if (!mDb) return;
     std::lock_guard lock(mMutex);
     Exec("UPDATE accounts SET token_expires = 0");
+    mTokens.clear();
+    mTokenOfUser.clear();
 }
 
 bool AccountStore::StoreMessage(const Message& message) {

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <unordered_map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -53,6 +55,10 @@ private:
 
     std::mutex mMutex;
     sqlite3* mDb = nullptr;
+    std::map<std::string, sqlite3_stmt*> mStatements;  // by SQL text, prepared once
+    // Live tokens by digest, so most requests need no query: digest -> (account, expiry).
+    std::unordered_map<std::string, std::pair<int64_t, int64_t>> mTokens;
+    std::unordered_map<int64_t, std::string> mTokenOfUser;
     std::string mError;
 };
 

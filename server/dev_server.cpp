@@ -71,6 +71,7 @@ struct DevServer::Impl {
     std::vector<ServedBundle> bundles;  // guarded by server.mMutex
     std::string minimumVersion;
     int redeem = 0, idle = 0;
+    int listenSocket = -1;
 
     // True when the fault answered the request (the handler must stop).
     bool ApplyFault(const std::string& path, httplib::Response& res) {
@@ -220,7 +221,7 @@ struct DevServer::Impl {
         r.body = req.body;
         r.status = res.status;
         std::lock_guard lock(server.mMutex);
-        if (server.mRequests.size() >= kRecordedMax) server.mRequests.erase(server.mRequests.begin());
+        if (server.mRequests.size() >= kRecordedMax) server.mRequests.pop_front();
         server.mRequests.push_back(std::move(r));
     }
 };
@@ -239,6 +240,7 @@ DevServer::DevServer(ServerOptions options)
     const int threads = std::max(1, mOptions.threads);
     http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
     http.set_keep_alive_max_count(size_t(std::max(1, mOptions.requestsPerConnection)));
+    http.set_tcp_nodelay(true);  // an answer's header and body go out as written, not after an ACK
     // Each request is recorded before its answer leaves, so a client that has its answer finds it.
     auto route = [this](void (Impl::*handler)(const httplib::Request&, httplib::Response&)) {
         return [this, handler](const httplib::Request& q, httplib::Response& r) {
@@ -253,10 +255,12 @@ DevServer::DevServer(ServerOptions options)
     http.Get("/notice.png", route(&Impl::Notice));
     http.Get("/", [](const httplib::Request&, httplib::Response& r) { r.set_content("atelier development server\n", "text/plain"); });
     // SO_REUSEADDR alone: httplib's default also sets SO_REUSEPORT, which lets a second server
-    // share (and steal requests from) a port that is already in use.
-    http.set_socket_options([](int sock) {
+    // share (and steal requests from) a port that is already in use. The listening socket is noted
+    // so Start() can widen its backlog.
+    http.set_socket_options([this](int sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        mImpl->listenSocket = sock;
     });
 }
 
@@ -279,6 +283,9 @@ bool DevServer::Start(std::string* error) {
         if (error) *error = fmt::format("cannot listen on {}:{}", mOptions.host, mOptions.port);
         return false;
     }
+    // httplib listens with a backlog of 5, so a burst of clients overflows it and some wait for
+    // SYN retries past their time-out; listening again on the socket only raises the backlog.
+    if (mImpl->listenSocket >= 0) ::listen(mImpl->listenSocket, SOMAXCONN);
     mThread = std::thread([this] { mImpl->http.listen_after_bind(); });
     // stop() is ignored until the loop runs: wait for it, so a quick Stop() cannot hang in accept().
     while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -347,7 +354,7 @@ void DevServer::SetFault(const std::string& path, Fault fault, std::chrono::mill
 
 std::vector<RecordedRequest> DevServer::requests() const {
     std::lock_guard lock(mMutex);
-    return mRequests;
+    return {mRequests.begin(), mRequests.end()};
 }
 
 std::vector<RecordedRequest> DevServer::requests(const std::string& path) const {

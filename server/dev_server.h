@@ -13,6 +13,7 @@
 // Listens on loopback unless told otherwise. Requests are recorded for tests to inspect.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -123,7 +124,7 @@ private:
     mutable std::mutex mMutex;  // guards what follows
     std::map<std::string, std::string> mAnswers;
     std::map<std::string, std::pair<Fault, std::chrono::milliseconds>> mFaults;
-    std::vector<RecordedRequest> mRequests;
+    std::deque<RecordedRequest> mRequests;
 };
 
 }  // namespace Server
