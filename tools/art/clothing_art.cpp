@@ -215,14 +215,28 @@ Image DrawClothingLayer(const ClothingEntry& item, const Catalogue& catalogue) {
 
 Image DrawClothingIcon(const ClothingEntry& item, const Catalogue& catalogue) {
     const Rgba colour = ClothingColour(item, catalogue);
+    auto drawWorn = [&](Image& img) {
+        if (item.type == "hair") img.FillOutlined(Circle({kMid, 148}, 58), Solid(kSkin), kSkinLine, kLine);
+        DrawItem(img, item, colour);
+    };
+    // Framed by what the item actually covers, so short and long pieces fill their icon alike.
+    Image full(kCharacterWidth, kCharacterHeight);
+    drawWorn(full);
+    Bounds frame{static_cast<float>(kCharacterWidth), static_cast<float>(kCharacterHeight), 0, 0};
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x)
+            if (full.at(x, y).a > 0.05f) {
+                frame.x0 = std::min(frame.x0, float(x)), frame.y0 = std::min(frame.y0, float(y));
+                frame.x1 = std::max(frame.x1, float(x + 1)), frame.y1 = std::max(frame.y1, float(y + 1));
+            }
+    if (frame.x1 <= frame.x0) frame = PartFrame(item.type);
+
     Image img(kIconSize, kIconSize);
     img.FillOutlined(RoundRect(5, 5, 123, 123, 20), Linear({64, 5}, Hex(0xFFFFFF), {64, 123}, Lighten(colour, 0.75f)),
                      Lighten(colour, 0.2f), 3);
-    const Bounds frame = PartFrame(item.type);
-    const float scale = std::min(104 / (frame.x1 - frame.x0), 104 / (frame.y1 - frame.y0));
+    const float scale = std::min({96 / (frame.x1 - frame.x0), 96 / (frame.y1 - frame.y0), 0.9f});
     img.SetView(scale, 64 - scale * (frame.x0 + frame.x1) / 2, 64 - scale * (frame.y0 + frame.y1) / 2);
-    if (item.type == "hair") img.FillOutlined(Circle({kMid, 148}, 58), Solid(kSkin), kSkinLine, kLine);
-    DrawItem(img, item, colour);
+    drawWorn(img);
     return img;
 }
 

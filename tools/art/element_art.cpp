@@ -247,9 +247,10 @@ Image DrawElement(const Chain& chain, size_t index) {
     f.dark = Darken(f.base, 0.3f + 0.15f * t);
 
     Image img(kElementSize, kElementSize);
-    const float r = kElementSize * (0.25f + 0.17f * t);
-    const P c{kElementSize / 2.0f, kElementSize / 2.0f + 4};
-    img.FillSoft(Ellipse({c.x, c.y + r * 0.98f}, r * 0.8f, r * 0.16f), Solid(Hex(0x000000, 0.3f)), 4);
+    const float r = kElementSize * (0.28f + 0.13f * t);
+    // The crowned top level sits a little lower, so the crown stays inside the picture.
+    const P c{kElementSize / 2.0f, kElementSize / 2.0f + (richness >= 3 ? 7.0f : 3.0f)};
+    img.FillSoft(Ellipse({c.x, c.y + r * 0.9f}, r * 0.8f, r * 0.15f), Solid(Hex(0x000000, 0.3f)), 4);
     if (richness >= 2)
         img.Fill(Circle(c, r * 1.45f), Radial(c, r * 1.45f, WithAlpha(Lighten(f.base, 0.6f), 0.85f), WithAlpha(f.light, 0)));
     img.FillOutlined(MotifShape(f.motif, c, r), BodyPaint(f, c, r), Darken(f.dark, 0.3f), 3);
