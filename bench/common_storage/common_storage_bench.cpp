@@ -135,7 +135,8 @@ void BM_SetString(benchmark::State& state) {
 }
 BENCHMARK(BM_SetString)->ArgsProduct({{10, 100, 1000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
-// The floor under every change: write the same bytes to a temporary file, fsync, rename.
+// The floor under every change: write the same bytes to a temporary file, fsync, rename, fsync
+// the folder.
 void BM_BareFsyncRename(benchmark::State& state) {
     const auto dir = BenchFolder();
     std::map<std::string, std::string> entries;
@@ -149,6 +150,9 @@ void BM_BareFsyncRename(benchmark::State& state) {
         ::fsync(fd);
         ::close(fd);
         ::rename(tmp.c_str(), target.c_str());
+        const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        ::fsync(folder);
+        ::close(folder);
     }
 }
 BENCHMARK(BM_BareFsyncRename)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
