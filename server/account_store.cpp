@@ -179,7 +179,8 @@ std::optional<int64_t> AccountStore::UserForDevice(const std::string& deviceId) 
 void AccountStore::ExpireAllTokens() {
     if (!mDb) return;
     std::lock_guard lock(mMutex);
-    Exec("UPDATE accounts SET token_expires = 0");
+    Statement expire(Prepare("UPDATE accounts SET token_expires = 0"));
+    if (expire) sqlite3_step(expire.s);
     mTokens.clear();
     mTokenOfUser.clear();
 }

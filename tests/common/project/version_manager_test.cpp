@@ -13,6 +13,7 @@
 #include "common/ui/message_box_controller.h"
 #include "engine/bundle/bundle_writer.h"
 #include "engine/core/engine.h"
+#include "engine/web/web_request.h"
 #include "project_test_support.h"
 
 namespace {
@@ -280,14 +281,25 @@ TEST_F(VersionManagerTest, BadAnswersFallBackToThePackagedFile) {
     ASSERT_TRUE(down.Start());
     const std::string downUrl = down.baseUrl() + "/version";
     down.Stop();
+    mServer.SetBundles({{"ui", 1, Bundle("x")}});  // a real answer would list this bundle
     bool useDown = false;
+    const double previousTimeout = Engine::WebRequest::defaultTimeout();
     for (const Case& c : std::vector<Case>{
              {"garbage", [&] { mServer.SetFault("/version", Server::Fault::Garbage); }},
              {"server error", [&] { mServer.SetFault("/version", Server::Fault::ServerError); }},
              {"truncated", [&] { mServer.SetFault("/version", Server::Fault::Truncated); }},
              {"wrong shape", [&] { mServer.SetFault("/version", Server::Fault::None); mServer.SetAnswer("/version", R"({"e":"0","ab":7})"); }},
              {"bundle list of the wrong shape", [&] { mServer.SetAnswer("/version", R"({"e":0,"ab":[{"name":"x"}]})"); }},
-             {"server down", [&] { useDown = true; }}}) {
+             {"slow past the time-out", [&] {
+                  mServer.SetAnswer("/version", std::nullopt);
+                  mServer.SetFault("/version", Server::Fault::Slow, std::chrono::milliseconds(1500));
+                  Engine::WebRequest::SetDefaultTimeout(0.3);
+              }},
+             {"server down", [&] {
+                  mServer.SetFault("/version", Server::Fault::None);
+                  Engine::WebRequest::SetDefaultTimeout(previousTimeout);
+                  useDown = true;
+              }}}) {
         Engine::World::Get().Reset();
         mCompletions = 0;
         mLog.Clear();
@@ -297,8 +309,10 @@ TEST_F(VersionManagerTest, BadAnswersFallBackToThePackagedFile) {
         RunCheck(vm, [&] { return mCompletions > 0; });
         EXPECT_EQ(mCompletions, 1) << c.what;
         EXPECT_TRUE(mLog.Contains("No Asset Need To Update")) << c.what << ": the packaged file lists no bundles";
+        EXPECT_TRUE(mServer.requests("/bundles/ui").empty()) << c.what;
         EXPECT_TRUE(mLog.errors().empty()) << c.what << ": " << (mLog.errors().empty() ? "" : mLog.errors()[0]);
     }
+    Engine::WebRequest::SetDefaultTimeout(previousTimeout);
 }
 
 TEST_F(VersionManagerTest, NeitherAnswerNorPackagedFileParses) {
