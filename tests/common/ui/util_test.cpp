@@ -155,4 +155,11 @@ TEST_F(UtilWorldTest, PointerOverInterfaceFollowsTheHitTest) {
     Engine::Input::SimulatePointerMove({20, 20});
     RunFrames(1);
     EXPECT_FALSE(Util::IsPointerOverUIObject());
+
+    Engine::Input::SimulatePointerDown({350, 630}, 1);  // a second finger on the panel
+    RunFrames(1);
+    EXPECT_TRUE(Util::IsPointerOverUIObject()) << "a touch over the interface counts";
+    Engine::Input::SimulatePointerUp({350, 630}, 1);
+    RunFrames(2);
+    EXPECT_FALSE(Util::IsPointerOverUIObject());
 }
