@@ -106,12 +106,33 @@ void BM_DropThatMerges(benchmark::State& state) {
     Engine::World::Get().Reset();
 }
 
-// The reference: the three saves of the same board text by hand.
+// The reference: the same three board texts that drop saves (without the dragged element, without
+// both, with the merged one), written to the store by hand.
 void BM_ReferenceThreeSaves(benchmark::State& state) {
     FreshGame("saves");
-    const std::string text = BoardUnderWay();
+    ElementJsonArray board;
+    std::string error;
+    ReadElementJsonArray(BoardUnderWay(), board, error);
+    auto without = [&](CellPos cell) {
+        std::erase_if(board.elements, [&](const ElementJson& e) { return e.pos == cell; });
+        return WriteElementJsonArray(board);
+    };
+    const std::string first = without({0, 0});
+    const std::string second = without({6, 0});
+    board.elements.push_back({{6, 0}, 202});
+    const std::string third = WriteElementJsonArray(board);
+    // The drop's reset between rounds writes three boards too; so does this one, untimed alike.
+    ReadElementJsonArray(second, board, error);
+    board.elements.push_back({{0, 0}, 201});
+    const std::string halfReset = WriteElementJsonArray(board);
+    const std::string reset = BoardUnderWay();
     for (auto _ : state) {
-        for (int i = 0; i < 3; ++i) Common::Base::LocalDataManager::SetString(ElementModel::kPlayerData, text);
+        for (const std::string* text : {&first, &second, &third})
+            Common::Base::LocalDataManager::SetString(ElementModel::kPlayerData, *text);
+        state.PauseTiming();
+        for (const std::string* text : {&second, &halfReset, &reset})
+            Common::Base::LocalDataManager::SetString(ElementModel::kPlayerData, *text);
+        state.ResumeTiming();
     }
 }
 
