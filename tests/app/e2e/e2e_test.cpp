@@ -32,13 +32,13 @@ struct GameOutput {
 
 class GameRun : public ::testing::Test {
 protected:
-    GameOutput Play(const std::vector<std::string>& lines) {
+    GameOutput Play(const std::vector<std::string>& lines, const std::string& extraFlags = "") {
         const auto script = mDir.path() / "script.txt";
         std::ofstream out(script);
         for (const auto& l : lines) out << l << "\n";
         out.close();
         const std::string cmd = std::string("'") + ATELIER_BINARY_DIR + "/app/atelier' --headless --data-dir '" +
-                                (mDir.path() / "data").string() + "' --script '" + script.string() + "' 2>&1";
+                                (mDir.path() / "data").string() + "' --script '" + script.string() + "' " + extraFlags + " 2>&1";
         GameOutput run;
         FILE* pipe = ::popen(cmd.c_str(), "r");
         if (!pipe) return run;
@@ -174,6 +174,25 @@ TEST_F(GameRun, DamagedSavesAreKeptAsideAndTheGameStarts) {
     EXPECT_EQ(dump["preferences"]["player_data_damaged"], R"({"elements":[{"pos":{"x":3,"y":)");
     EXPECT_EQ(dump["preferences"]["make_over_data_damaged"], R"({"wardrobe":"all"})");
     EXPECT_NE(run.output.find("player_data cannot be read"), std::string::npos);
+}
+
+TEST_F(GameRun, BrokenCatalogueIsNamedAndTheGameStillRuns) {
+    // The shipped resources, but for an element catalogue cut short.
+    namespace fs = std::filesystem;
+    const fs::path resources = mDir.path() / "resources";
+    fs::create_directories(resources / "Configs");
+    for (const auto& entry : fs::directory_iterator(ATELIER_RESOURCES_DIR))
+        if (entry.path().filename() != "Configs") fs::create_directory_symlink(entry.path(), resources / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(fs::path(ATELIER_RESOURCES_DIR) / "Configs"))
+        fs::copy_file(entry.path(), resources / "Configs" / entry.path().filename());
+    std::ofstream(resources / "Configs" / "configs.json", std::ios::trunc) << R"({"elements":[{"name":"Vanity Case",)";
+
+    GameOutput run = Play({kWaitForMainScene, "dump"}, "--resources '" + resources.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.dumps.size(), 1u) << run.output;
+    EXPECT_EQ(run.dumps[0]["scene"], "MainScene");
+    EXPECT_TRUE(run.dumps[0]["board"].empty());
+    EXPECT_NE(run.output.find("Configs/configs: not valid JSON"), std::string::npos) << run.output;
 }
 
 }  // namespace
