@@ -218,9 +218,11 @@ void HttpNetwork::OnResponse(const HttpMessagePtr& msg) {
 void HttpNetwork::RemoveCacheMsg(uint64_t msgID, Priority pri) {
     const std::string id = std::to_string(msgID);
     auto& keys = KeysOf(pri);
-    const auto it = std::find(keys.begin(), keys.end(), id);
+    // By number, so an entry written as "007" is still the message 7.
+    const auto it = std::find_if(keys.begin(), keys.end(), [&](const std::string& k) { return ParseId(k) == msgID; });
     try {
         m_data->Delete(GetCacheKey(id, pri));  // writes only when the entry was there
+        if (it != keys.end() && *it != id) m_data->Delete(GetCacheKey(*it, pri));
     } catch (const std::exception& e) {
         Common::Base::GLogger::LogError(kTag, std::string("cached message not removed: ") + e.what());
     }

@@ -70,6 +70,7 @@ TEST_F(HttpNetworkTest, KeyListsReadBackFromTheirText) {
         {"-5--", {"5"}},
         {"7-x-9-", {"7", "9"}},  // a piece that is no id is dropped
         {"3-+4- 5-", {"3"}},
+        {"007-8-", {"007", "8"}},
     };
     for (const auto& [text, expected] : cases) {
         Relaunch();
@@ -163,6 +164,16 @@ TEST_F(HttpNetworkTest, ReSendsHighBeforeLowOneAtATimeOldestFirst) {
     RunFrames(10);
     EXPECT_EQ(mServer.seen().size(), 4u);  // each exactly once
     EXPECT_EQ(net->GetNextMsgID(), 7u);     // re-sends take no new id
+}
+
+TEST_F(HttpNetworkTest, EntryWithLeadingZerosIsSentOnceAndLeaves) {
+    SeedCache({{"high007", "seven"}}, "", "007-", 7);
+    Answer("/game");
+    auto* net = MakeChannel<HttpNetwork>(mServer.Url("/game"));
+    ASSERT_TRUE(PumpFramesUntil([&] { return net->highKeys().empty() && net->pendingCount() == 0; }));
+    RunFrames(20);
+    EXPECT_EQ(Bodies(), std::vector<std::string>{"seven"});
+    EXPECT_EQ(StoredMessages().count("high007"), 0u);
 }
 
 TEST_F(HttpNetworkTest, NoReSendWhileAnyMessageIsInFlight) {
