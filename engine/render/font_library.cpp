@@ -34,6 +34,8 @@ std::filesystem::path FontLibrary::Locate(const std::vector<std::filesystem::pat
 
 FontLibrary::FontLibrary(const std::vector<std::filesystem::path>& candidates) : mFile(Locate(candidates)) {
     if (TTF_Init() != 0) throw RenderError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+    if (const char* env = std::getenv("ATELIER_FONT"); env && *env && mFile != std::filesystem::path(env))
+        Log::Warning(std::string("render: ATELIER_FONT names ") + env + ", which is not a readable file; using " + mFile.string());
 }
 
 FontLibrary::~FontLibrary() {

@@ -163,3 +163,36 @@ TEST_F(RenderTest, ScreenshotWithoutDeviceFailsWithAReason) {
 
 }  // namespace
 }  // namespace RenderTests
+
+namespace RenderTests {
+namespace {
+
+struct FontEnvCase {
+    bool exists;  // ATELIER_FONT names a real file
+};
+
+class FontChoiceTest : public RenderTest, public ::testing::WithParamInterface<FontEnvCase> {
+protected:
+    void TearDown() override {
+        unsetenv("ATELIER_FONT");
+        RenderTest::TearDown();
+    }
+};
+
+TEST_P(FontChoiceTest, AtelierFontIsTriedFirstAndAMissingOneIsSaid) {
+    const auto named = mResources.path() / "my-font.ttc";
+    if (GetParam().exists) std::filesystem::copy_file(Engine::FontLibrary::kFontFile, named);
+    setenv("ATELIER_FONT", named.c_str(), 1);
+    Open();
+    if (GetParam().exists) {
+        EXPECT_EQ(Engine::RenderDevice::fonts().file(), named);
+    } else {
+        EXPECT_EQ(Engine::RenderDevice::fonts().file(), Engine::FontLibrary::kFontFile);
+        EXPECT_TRUE(mLog.Contains("ATELIER_FONT names " + named.string()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Env, FontChoiceTest, ::testing::Values(FontEnvCase{true}, FontEnvCase{false}));
+
+}  // namespace
+}  // namespace RenderTests
