@@ -19,10 +19,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The login runs against the embedded server in real time while game time races ahead; by then
-// the start-up has written to the on-screen log panel, which covers the board until it is closed.
+// The login runs against the embedded server in real time while game time races ahead.
 constexpr const char* kWaitForMainScene = "wait-seconds 3000";
-constexpr const char* kCloseLogPanel = "press GLoggerCanvas/Panel/Close";
 
 struct GameOutput {
     int status = -1;
@@ -78,7 +76,7 @@ protected:
 };
 
 TEST_F(GameRun, GeneratorDropsUntilEnergyRunsOutThenOffersTen) {
-    std::vector<std::string> lines = {kWaitForMainScene, kCloseLogPanel, "dump", "tap 1 4"};  // the vanity case: select it
+    std::vector<std::string> lines = {kWaitForMainScene, "dump", "tap 1 4"};  // the vanity case: select it
     for (int i = 0; i < 50; ++i) lines.push_back("tap 1 4");
     lines.insert(lines.end(), {"dump", "tap 1 4", "dump", "press MessageBox/Panel/ButtonYes", "wait-frames 2", "dump"});
     GameOutput run = Play(lines);
@@ -114,7 +112,6 @@ TEST_F(GameRun, MergeToTheEndPackDressAndRelaunch) {
             R"({"elements":[{"pos":{"x":1,"y":4},"id":101},{"pos":{"x":2,"y":2},"id":203},{"pos":{"x":3,"y":2},"id":203},)"
             R"({"pos":{"x":6,"y":8},"id":301}]})"}});
     GameOutput run = Play({kWaitForMainScene,
-                    kCloseLogPanel,
                     "drag 2 2 3 2",
                     "dump",
                     "press Canvas/GamePanel/PackupButton",
@@ -129,7 +126,6 @@ TEST_F(GameRun, MergeToTheEndPackDressAndRelaunch) {
                     "expect Canvas/GamePanel/Energy/EnergyText 50",
                     "restart",
                     kWaitForMainScene,
-                    kCloseLogPanel,
                     "dump"});
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.dumps.size(), 4u) << run.output;
@@ -151,7 +147,7 @@ TEST_F(GameRun, MergeToTheEndPackDressAndRelaunch) {
 }
 
 TEST_F(GameRun, MovesPersistAcrossARelaunch) {
-    GameOutput run = Play({kWaitForMainScene, kCloseLogPanel, "drag 6 0 4 6", "tap 3 4", "tap 3 4", "dump", "restart",
+    GameOutput run = Play({kWaitForMainScene, "drag 6 0 4 6", "tap 3 4", "tap 3 4", "dump", "restart",
                            kWaitForMainScene, "dump"});
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.dumps.size(), 2u) << run.output;
