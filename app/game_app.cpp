@@ -10,6 +10,7 @@
 #include "app/scenes/scenes.h"
 #include "common/base/g_logger.h"
 #include "common/base/singleton_manager.h"
+#include "common/storage/encryption_handler.h"
 #include "engine/core/engine.h"
 
 namespace App {
@@ -65,6 +66,13 @@ Settings GameApp::Configure(const LaunchOptions& options) {
     Engine::Application::SetTargetFrameRate(settings.frameRate);
     Engine::Application::SetVersion(settings.packageVersion);
     if (options.language) Engine::Application::SetSystemLanguage(Engine::SystemLanguageFromLocale(*options.language));
+    if (!settings.cipherKey.empty()) {
+        try {
+            Common::Base::EncryptionHandler::SetDES_KEY(settings.cipherKey);
+        } catch (const std::exception& e) {
+            throw SettingsError(std::string("\"keys.cipher\": ") + e.what());
+        }
+    }
     (void)Common::Base::GLogger::mainThreadId();  // this thread is the main thread from here on
 
     if (options.headless) {
