@@ -38,6 +38,8 @@ void HttpNetwork::OnSingletonAwake() {
     }
     mLowKeys = LoadKeys(KEY_LOW_KEYS);
     mHighKeys = LoadKeys(KEY_HIGH_KEYS);
+    for (const auto* list : {&mLowKeys, &mHighKeys})
+        for (auto& k : *list) mLargestCachedId = std::max(mLargestCachedId, ParseId(k).value_or(0));
 
     mInstallId = Engine::PlayerPrefs::GetString(KEY_INSTALL_ID);
     if (mInstallId.empty()) {
@@ -81,11 +83,10 @@ uint64_t HttpNetwork::GetNextMsgID() {
     try {
         id = m_data->GetULong(KEY_MSG_ID);
     } catch (const std::exception& e) {
-        // Never hand out an id that is still cached.
         Common::Base::GLogger::LogError(kTag, std::string("message counter unreadable: ") + e.what());
-        for (const auto* list : {&mLowKeys, &mHighKeys})
-            for (auto& k : *list) id = std::max(id, ParseId(k).value_or(0));
     }
+    // A counter lost with a damaged store must not hand out an id that is still cached.
+    id = std::max(id, mLargestCachedId);
     ++id;
     try {
         m_data->SetULong(KEY_MSG_ID, id);

@@ -99,6 +99,7 @@ private:
     void NoteAnswer(const Engine::WebRequest& response);
 
     std::function<ClientInfo()> mClientInfo;
+    uint64_t mLargestCachedId = 0;  // of the lists as read at start
     double mRetryDelay = 0;
     double mRetryAt = 0;
 };

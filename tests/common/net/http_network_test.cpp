@@ -63,6 +63,26 @@ TEST_F(HttpNetworkTest, FirstRunMakesAnInstallIdAndStartsIdsAtOne) {
     EXPECT_EQ(net->GetNextMsgID(), 3u);  // ids never repeat across runs
 }
 
+TEST_F(HttpNetworkTest, LostCounterNeverReusesACachedId) {
+    const std::string damaged[] = {"", "not a number"};
+    for (const auto& counter : damaged) {
+        Relaunch();
+        {
+            Common::Base::EncryptedData store("NET_WORK", false);
+            store.Init();
+            store.Clear();
+            store.SetString("low9", Common::UI::Base64Encode("nine"));
+            store.SetString("key_msg_id", counter);
+        }
+        PlayerPrefs::SetString("key_low_keys", "5-9-");
+        PlayerPrefs::SetString("key_high_keys", "");
+        auto* net = MakeChannel<HttpNetwork>("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/game");
+        net->PostMessage(Bytes("new"), nullptr, true, {}, Priority::LOW);
+        EXPECT_EQ(net->lowKeys(), (std::vector<std::string>{"5", "9", "10"})) << counter;
+        EXPECT_EQ(StoredMessages().at("low9"), Common::UI::Base64Encode("nine"));  // the old body is kept
+    }
+}
+
 TEST_F(HttpNetworkTest, KeyListsReadBackFromTheirText) {
     const std::pair<std::string, std::vector<std::string>> cases[] = {
         {"12-15-", {"12", "15"}},
