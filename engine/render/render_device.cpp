@@ -242,6 +242,13 @@ void RenderDevice::Open(const Options& options) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             throw RenderError("render: cannot open a window: " + why);
         }
+        SDL_SetWindowMinimumSize(d.window, 180, 320);
+        if (auto icon = Resources::Locate("UI/app_icon", {".png"})) {
+            if (SDL_Surface* s = IMG_Load(icon->string().c_str())) {
+                SDL_SetWindowIcon(d.window, s);
+                SDL_FreeSurface(s);
+            }
+        }
     }
     try {
         MakeRenderer(d);

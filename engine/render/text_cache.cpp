@@ -177,7 +177,9 @@ const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, i
     for (size_t i = 0; i < rendered.size(); ++i) {
         SDL_Surface* s = rendered[i];
         if (!s) continue;
-        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+        // White glyphs onto transparent white: blending keeps the coverage even where a tall line
+        // reaches into the next one.
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
         SDL_Rect at{column == 0 ? 0 : column == 1 ? (width - s->w) / 2 : width - s->w, static_cast<int>(i) * skip, s->w, s->h};
         SDL_BlitSurface(s, nullptr, block, &at);
         SDL_FreeSurface(s);

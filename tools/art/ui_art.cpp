@@ -78,6 +78,18 @@ Image Dress() {
     return img;
 }
 
+// The window's icon: the dress on a pink badge, at the size window managers like best.
+Image AppIcon() {
+    Image img(128, 128);
+    img.SetView(128 / 96.0f, 0, 0);
+    img.FillOutlined(Circle({48, 48}, 44), Radial({40, 36}, 56, Hex(0xF8BBD0), Hex(0xEC407A)), Hex(0x880E4F), 3);
+    img.FillOutlined(Polygon({{40, 18}, {56, 18}, {58, 42}, {76, 78}, {20, 78}, {38, 42}}), Linear({48, 18}, Hex(0xFFFFFF), {48, 78}, Hex(0xFCE4EC)),
+                     Hex(0x880E4F), 2.5f);
+    img.Fill(RoundRect(37, 40, 59, 46, 2), Solid(Hex(0xF06292)));
+    img.Fill(Star({72, 22}, 9, 2.6f, 4), Solid(Hex(0xFFFFFF)));
+    return img;
+}
+
 Image Particle(bool star) {
     Image img(32, 32);
     if (star) img.Fill(Star({16, 16}, 15, 4, 4), Radial({16, 16}, 15, Hex(0xFFFFFF), Hex(0xFFF59D, 0.6f)));
@@ -108,6 +120,7 @@ std::vector<std::pair<std::string, Image>> DrawInterface() {
     out.emplace_back("icon_wardrobe", Hanger());
     out.emplace_back("icon_makeover", Dress());
     out.emplace_back("slot", Cell(Hex(0xF3E5F5)));
+    out.emplace_back("app_icon", AppIcon());
     out.emplace_back("particle_glow", Particle(false));
     out.emplace_back("particle_star", Particle(true));
     return out;
