@@ -242,18 +242,21 @@ Image DrawElement(const Chain& chain, size_t index) {
     const int richness = n > 1 ? static_cast<int>(std::lround(t * 3)) : 0;
     Family f = FamilyFor(chain.family, &chain);
     // Low levels are paler, high levels deeper and more saturated.
-    f.base = Mix(Lighten(f.base, 0.3f), f.base, t);
+    f.base = Mix(Lighten(f.base, 0.4f), f.base, t);
     f.light = Lighten(f.base, 0.5f);
     f.dark = Darken(f.base, 0.3f + 0.15f * t);
 
     Image img(kElementSize, kElementSize);
-    const float r = kElementSize * (0.28f + 0.13f * t);
+    const float r = kElementSize * (0.26f + 0.16f * t);
     // The crowned top level sits a little lower, so the crown stays inside the picture.
     const P c{kElementSize / 2.0f, kElementSize / 2.0f + (richness >= 3 ? 7.0f : 3.0f)};
     img.FillSoft(Ellipse({c.x, c.y + r * 0.9f}, r * 0.8f, r * 0.15f), Solid(Hex(0x000000, 0.3f)), 4);
     if (richness >= 2)
         img.Fill(Circle(c, r * 1.45f), Radial(c, r * 1.45f, WithAlpha(Lighten(f.base, 0.6f), 0.85f), WithAlpha(f.light, 0)));
-    img.FillOutlined(MotifShape(f.motif, c, r), BodyPaint(f, c, r), Darken(f.dark, 0.3f), 3);
+    const Shape body = MotifShape(f.motif, c, r);
+    img.FillOutlined(body, BodyPaint(f, c, r), Darken(f.dark, 0.3f), 3);
+    // From the second level on, an inset bevel line makes the piece look finished.
+    if (richness >= 1) img.Stroke(Offset(MotifShape(f.motif, c, r), -r * 0.1f), WithAlpha(Hex(0xFFFFFF), 0.55f), 1.6f);
     MotifDetail(img, f.motif, c, r, f, richness);
     img.Fill(Ellipse({c.x - r * 0.35f, c.y - r * 0.45f}, r * 0.22f, r * 0.12f), Solid(Hex(0xFFFFFF, 0.6f)));
     if (richness >= 2) {
