@@ -119,6 +119,20 @@ TEST_F(WorldTest, DegenerateZoomShowsOnlyTheBackground) {
     EXPECT_LE(ColourDistance(shot.At(360, 640), kWhite), 2);
 }
 
+TEST_F(WorldTest, HiddenSpritesAndGoneCamerasDrawNothing) {
+    WritePng(mResources.path() / "Pics" / "red.png", 100, 100, {{{0, 0, 100, 100}, kRed}});
+    Open();
+    auto* cam = AddCamera();
+    auto* sprite = AddSprite("Red", {0, 0, 0}, "Pics/red");
+    EXPECT_LE(ColourDistance(RenderDevice::Capture().At(360, 640), kRed), 2);
+    sprite->gameObject()->SetActive(false);
+    EXPECT_LE(ColourDistance(RenderDevice::Capture().At(360, 640), kWhite), 2);
+    sprite->gameObject()->SetActive(true);
+    Engine::DestroyImmediate(cam->gameObject());
+    EXPECT_EQ(Engine::Camera::main(), nullptr);
+    EXPECT_GT(ColourDistance(RenderDevice::Capture().At(360, 640), kRed), 100);  // only the bars' colour
+}
+
 TEST_F(WorldTest, ScreenAndWorldPointsRoundTrip) {
     Open();
     auto* cam = AddCamera();
