@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace Server {
 namespace {
@@ -187,15 +188,61 @@ void AccountStore::ExpireAllTokens() {
 
 bool AccountStore::StoreMessage(const Message& message) {
     if (!mDb) return false;
+    // Group commit: messages that arrive while a batch is being written go into the next one, so
+    // many clients share one transaction instead of queueing for one each.
+    std::unique_lock queue(mQueueMutex);
+    const uint64_t ticket = ++mQueued;
+    mPending.push_back(message);
+    const std::shared_ptr<bool> result = mNextResult;  // shared by everyone in the same batch
+    while (mCommitted < ticket) {
+        if (mWriting) {
+            mQueueChanged.wait(queue);
+            continue;
+        }
+        mWriting = true;
+        std::vector<Message> batch;
+        batch.swap(mPending);
+        const uint64_t last = mQueued;
+        const std::shared_ptr<bool> batchResult = std::exchange(mNextResult, std::make_shared<bool>(true));
+        queue.unlock();
+        const bool ok = WriteBatch(batch);
+        queue.lock();
+        *batchResult = ok;
+        mCommitted = last;
+        mWriting = false;
+        mQueueChanged.notify_all();
+    }
+    return *result;
+}
+
+bool AccountStore::WriteBatch(const std::vector<Message>& batch) {
     std::lock_guard lock(mMutex);
-    Statement insert(Prepare("INSERT INTO messages(user_id, cmd, body, cache_state, received) VALUES(?1, ?2, ?3, ?4, ?5)"));
-    if (!insert) return false;
-    insert.Bind(1, message.userId);
-    insert.Bind(2, message.cmd);
-    insert.BindBlob(3, message.body);
-    insert.Bind(4, int64_t(message.cacheState));
-    insert.Bind(5, NowSeconds());
-    return sqlite3_step(insert.s) == SQLITE_DONE;
+    auto run = [this](const char* sql) {
+        Statement statement(Prepare(sql));
+        return statement && sqlite3_step(statement.s) == SQLITE_DONE;
+    };
+    const bool transaction = batch.size() > 1;  // one message commits on its own
+    if (transaction && !run("BEGIN")) return false;
+    const int64_t now = NowSeconds();
+    for (const Message& message : batch) {
+        Statement insert(Prepare("INSERT INTO messages(user_id, cmd, body, cache_state, received) VALUES(?1, ?2, ?3, ?4, ?5)"));
+        bool ok = bool(insert);
+        if (ok) {
+            insert.Bind(1, message.userId);
+            insert.Bind(2, message.cmd);
+            insert.BindBlob(3, message.body);
+            insert.Bind(4, int64_t(message.cacheState));
+            insert.Bind(5, now);
+            ok = sqlite3_step(insert.s) == SQLITE_DONE;
+        }
+        if (!ok) {
+            if (transaction) run("ROLLBACK");
+            return false;
+        }
+    }
+    if (!transaction || run("COMMIT")) return true;
+    run("ROLLBACK");
+    return false;
 }
 
 std::vector<AccountStore::Message> AccountStore::Messages(int64_t userId) {

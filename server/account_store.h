@@ -3,9 +3,11 @@
 // account, and the commands the server was sent. Only a SHA-256 digest of a token is stored, so the
 // database file never holds a usable credential. Safe to use from several threads.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <mutex>
 #include <optional>
@@ -51,10 +53,18 @@ public:
 
 private:
     bool Exec(const char* sql);
+    bool WriteBatch(const std::vector<Message>& batch);
     sqlite3_stmt* Prepare(const char* sql);
 
-    std::mutex mMutex;
+    std::mutex mMutex;  // the connection, its statements and the token maps
     sqlite3* mDb = nullptr;
+
+    std::mutex mQueueMutex;  // messages waiting for the next batch
+    std::condition_variable mQueueChanged;
+    std::vector<Message> mPending;
+    uint64_t mQueued = 0, mCommitted = 0;
+    bool mWriting = false;
+    std::shared_ptr<bool> mNextResult = std::make_shared<bool>(true);  // outcome of the batch being collected
     std::map<std::string, sqlite3_stmt*> mStatements;  // by SQL text, prepared once
     // Live tokens by digest, so most requests need no query: digest -> (account, expiry).
     std::unordered_map<std::string, std::pair<int64_t, int64_t>> mTokens;

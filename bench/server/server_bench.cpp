@@ -96,9 +96,11 @@ void BM_ReferenceHelloGet(benchmark::State& state) {
     Throughput(state, Hello().port(), [](httplib::Client& c) { return c.Get("/hello"); });
 }
 
+// The same request as the game message below, to a handler that ignores it.
 void BM_ReferenceHelloPost(benchmark::State& state) {
-    Throughput(state, Hello().port(), [](httplib::Client& c) {
-        return c.Post("/hello", R"({"cmd":"save","level":3})", "application/octect-stream");
+    const std::string au = "token " + DevInstance().token;
+    Throughput(state, Hello().port(), [&](httplib::Client& c) {
+        return c.Post("/hello", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"save","level":3})", "application/octect-stream");
     });
 }
 
@@ -149,8 +151,9 @@ void Concurrent(benchmark::State& state, int port, const std::function<httplib::
 }
 
 void BM_ReferenceHello200Clients(benchmark::State& state) {
-    Concurrent(state, Hello().port(), [](httplib::Client& c) {
-        return c.Post("/hello", R"({"cmd":"save","level":3})", "application/octect-stream");
+    const std::string au = "token " + DevInstance().token;
+    Concurrent(state, Hello().port(), [&](httplib::Client& c) {
+        return c.Post("/hello", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"save","level":3})", "application/octect-stream");
     });
 }
 
