@@ -39,9 +39,11 @@ int RunChild(int argc, char** argv) {
     SetUpGameProcess(argv[1]);
     if (mode == "post-cached" && argc >= 3) {
         auto* channel = MakeChannel(argv[2]);
-        const std::string body = "purchase-7";
-        channel->PostMessage(std::vector<uint8_t>(body.begin(), body.end()), nullptr, true, {},
-                             Common::Net::Priority::LOW);
+        const auto post = [&](const std::string& body, Common::Net::Priority priority) {
+            channel->PostMessage(std::vector<uint8_t>(body.begin(), body.end()), nullptr, true, {}, priority);
+        };
+        post("purchase-7", Common::Net::Priority::LOW);
+        post("login-bonus", Common::Net::Priority::HIGH);
         std::printf("posted\n");
         std::fflush(stdout);
         for (;;) {

@@ -1,6 +1,6 @@
 #pragma once
 // A real second process: the same test binary started with --child <mode> <data folder> [url].
-//   post-cached  posts one cached LOW message to <url>, then runs frames until it is killed
+//   post-cached  posts a cached LOW, then a cached HIGH message to <url>, then runs frames until killed
 //   count-ids    hands out message ids as fast as it can, printing each after it was stored
 #include <signal.h>
 

@@ -7,30 +7,36 @@ namespace {
 
 class CrashTest : public ChannelTest {};
 
-TEST_F(CrashTest, MessageInFlightAtAKillIsReSentOnceAfterTheRestart) {
+TEST_F(CrashTest, MessagesInFlightAtAKillAreReSentOnceAfterTheRestart) {
     AnswerWhenReleased("/slow");
     Answer("/game");
     {
         ChildProcess game({"post-cached", dataDir().string(), mServer.Url("/slow")});
         ASSERT_EQ(game.ReadLines(1), std::vector<std::string>{"posted"});
-        ASSERT_TRUE(PumpFramesUntil([&] { return !mServer.seen().empty(); }));
+        ASSERT_TRUE(PumpFramesUntil([&] { return mServer.seen().size() == 2; }));
         game.Kill();
         EXPECT_TRUE(WIFSIGNALED(game.Wait()));
     }
     Engine::PlayerPrefs::Reload();
     auto* net = MakeChannel<NetController>(mServer.Url("/game"));
     EXPECT_EQ(net->lowKeys(), std::vector<std::string>{"1"});
+    EXPECT_EQ(net->highKeys(), std::vector<std::string>{"2"});
     ASSERT_TRUE(PumpFramesUntil([&] { return net->lowKeys().empty() && net->pendingCount() == 0; }));
     RunFrames(20);
 
     const auto seen = mServer.seen();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].Header("CacheState"), "1");
-    EXPECT_EQ(seen[1].path, "/game");
-    EXPECT_EQ(seen[1].body, "purchase-7");
-    EXPECT_EQ(seen[1].Header("CacheState"), "2");
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(seen[i].Header("CacheState"), "1");
+    // The HIGH one goes first, each once, as a re-send.
+    EXPECT_EQ(seen[2].body, "login-bonus");
+    EXPECT_EQ(seen[3].body, "purchase-7");
+    for (size_t i = 2; i < 4; ++i) {
+        EXPECT_EQ(seen[i].path, "/game");
+        EXPECT_EQ(seen[i].Header("CacheState"), "2");
+    }
     EXPECT_EQ(StoredMessages().count("low1"), 0u);
-    EXPECT_EQ(net->GetNextMsgID(), 2u);
+    EXPECT_EQ(StoredMessages().count("high2"), 0u);
+    EXPECT_EQ(net->GetNextMsgID(), 3u);
 }
 
 TEST_F(CrashTest, KillDuringIdWritesNeverLetsAnIdComeBack) {
