@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <regex>
+#include <set>
+#include <thread>
 
 #include "engine/bundle/asset_bundle.h"
 #include "engine/bundle/bundle_writer.h"
@@ -117,6 +120,29 @@ TEST_F(DevServerTest, ExpiredTokenIsRefusedAndTheDeviceFormOnAnyCommandRenewsIt)
     EXPECT_EQ(stored[0].body, R"({"cmd":"save","x":1})");
     EXPECT_EQ(stored[0].cacheState, 1);
     EXPECT_EQ(stored[1].cacheState, 2);
+}
+
+TEST_F(DevServerTest, MessagesSentAtOnceByManyClientsAreAllStoredOnce) {
+    const auto [user, token] = Login();
+    constexpr int kClients = 20, kEach = 10;
+    std::vector<std::thread> clients;
+    std::atomic<int> answered{0};
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", mServer->port());
+            for (int i = 0; i < kEach; ++i) {
+                auto res = client.Post("/game", {{"au", "token " + token}, {"CacheState", "1"}},
+                                       json({{"cmd", "save"}, {"n", c * kEach + i}}).dump(), "application/octect-stream");
+                if (res && res->status == 200) ++answered;
+            }
+        });
+    }
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(answered, kClients * kEach);
+    std::set<int> stored;
+    for (const auto& m : mServer->accounts().Messages(std::stoll(user))) stored.insert(json::parse(m.body)["n"].get<int>());
+    EXPECT_EQ(stored.size(), size_t(kClients * kEach));
+    EXPECT_EQ(mServer->accounts().Messages(std::stoll(user)).size(), size_t(kClients * kEach));
 }
 
 TEST_F(DevServerTest, MalformedMessagesAreRejectedWithoutBeingStored) {
