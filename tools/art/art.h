@@ -31,6 +31,9 @@ Image DrawCharacterBody();
 Image DrawClothingLayer(const ClothingEntry& item, const Catalogue& catalogue);
 Image DrawClothingIcon(const ClothingEntry& item, const Catalogue& catalogue);
 
+// The start screen's title card, with the character in her default outfit.
+Image DrawSplash(const Catalogue& catalogue);
+
 // Panels, buttons, board tiles and small symbols, by file name under UI/.
 std::vector<std::pair<std::string, Image>> DrawInterface();
 

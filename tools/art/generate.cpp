@@ -62,6 +62,7 @@ GenerateReport Generate(const fs::path& resources, const fs::path& out) {
         for (size_t i = 0; i < chain.elements.size(); ++i) w.Put("Elements", chain.elements[i].res, DrawElement(chain, i));
     for (auto& g : catalogue.generators) w.Put("Elements", g.element.res, DrawGenerator(g, catalogue));
     w.Put("Character", "body", DrawCharacterBody());
+    w.Put("UI", "splash", DrawSplash(catalogue));
     for (auto& item : catalogue.clothing) {
         w.Put("Character", item.path, DrawClothingLayer(item, catalogue));
         w.Put("Icons", item.icon, DrawClothingIcon(item, catalogue));
