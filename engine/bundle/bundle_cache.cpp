@@ -80,7 +80,12 @@ void BundleCache::SetAside(const fs::path& file, const std::string& why) {
                            std::chrono::system_clock::now().time_since_epoch()).count();
     const fs::path target = aside / fmt::format("{}.{}-{}-{}", file.filename().string(), stamp, ::getpid(), counter++);
     fs::rename(file, target, ec);
-    if (ec) fs::remove(file, ec);  // the cache must not keep it: a rename across devices cannot fail here
+    if (ec) {
+        // Kept where it is rather than deleted; the next run meets it again and tries once more.
+        Log::Error(fmt::format("bundle: damaged archive {} could not be set aside ({}): {}", file.string(),
+                               ec.message(), why));
+        return;
+    }
     Log::Error(fmt::format("bundle: damaged archive {} set aside as {} ({})", file.filename().string(),
                            target.string(), why));
 }
