@@ -2,6 +2,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/texture_cache.h"
 #include "tests/engine/render/render_fixture.h"
 
 namespace RenderTests {
@@ -39,6 +40,29 @@ TEST_P(SheetCellTest, ImageShowsTheCellItsMaterialPicks) {
 INSTANTIATE_TEST_SUITE_P(Cells, SheetCellTest,
                          ::testing::Values(CellCase{{0.5f, 0.5f, 0, 0.5f}, kRed}, CellCase{{0.5f, 0.5f, 0.5f, 0.5f}, kGreen},
                                            CellCase{{0.5f, 0.5f, 0, 0}, kBlue}, CellCase{{0.5f, 0.5f, 0.5f, 0}, kYellow}));
+
+TEST_F(RenderTest, SpritesCutFromOneSheetShowTheirOwnRectangleAndShareOneTexture) {
+    WriteSheet(mResources.path());
+    Open();
+    struct Cut {
+        Engine::Rect rect;  // pixels from the sheet's lower-left corner
+        float x;
+        uint32_t expected;
+    };
+    const Cut cuts[] = {{{0, 8, 8, 8}, -240, kRed}, {{8, 8, 8, 8}, -80, kGreen}, {{0, 0, 8, 8}, 80, kBlue}, {{8, 0, 8, 8}, 240, kYellow}};
+    for (auto& cut : cuts) {
+        auto sprite = std::make_shared<Engine::Sprite>(*Engine::Resources::Load<Engine::Sprite>("Pics/sheet"));
+        sprite->rect = cut.rect;
+        AddImage("Cut", {cut.x, 0}, {100, 100}, Color::White())->SetSprite(sprite);
+    }
+    const auto shot = RenderDevice::Capture();
+    for (auto& cut : cuts) {
+        const int x = static_cast<int>(360 + cut.x);
+        EXPECT_LE(ColourDistance(shot.At(x, 640), cut.expected), 2) << cut.x;
+        EXPECT_LE(ColourDistance(shot.At(x - 45, 595), cut.expected), 2) << cut.x;
+    }
+    EXPECT_EQ(RenderDevice::textures().texturesCreated(), 1);
+}
 
 TEST_F(RenderTest, WholeSheetWithoutMaterialAndMirroredByNegativeScale) {
     WriteSheet(mResources.path());
