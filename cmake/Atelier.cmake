@@ -2,8 +2,9 @@
 
 # Warnings are errors in our own code, never in third-party headers (those come in as SYSTEM).
 function(atelier_warnings target)
+  # -Wrestrict: GCC 12 reports false positives inside std::string at -O3 (GCC bug 105329).
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers)
+    -Wno-missing-field-initializers -Wno-restrict)
 endfunction()
 
 # atelier_library(NAME [SOURCES ...] [DEPS ...])
