@@ -107,30 +107,35 @@ TEST_F(GameRun, GeneratorDropsUntilEnergyRunsOutThenOffersTen) {
 }
 
 TEST_F(GameRun, MergeToTheEndPackDressAndRelaunch) {
-    // Two ribbon bows beside each other: their merge is the ribbon bun (hair, 10005).
+    // Eight ribbon scraps (201): two make a ribbon (202), two of those a bow (203), two bows the
+    // ribbon bun (10005, a hairstyle), the end of the chain.
     Store({{"player_data",
-            R"({"elements":[{"pos":{"x":1,"y":4},"id":101},{"pos":{"x":2,"y":2},"id":203},{"pos":{"x":3,"y":2},"id":203},)"
-            R"({"pos":{"x":6,"y":8},"id":301}]})"}});
+            R"({"elements":[{"pos":{"x":1,"y":4},"id":101},{"pos":{"x":6,"y":8},"id":301},)"
+            R"({"pos":{"x":0,"y":0},"id":201},{"pos":{"x":1,"y":0},"id":201},{"pos":{"x":2,"y":0},"id":201},)"
+            R"({"pos":{"x":3,"y":0},"id":201},{"pos":{"x":4,"y":0},"id":201},{"pos":{"x":5,"y":0},"id":201},)"
+            R"({"pos":{"x":0,"y":1},"id":201},{"pos":{"x":1,"y":1},"id":201}]})"}});
     GameOutput run = Play({kWaitForMainScene,
-                    "drag 2 2 3 2",
-                    "dump",
-                    "press Canvas/GamePanel/PackupButton",
-                    "press Canvas/GamePanel/PackupButton",  // again during the flight: ignored
-                    "wait-seconds 1",
-                    "dump",
-                    "press Canvas/GamePanel/MakeOverButton",
-                    "wait-frames 2",
-                    "press Canvas/MakeOverPanel/Wardrobe/Container/Item10005",
-                    "dump",
-                    "press Canvas/MakeOverPanel/CloseButton",
-                    "expect Canvas/GamePanel/Energy/EnergyText 50",
-                    "restart",
-                    kWaitForMainScene,
-                    "dump"});
+                           "drag 0 0 1 0", "drag 2 0 3 0", "drag 4 0 5 0", "drag 0 1 1 1",  // four ribbons
+                           "drag 1 0 3 0", "drag 5 0 1 1",                                  // two bows
+                           "drag 3 0 1 1",                                                  // the bun
+                           "dump",
+                           "press Canvas/GamePanel/PackupButton",
+                           "press Canvas/GamePanel/PackupButton",  // again during the flight: ignored
+                           "wait-seconds 1",
+                           "dump",
+                           "press Canvas/GamePanel/MakeOverButton",
+                           "wait-frames 2",
+                           "press Canvas/MakeOverPanel/Wardrobe/Container/Item10005",
+                           "dump",
+                           "press Canvas/MakeOverPanel/CloseButton",
+                           "expect Canvas/GamePanel/Energy/EnergyText 50",
+                           "restart",
+                           kWaitForMainScene,
+                           "dump"});
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.dumps.size(), 4u) << run.output;
 
-    EXPECT_EQ(Cells(run.dumps[0]), "10005@3,2 101@1,4 301@6,8");
+    EXPECT_EQ(Cells(run.dumps[0]), "10005@1,1 101@1,4 301@6,8");
 
     EXPECT_EQ(Cells(run.dumps[1]), "101@1,4 301@6,8");
     EXPECT_EQ(run.dumps[1]["wardrobe"], Json({10001, 10002, 10003, 10004, 10005}));
