@@ -235,4 +235,33 @@ TEST_F(ElementsControllerTest, SelectingDuringTheFlightDestroysOnlyThePackedView
     EXPECT_EQ(mInfo->text(), "");
 }
 
+TEST_F(ElementsControllerTest, DraggedElementFollowsThePointerAboveTheOthers) {
+    StartWith("11@1,1 13@5,5");
+    // A free piece without a release callback: it stays wherever it is let go.
+    Engine::GameObject* piece;
+    {
+        Engine::BuildScope scope;
+        piece = Engine::CreateUIObject("Piece", mBoard->gameObject(), {}, {92, 92});
+        piece->GetComponent<Engine::RectTransform>()->SetAnchors({0, 0}, {0, 0});
+        piece->GetComponent<Engine::RectTransform>()->SetAnchoredPosition({450, 150});
+        piece->AddComponent<Engine::Image>();
+        piece->AddComponent<Dragable>();
+    }
+    piece->SetAsFirstSibling();
+    RunFrames(1);
+    Engine::Vec2 from = BoardFixture::kBoardCorner + Engine::Vec2(450, 150);
+    Engine::Input::SimulatePointerDown(from);
+    RunFrames(1);
+    Engine::Input::SimulatePointerMove(from + Engine::Vec2(37, 21));
+    RunFrames(1);
+    EXPECT_EQ(piece->GetComponent<Engine::RectTransform>()->anchoredPosition(), Engine::Vec2(487, 171));
+    EXPECT_EQ(piece->GetSiblingIndex(), int(mBoard->gameObject()->childCount()) - 1);
+    Engine::Input::SimulatePointerMove(from + Engine::Vec2(-160, 333));
+    RunFrames(1);
+    Engine::Input::SimulatePointerUp(from + Engine::Vec2(-160, 333));
+    RunFrames(1);
+    EXPECT_EQ(piece->GetComponent<Engine::RectTransform>()->anchoredPosition(), Engine::Vec2(290, 483));
+    EXPECT_EQ(ShownBoard(), "11@1,1 13@5,5");
+}
+
 }  // namespace
