@@ -1,5 +1,6 @@
 #include "app/embedded_services.h"
 
+#include <fstream>
 #include <memory>
 
 #include "engine/core/application.h"
@@ -20,6 +21,22 @@ void ReadOptions(const nlohmann::json& raw, Server::ServerOptions& options) {
     options.idle = it->value("idle", options.idle);
 }
 
+// The port of the last run: bundle addresses carry it and the bundle cache is keyed by address, so
+// a port that stays the same lets later runs find their bundles cached.
+std::filesystem::path PortFile() { return Engine::Application::persistentDataPath() / "dev_server_port"; }
+
+int LastPort() {
+    std::ifstream in(PortFile());
+    int port = 0;
+    if (!(in >> port) || port < 1024 || port > 65535) return 0;
+    return port;
+}
+
+void RememberPort(int port) {
+    std::ofstream out(PortFile(), std::ios::trunc);
+    out << port << "\n";
+}
+
 }  // namespace
 
 void StartEmbeddedServices(Settings& settings) {
@@ -32,12 +49,22 @@ void StartEmbeddedServices(Settings& settings) {
     } catch (const nlohmann::json::exception& e) {
         Engine::Log::Error(std::string("embedded server: bad \"dev_server\" settings, using defaults (") + e.what() + ")");
     }
-    auto server = std::make_unique<Server::DevServer>(std::move(options));
+    std::unique_ptr<Server::DevServer> server;
     std::string error;
-    if (!server->Start(&error)) {
-        Engine::Log::Error("embedded server: " + error + "; the game runs without its servers");
-        return;
+    if (const int last = LastPort()) {
+        Server::ServerOptions again = options;
+        again.port = last;
+        server = std::make_unique<Server::DevServer>(std::move(again));
+        if (!server->Start(&error)) server.reset();  // taken by now: any free port will do
     }
+    if (!server) {
+        server = std::make_unique<Server::DevServer>(std::move(options));
+        if (!server->Start(&error)) {
+            Engine::Log::Error("embedded server: " + error + "; the game runs without its servers");
+            return;
+        }
+    }
+    RememberPort(server->port());
     settings.ResolveEmbedded(server->baseUrl());
     Engine::Log::Info("embedded server at " + server->baseUrl());
     sServer = std::move(server);

@@ -306,7 +306,7 @@ std::string DevServer::baseUrl() const {
 }
 
 std::vector<ServedBundle> DevServer::PackFolders(const std::filesystem::path& root,
-                                                 const std::vector<std::string>& folders, int32_t version) {
+                                                 const std::vector<std::string>& folders) {
     std::vector<ServedBundle> out;
     for (const auto& folder : folders) {
         std::error_code ec;
@@ -319,7 +319,9 @@ std::vector<ServedBundle> DevServer::PackFolders(const std::filesystem::path& ro
         }
         std::string name = folder;
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        out.push_back({name, version, std::move(*bytes)});
+        uint32_t hash = 2166136261u;  // FNV-1a: a positive version that changes with the content
+        for (unsigned char c : *bytes) hash = (hash ^ c) * 16777619u;
+        out.push_back({name, int32_t(hash & 0x7FFFFFFF), std::move(*bytes)});
     }
     return out;
 }

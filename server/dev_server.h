@@ -92,10 +92,11 @@ public:
     // "http://127.0.0.1:<port>"
     std::string baseUrl() const;
 
-    // Bundles of the standard set: every named folder of `root` that exists, packed as a bundle
-    // of that name (the embedded server serves the packaged resources this way).
+    // Bundles of the standard set: every named folder of `root` that exists, packed as a bundle of
+    // that name in lowercase (the embedded server serves the packaged resources this way). Each
+    // version is drawn from the bundle's bytes, so edited resources reach clients past their cache.
     static std::vector<ServedBundle> PackFolders(const std::filesystem::path& root,
-                                                 const std::vector<std::string>& folders, int32_t version = 1);
+                                                 const std::vector<std::string>& folders);
 
     // Runtime changes (tests, an operator): thread-safe.
     void SetBundles(std::vector<ServedBundle> bundles);

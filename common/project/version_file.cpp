@@ -2,7 +2,7 @@
 
 namespace Common::Project {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;  // logged as the server wrote it
 
 namespace {
 

@@ -86,7 +86,7 @@ Engine::Routine VersionManager::CheckVersion() {
         // A failed request counts as an empty answer, whatever body came with its error status.
         if (!request->error()) text = request->text();
     }
-    std::optional<nlohmann::json> file;
+    std::optional<nlohmann::ordered_json> file;
     if (!text.empty()) file = ParseVersionFile(text);
     if (!file && LocalVersionFile) file = ParseVersionFile(LocalVersionFile->text);
     if (file) GLogger::LogInformation(1, kTag, file->dump());

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <thread>
@@ -305,6 +306,23 @@ TEST_F(DevServerTest, RecordsWhatItWasSent) {
     EXPECT_EQ(recorded[0].Header("uinfo"), R"({"user_id":null})");
     EXPECT_EQ(recorded[0].status, 200);
     EXPECT_FALSE(recorded[0].HasHeader("REMOTE_ADDR"));
+}
+
+TEST(DevServerPack, FoldersBecomeBundlesWhoseVersionFollowsTheirContent) {
+    TestSupport::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "Configs");
+    std::ofstream(dir.path() / "Configs" / "a.json") << "{}";
+    const auto first = DevServer::PackFolders(dir.path(), {"Configs", "Missing"});
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].name, "configs");
+    EXPECT_GT(first[0].version, 0);
+    auto bundle = Engine::AssetBundle::LoadFromMemory(first[0].bytes);
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->LoadBytes("a"), "{}");
+
+    EXPECT_EQ(DevServer::PackFolders(dir.path(), {"Configs"})[0].version, first[0].version);
+    std::ofstream(dir.path() / "Configs" / "a.json") << R"({"changed":1})";
+    EXPECT_NE(DevServer::PackFolders(dir.path(), {"Configs"})[0].version, first[0].version);
 }
 
 TEST(DevServerStart, BusyPortIsAClearError) {

@@ -48,6 +48,7 @@ TEST_F(EmbeddedServicesTest, EndpointsPointAtALoopbackServerThatAnswersAllFour) 
     const json& first = file["ab"][0];
     EXPECT_EQ(first["name"], "configs");
     EXPECT_EQ(first["url"], base + "/bundles/configs");
+    EXPECT_GT(first["v"].get<int>(), 0);
     auto bundle = client.Get("/bundles/configs");
     ASSERT_TRUE(bundle);
     auto archive = Engine::AssetBundle::LoadFromMemory(bundle->body);
@@ -65,6 +66,25 @@ TEST_F(EmbeddedServicesTest, EndpointsPointAtALoopbackServerThatAnswersAllFour) 
 
     App::StopEmbeddedServices();
     EXPECT_FALSE(httplib::Client("127.0.0.1", port).Get("/version?v=1.0.0&c=test"));
+}
+
+TEST_F(EmbeddedServicesTest, NextRunKeepsThePortSoCachedBundlesStillMatch) {
+    App::Settings first = EmbeddedSettings(true);
+    App::StartEmbeddedServices(first);
+    App::StopEmbeddedServices();
+    App::Settings second = EmbeddedSettings(true);
+    App::StartEmbeddedServices(second);
+    EXPECT_EQ(second.endpoints.version, first.endpoints.version);
+    App::StopEmbeddedServices();
+
+    // Someone else holds the port now: any free one serves.
+    const std::string base = first.endpoints.version.substr(0, first.endpoints.version.rfind('/'));
+    httplib::Server squatter;
+    ASSERT_TRUE(squatter.bind_to_port("127.0.0.1", std::stoi(base.substr(base.rfind(':') + 1))));
+    App::Settings third = EmbeddedSettings(true);
+    App::StartEmbeddedServices(third);
+    EXPECT_NE(third.endpoints.version, first.endpoints.version);
+    EXPECT_EQ(third.endpoints.version.rfind("http://127.0.0.1:", 0), 0u);
 }
 
 TEST_F(EmbeddedServicesTest, OffInTheSettingsLeavesTheEndpointsAlone) {
