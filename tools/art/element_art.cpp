@@ -277,17 +277,34 @@ Image DrawGenerator(const Generator& generator, const Catalogue& catalogue) {
     Family f = FamilyFor(chain ? chain->family : 0, chain);
     Image img(kElementSize, kElementSize);
     img.FillSoft(Ellipse({64, 114}, 50, 9), Solid(Hex(0x000000, 0.3f)), 4);
-    // A chest in the family's colour, trimmed in gold, with the family's motif on its front.
     const Rgba outline = Darken(f.dark, 0.35f);
-    img.FillOutlined(RoundRect(16, 46, 112, 112, 12), Linear({64, 46}, f.base, {64, 112}, f.dark), outline, 3);
-    img.FillOutlined(RoundRect(10, 30, 118, 56, 10), Linear({64, 30}, f.light, {64, 56}, f.base), outline, 3);
-    img.Fill(RoundRect(56, 30, 72, 112, 3), Solid(kGold));
-    img.Stroke(RoundRect(56, 30, 72, 112, 3), kGoldDark, 1.5f);
-    const P emblem{64, 84};
+    const std::string name = Lower(generator.element.name + " " + generator.element.res);
+    P emblem{64, 84};
+    if (name.find("rack") != std::string::npos || name.find("shelf") != std::string::npos) {
+        // A two-tier rack on legs.
+        img.FillOutlined(Union(RoundRect(20, 96, 30, 118, 3), RoundRect(98, 96, 108, 118, 3)), Solid(f.dark), outline, 2.5f);
+        img.FillOutlined(RoundRect(12, 30, 116, 104, 10), Linear({64, 30}, f.light, {64, 104}, f.base), outline, 3);
+        for (float y : {50.0f, 78.0f}) img.Fill(RoundRect(20, y, 108, y + 6, 3), Solid(Darken(f.base, 0.25f)));
+        img.Fill(RoundRect(12, 98, 116, 106, 4), Solid(kGold));
+        emblem = {64, 66};
+    } else if (name.find("case") != std::string::npos || name.find("bag") != std::string::npos) {
+        // A case with a carrying handle and clasps.
+        img.Stroke(Intersect(RoundRect(42, 14, 86, 52, 14), RoundRect(30, 10, 98, 40, 0)), outline, 9);
+        img.Stroke(Intersect(RoundRect(42, 14, 86, 52, 14), RoundRect(30, 10, 98, 40, 0)), kGold, 5);
+        img.FillOutlined(RoundRect(12, 34, 116, 112, 16), Linear({64, 34}, f.light, {64, 112}, f.dark), outline, 3);
+        img.Fill(RoundRect(12, 58, 116, 64, 0), Solid(Darken(f.base, 0.2f)));
+        for (float x : {30.0f, 98.0f}) img.FillOutlined(RoundRect(x - 6, 54, x + 6, 68, 3), Solid(kGold), kGoldDark, 1.5f);
+    } else {
+        // A chest trimmed in gold.
+        img.FillOutlined(RoundRect(16, 46, 112, 112, 12), Linear({64, 46}, f.base, {64, 112}, f.dark), outline, 3);
+        img.FillOutlined(RoundRect(10, 30, 118, 56, 10), Linear({64, 30}, f.light, {64, 56}, f.base), outline, 3);
+        img.Fill(RoundRect(56, 30, 72, 112, 3), Solid(kGold));
+        img.Stroke(RoundRect(56, 30, 72, 112, 3), kGoldDark, 1.5f);
+    }
+    // The family's motif on the front says what it gives.
     img.FillOutlined(Circle(emblem, 19), Solid(Hex(0xFFF8E1)), kGoldDark, 2.5f);
-    Family small = f;
-    img.Fill(MotifShape(f.motif, emblem, 12), BodyPaint(small, emblem, 12));
-    img.Fill(Ellipse({36, 38}, 14, 4), Solid(Hex(0xFFFFFF, 0.45f)));
+    img.Fill(MotifShape(f.motif, emblem, 12), BodyPaint(f, emblem, 12));
+    img.Fill(Ellipse({36, 40}, 14, 4), Solid(Hex(0xFFFFFF, 0.45f)));
     // The energy badge says "tap me".
     img.FillOutlined(Circle({104, 24}, 17), Radial({100, 20}, 18, Hex(0xFFF59D), Hex(0xFFC107)), Hex(0xE65100), 2.5f);
     img.Fill(Polygon({{107, 10}, {95, 27}, {103, 27}, {100, 38}, {113, 20}, {105, 20}}), Solid(Hex(0xFFFFFF)));
