@@ -1,6 +1,7 @@
 // The real window on a private X server (Xvfb): it opens, draws, hands events on and closes.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ public:
         if (pipe(fds) != 0) return;
         mPid = fork();
         if (mPid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives a test that crashed
             close(fds[0]);
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1), dup2(devnull, 2);
