@@ -57,44 +57,58 @@ std::string Sha256Hex(const std::string& text) {
 }
 
 AccountStore::AccountStore(const std::filesystem::path& database) {
+    if (Open(database)) return;
+    const int code = mDb ? sqlite3_errcode(mDb) : SQLITE_CANTOPEN;
+    Close();
+    if (database.empty() || (code != SQLITE_NOTADB && code != SQLITE_CORRUPT)) return;
+    // A damaged file is set aside with its journal, never deleted, and the server starts afresh.
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::filesystem::path file = database.string() + suffix;
+        if (std::filesystem::exists(file, ec))
+            std::filesystem::rename(file, file.string() + fmt::format(".damaged-{}", stamp), ec);
+    }
+    mSetAside = database.string() + fmt::format(".damaged-{}", stamp);
+    if (!Open(database)) Close();
+}
+
+bool AccountStore::Open(const std::filesystem::path& database) {
     const std::string name = database.empty() ? ":memory:" : database.string();
     if (sqlite3_open_v2(name.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         mError = mDb ? sqlite3_errmsg(mDb) : "cannot open the database";
-        if (mDb) sqlite3_close(mDb);
-        mDb = nullptr;
-        return;
+        return false;
     }
     sqlite3_busy_timeout(mDb, 5000);
     // One server owns its database: an exclusive lock taken once spares a lock round per statement.
     // WAL with NORMAL sync: a crash never corrupts the file; only a power cut may lose the last commits.
-    const bool ready = Exec("PRAGMA locking_mode=EXCLUSIVE") && Exec("PRAGMA journal_mode=WAL") &&
-                       Exec("PRAGMA synchronous=NORMAL") &&
-                       Exec("PRAGMA foreign_keys=ON") &&
-                       Exec("CREATE TABLE IF NOT EXISTS accounts ("
-                            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                            " device_id TEXT NOT NULL UNIQUE,"
-                            " token_sha256 TEXT,"
-                            " token_expires INTEGER NOT NULL DEFAULT 0,"
-                            " created INTEGER NOT NULL)") &&
-                       Exec("CREATE INDEX IF NOT EXISTS accounts_token ON accounts(token_sha256)") &&
-                       Exec("CREATE TABLE IF NOT EXISTS messages ("
-                            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                            " user_id INTEGER NOT NULL REFERENCES accounts(id),"
-                            " cmd TEXT NOT NULL,"
-                            " body BLOB NOT NULL,"
-                            " cache_state INTEGER NOT NULL,"
-                            " received INTEGER NOT NULL)");
-    if (!ready) {
-        sqlite3_close(mDb);
-        mDb = nullptr;
-    }
+    return Exec("PRAGMA locking_mode=EXCLUSIVE") && Exec("PRAGMA journal_mode=WAL") &&
+           Exec("PRAGMA synchronous=NORMAL") && Exec("PRAGMA foreign_keys=ON") &&
+           Exec("CREATE TABLE IF NOT EXISTS accounts ("
+                " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                " device_id TEXT NOT NULL UNIQUE,"
+                " token_sha256 TEXT,"
+                " token_expires INTEGER NOT NULL DEFAULT 0,"
+                " created INTEGER NOT NULL)") &&
+           Exec("CREATE INDEX IF NOT EXISTS accounts_token ON accounts(token_sha256)") &&
+           Exec("CREATE TABLE IF NOT EXISTS messages ("
+                " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                " user_id INTEGER NOT NULL REFERENCES accounts(id),"
+                " cmd TEXT NOT NULL,"
+                " body BLOB NOT NULL,"
+                " cache_state INTEGER NOT NULL,"
+                " received INTEGER NOT NULL)");
 }
 
-AccountStore::~AccountStore() {
+void AccountStore::Close() {
     for (auto& [sql, stmt] : mStatements) sqlite3_finalize(stmt);
+    mStatements.clear();
     if (mDb) sqlite3_close(mDb);
+    mDb = nullptr;
 }
+
+AccountStore::~AccountStore() { Close(); }
 
 bool AccountStore::Exec(const char* sql) {
     char* message = nullptr;

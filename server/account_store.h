@@ -29,6 +29,8 @@ public:
 
     bool ok() const { return mDb != nullptr; }
     const std::string& error() const { return mError; }
+    // Where a damaged database file was moved before a fresh one was made; empty when none was.
+    const std::string& setAside() const { return mSetAside; }
 
     struct Credentials {
         int64_t userId = 0;
@@ -52,6 +54,8 @@ public:
     std::optional<int64_t> UserForDevice(const std::string& deviceId);
 
 private:
+    bool Open(const std::filesystem::path& database);
+    void Close();
     bool Exec(const char* sql);
     bool WriteBatch(const std::vector<Message>& batch);
     sqlite3_stmt* Prepare(const char* sql);
@@ -70,6 +74,7 @@ private:
     std::unordered_map<std::string, std::pair<int64_t, int64_t>> mTokens;
     std::unordered_map<int64_t, std::string> mTokenOfUser;
     std::string mError;
+    std::string mSetAside;
 };
 
 // 32 lowercase hexadecimal digits from the system's secure random source.

@@ -272,6 +272,9 @@ bool DevServer::Start(std::string* error) {
         if (error) *error = "accounts database: " + mAccounts->error();
         return false;
     }
+    if (!mAccounts->setAside().empty())
+        Engine::Log::Error("server: the accounts database was damaged; set aside as " + mAccounts->setAside() +
+                           ", starting with no accounts");
     auto& http = mImpl->http;
     if (mOptions.port == 0) {
         mPort = http.bind_to_any_port(mOptions.host);

@@ -177,6 +177,21 @@ TEST_F(DevServerTest, AccountsSurviveARestartOnTheSameDatabase) {
     EXPECT_EQ(Login().first, user);
 }
 
+TEST_F(DevServerTest, DamagedDatabaseIsSetAsideAndTheServerStartsAfresh) {
+    TestSupport::TempDir dir;
+    const auto db = dir.path() / "accounts.db";
+    const std::string garbage(8192, 'x');
+    std::ofstream(db, std::ios::binary) << garbage;
+    Server::ServerOptions options;
+    options.database = db;
+    Restart(options);
+    EXPECT_FALSE(Login().first.empty());
+    const std::string aside = mServer->accounts().setAside();
+    ASSERT_FALSE(aside.empty());
+    std::ifstream in(aside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage) << "kept as it was";
+}
+
 TEST_F(DevServerTest, DatabaseKeepsNoUsableToken) {
     TestSupport::TempDir dir;
     Server::ServerOptions options;
