@@ -1,5 +1,7 @@
 #include "game/merge/element_json.h"
 
+#include <charconv>
+
 #include "game/makeover/json_fields.h"
 
 using GameJson::Json;
@@ -103,18 +105,27 @@ bool ReadSpreaderJsonArray(const std::string& text, SpreaderJsonArray& out, std:
 }
 
 std::string WriteElementJsonArray(const ElementJsonArray& board) {
-    // Integers only, so the text is plain ASCII and the library's compact form is the whole format.
-    Json list = Json::array();
-    for (const auto& e : board.elements) {
-        Json pos = Json::object();
-        pos["x"] = e.pos.x;
-        pos["y"] = e.pos.y;
-        Json entry = Json::object();
-        entry["pos"] = std::move(pos);
-        entry["id"] = e.id;
-        list.push_back(std::move(entry));
+    // Integers only, so the compact text is written directly: every change saves the whole board,
+    // and building a document tree for it would cost more than the numbers themselves.
+    std::string out;
+    out.reserve(16 + board.elements.size() * 36);
+    char number[16];
+    auto put = [&](int v) {
+        auto [end, ec] = std::to_chars(number, number + sizeof number, v);
+        out.append(number, end);
+    };
+    out += "{\"elements\":[";
+    for (size_t i = 0; i < board.elements.size(); ++i) {
+        const ElementJson& e = board.elements[i];
+        if (i) out += ',';
+        out += "{\"pos\":{\"x\":";
+        put(e.pos.x);
+        out += ",\"y\":";
+        put(e.pos.y);
+        out += "},\"id\":";
+        put(e.id);
+        out += '}';
     }
-    Json root = Json::object();
-    root["elements"] = std::move(list);
-    return root.dump();
+    out += "]}";
+    return out;
 }

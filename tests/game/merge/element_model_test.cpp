@@ -162,4 +162,30 @@ TEST(ElementUtilTest, MergeIdIsTheSuccessorOfTwoEqualElements) {
     }
 }
 
+TEST(ElementJsonTest, BoardTextIsCompactAndReadsBack) {
+    struct Case {
+        ElementJsonArray board;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, R"({"elements":[]})"},
+        {{{{{0, 0}, 1}}}, R"({"elements":[{"pos":{"x":0,"y":0},"id":1}]})"},
+        {{{{{6, 8}, 10005}, {{-3, 0}, 2147483647}, {{0, -2147483647 - 1}, -1}}},
+         R"({"elements":[{"pos":{"x":6,"y":8},"id":10005},{"pos":{"x":-3,"y":0},"id":2147483647},)"
+         R"({"pos":{"x":0,"y":-2147483648},"id":-1}]})"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = WriteElementJsonArray(c.board);
+        EXPECT_EQ(text, c.text);
+        ElementJsonArray back;
+        std::string error;
+        ASSERT_TRUE(ReadElementJsonArray(text, back, error)) << error;
+        ASSERT_EQ(back.elements.size(), c.board.elements.size());
+        for (size_t i = 0; i < back.elements.size(); ++i) {
+            EXPECT_EQ(back.elements[i].pos, c.board.elements[i].pos);
+            EXPECT_EQ(back.elements[i].id, c.board.elements[i].id);
+        }
+    }
+}
+
 }  // namespace
