@@ -9,20 +9,16 @@
 #include <optional>
 
 #include "engine/core/application.h"
-#include "engine/core/resources.h"
-#include "engine/core/world.h"
-#include "engine/effects/particle_system.h"
 #include "engine/core/frame.h"
-#include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/resources.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/font_library.h"
 #include "engine/render/render_error.h"
-#include "engine/render/sprite_renderer.h"
 #include "engine/render/text_cache.h"
 #include "engine/render/texture_cache.h"
-#include "engine/ui/canvas.h"
+#include "engine/render/world_pass.h"
 #include "engine/ui/draw_list.h"
 
 // SDL's video start-up opens D-Bus, whose library keeps a small allocation past dbus_shutdown; the
@@ -59,7 +55,7 @@ Device& Need() {
 }
 
 Color sBarColor{0.17f, 0.13f, 0.21f, 1};
-std::map<int, std::function<void(std::vector<WorldQuad>&)>> sWorldSources;
+std::map<int, WorldSource> sWorldSources;
 int sNextSource = 1;
 
 uint8_t To8(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
@@ -139,79 +135,13 @@ SDL_Rect SourceRect(const Sprite& s, int texW, int texH, Vec4 st, SDL_RendererFl
     return {x, y, std::max(1, static_cast<int>(std::lround(b * tw)) - x), std::max(1, static_cast<int>(std::lround((1 - c) * th)) - y)};
 }
 
-// Particle effects: those under a canvas live in screen points and draw over the interface,
-// the others in the world through the camera.
-struct ParticleSets {
-    std::vector<ParticleSystem*> world, screen;
-};
-ParticleSets CollectParticles() {
-    ParticleSets sets;
-    std::vector<ParticleSystem*> all;
-    for (auto* root : World::Get().rootObjects()) root->GetComponentsInChildren(all);
-    for (auto* p : all) {
-        if (!p->isActiveAndEnabled() || p->particles().empty()) continue;
-        (p->gameObject()->GetComponentInParent<Canvas>() ? sets.screen : sets.world).push_back(p);
-    }
-    return sets;
-}
-
-const std::shared_ptr<Sprite>& ParticleSprite() {
-    static std::shared_ptr<Sprite> sprite;
-    static std::filesystem::path root;
-    if (root != Resources::root()) {
-        root = Resources::root();
-        sprite = Resources::Load<Sprite>("UI/particle_glow");
-    }
-    return sprite;
-}
-
-WorldQuad ParticleQuad(const Particle& p) {
-    Color c = p.color;
-    c.a *= std::clamp(p.remaining(), 0.0f, 1.0f);
-    return {p.position, {p.size, p.size}, 0, c, ParticleSprite(), {1, 1, 0, 0}, 0, false, false};
-}
-
-void DrawScreenParticles(const std::vector<ParticleSystem*>& systems) {
-    // Screen points are pixels from the lower-left corner: a camera at the screen's centre with
-    // one pixel per unit shows them where they are.
-    const Vec3 eye{Screen::width() / 2.0f, Screen::height() / 2.0f, 0};
-    for (auto* system : systems)
-        for (auto& p : system->particles()) RenderDevice::Draw(ParticleQuad(p), eye, 1);
-}
-
-void DrawWorld(const std::vector<ParticleSystem*>& particles) {
-    Camera* cam = Camera::main();
-    if (!cam) return;
-    const float ppu = cam->pixelsPerUnit();
-    if (ppu <= 0) return;
-    std::vector<WorldQuad> quads;
-    for (auto* r : SpriteRenderer::enabledRenderers()) {
-        if (!r->sprite() || !r->gameObject()->activeInHierarchy()) continue;
-        const Vec3 scale = r->transform().lossyScale();
-        const Vec2 size = r->size();
-        const Vec4 st = r->sharedMaterial() ? r->sharedMaterial()->GetVector("_MainTex_ST") : Vec4{1, 1, 0, 0};
-        quads.push_back({r->transform().position(), {size.x * scale.x, size.y * scale.y}, r->transform().eulerAngles().z, r->color(),
-                         r->sprite(), st, r->sortingOrder(), r->flipX(), r->flipY()});
-    }
-    for (auto* system : particles)
-        for (auto& p : system->particles()) quads.push_back(ParticleQuad(p));
-    for (auto& [id, source] : sWorldSources) source(quads);
-    // Lower sorting orders first; within one, farther (larger z) first; then in the order given.
-    std::stable_sort(quads.begin(), quads.end(), [](const WorldQuad& a, const WorldQuad& b) {
-        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-        return a.position.z > b.position.z;
-    });
-    const Vec3 eye = cam->transform().position();
-    for (auto& q : quads) RenderDevice::Draw(q, eye, ppu);
-}
-
 void DrawFrame(Device& d) {
     Camera* cam = Camera::main();
     RenderDevice::Clear(cam ? cam->backgroundColor() : sBarColor);
-    const ParticleSets particles = CollectParticles();
-    DrawWorld(particles.world);
+    const Detail::ParticleSets particles = Detail::CollectParticles();
+    Detail::DrawWorld(particles.world, sWorldSources);
     WalkDrawList([](const DrawCommand& c) { RenderDevice::Draw(c); });
-    DrawScreenParticles(particles.screen);
+    Detail::DrawScreenParticles(particles.screen);
     d.texts->EndFrame();
     d.textures->EndFrame();
 }

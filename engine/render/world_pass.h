@@ -1,0 +1,30 @@
+#pragma once
+// The frame's world part, for the render device: sprite renderers, particle effects and other
+// world sources through the main camera, and particle effects that live on a canvas.
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "engine/render/render_device.h"
+
+namespace Engine {
+
+class ParticleSystem;
+
+using WorldSource = std::function<void(std::vector<WorldQuad>&)>;
+
+namespace Detail {
+
+struct ParticleSets {
+    std::vector<ParticleSystem*> world;   // world units, drawn through the camera
+    std::vector<ParticleSystem*> screen;  // under a canvas: screen points, drawn over the interface
+};
+// The active effects that have particles out.
+ParticleSets CollectParticles();
+
+// Everything of the world, in sorting order, through the main camera (nothing without one).
+void DrawWorld(const std::vector<ParticleSystem*>& particles, const std::map<int, WorldSource>& sources);
+void DrawScreenParticles(const std::vector<ParticleSystem*>& systems);
+
+}  // namespace Detail
+}  // namespace Engine
