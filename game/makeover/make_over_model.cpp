@@ -22,6 +22,7 @@ bool IsPart(const std::string& type) {
 }  // namespace
 
 void MakeOverModel::OnInitSingleton() {
+    Common::Base::Singleton<MakeOverModel>::OnInitSingleton();
     LoadCatalogue();
     LoadData();
 }

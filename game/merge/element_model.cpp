@@ -29,6 +29,7 @@ bool LoadPackaged(const char* path, std::string& text, std::string& error) {
 }  // namespace
 
 void ElementModel::OnInitSingleton() {
+    Common::Base::Singleton<ElementModel>::OnInitSingleton();
     LoadCatalogue();
     LoadBoard();
     LoadSpreaders();
