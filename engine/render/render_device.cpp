@@ -72,6 +72,14 @@ void Copy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect*
     else SDL_RenderCopyExF(r, t, src, dst, angle, centre, flip);
 }
 
+void MakeWhite(Device& d) {
+    if (d.white) SDL_DestroyTexture(d.white);
+    d.white = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    const uint32_t texel = 0xFFFFFFFF;
+    SDL_UpdateTexture(d.white, nullptr, &texel, 4);
+    SDL_SetTextureBlendMode(d.white, SDL_BLENDMODE_BLEND);
+}
+
 // Makes the renderer and what hangs off it (caches, the white texel) for the current target.
 void MakeRenderer(Device& d) {
     if (d.headless) {
@@ -86,10 +94,7 @@ void MakeRenderer(Device& d) {
     if (!d.renderer) throw RenderError(std::string("render: cannot make a renderer: ") + SDL_GetError());
     SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_BLEND);
     if (!d.headless) SDL_GetRendererOutputSize(d.renderer, &d.width, &d.height);
-    d.white = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
-    const uint32_t texel = 0xFFFFFFFF;
-    SDL_UpdateTexture(d.white, nullptr, &texel, 4);
-    SDL_SetTextureBlendMode(d.white, SDL_BLENDMODE_BLEND);
+    MakeWhite(d);
     d.textures = std::make_unique<TextureCache>(d.renderer);
     d.texts = std::make_unique<TextCache>(d.renderer, *d.fonts);
     Screen::SetSize(d.width, d.height);
@@ -112,6 +117,12 @@ void PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) Application::Quit(0);
+        // A lost graphics device takes its textures along: make them again as they are drawn.
+        if (e.type == SDL_RENDER_DEVICE_RESET || e.type == SDL_RENDER_TARGETS_RESET) {
+            d->textures->Clear();
+            d->texts->Clear();
+            MakeWhite(*d);
+        }
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             SDL_GetRendererOutputSize(d->renderer, &d->width, &d->height);
             Screen::SetSize(d->width, d->height);

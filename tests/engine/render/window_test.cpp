@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/core/engine.h"
+#include "engine/render/texture_cache.h"
 #include "tests/engine/render/render_fixture.h"
 
 namespace RenderTests {
@@ -70,7 +71,7 @@ protected:
     }
 };
 
-TEST_F(WindowTest, OpensDrawsFollowsResizesAndQuitsCleanly) {
+TEST_F(WindowTest, OpensDrawsFollowsResizesSurvivesDeviceLossAndQuits) {
     Engine::RenderDevice::Options o;
     o.headless = false;
     o.width = 450;
@@ -92,6 +93,20 @@ TEST_F(WindowTest, OpensDrawsFollowsResizesAndQuitsCleanly) {
     RunFrames(3);
     EXPECT_EQ(Engine::Screen::width(), 800);
     EXPECT_EQ(Engine::Screen::height(), 450);
+
+    // A lost graphics device: pictures are made again and still drawn.
+    WritePng(mResources.path() / "Pics" / "blue.png", 8, 8, {{{0, 0, 8, 8}, kBlue}});
+    AddImage("Blue", {0, 0}, {200, 200}, Engine::Color::White(), "Pics/blue");
+    RunFrames(1);
+    const int made = Engine::RenderDevice::textures().texturesCreated();
+    SDL_Event reset{};
+    reset.type = SDL_RENDER_DEVICE_RESET;
+    SDL_PushEvent(&reset);
+    RunFrames(1);
+    EXPECT_EQ(Engine::RenderDevice::textures().texturesCreated(), made + 1);
+    const auto after = Engine::RenderDevice::Capture();
+    EXPECT_LE(ColourDistance(after.At(after.width / 2, after.height / 2), kBlue), 2);
+    EXPECT_LE(ColourDistance(after.At(after.width / 2, 5), kGreen), 2);
 
     // Closing the window ends the game.
     SDL_Event quit{};
