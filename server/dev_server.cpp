@@ -124,9 +124,14 @@ struct DevServer::Impl {
         } else {
             // The device form: a client without a valid token identifies itself by device.
             const auto device = ordered_json::parse(au, nullptr, false);
-            if (device.is_object() && device.contains("device_id") && device["device_id"].is_string()) {
+            if (device.is_object() && device.contains("device_id") && device["device_id"].is_string() &&
+                !device["device_id"].get<std::string>().empty()) {
                 issued = server.mAccounts->LoginDevice(device["device_id"].get<std::string>(), server.mOptions.tokenLifetime);
-                if (issued) user = issued->userId;
+                if (!issued) {
+                    Json(res, 500, {{"error", "cannot store the account"}});  // the device was fine, the server was not
+                    return;
+                }
+                user = issued->userId;
             }
         }
         if (!user) {
