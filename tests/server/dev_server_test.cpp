@@ -12,6 +12,7 @@
 
 #include "engine/bundle/asset_bundle.h"
 #include "engine/bundle/bundle_writer.h"
+#include "engine/core/log.h"
 #include "server/account_store.h"
 #include "server/dev_server.h"
 #include "tests/support/test_world.h"
@@ -184,7 +185,10 @@ TEST_F(DevServerTest, DamagedDatabaseIsSetAsideAndTheServerStartsAfresh) {
     std::ofstream(db, std::ios::binary) << garbage;
     Server::ServerOptions options;
     options.database = db;
+    Engine::Log::SetEcho(false);
+    TestSupport::LogCapture log;
     Restart(options);
+    EXPECT_TRUE(log.Contains("accounts database was damaged"));
     EXPECT_FALSE(Login().first.empty());
     const std::string aside = mServer->accounts().setAside();
     ASSERT_FALSE(aside.empty());
