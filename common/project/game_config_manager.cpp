@@ -14,12 +14,14 @@ using Common::Event::CommonEventType;
 using Common::Event::Messenger;
 
 void GameConfigManager::Start() {
+    if (GetInstance() != this) return;  // a duplicate (its creation was refused) does nothing
     Messenger::AddListener(CommonEventType::ASSETBUNDLE_DOWNLOAD_COMPLETE,
                            Callback<>(this, &GameConfigManager::OnLoadComplete));
+    mListening = true;
 }
 
 void GameConfigManager::OnDestroy() {
-    if (!started()) return;
+    if (!mListening) return;
     try {
         Messenger::RemoveListener(CommonEventType::ASSETBUNDLE_DOWNLOAD_COMPLETE,
                                   Callback<>(this, &GameConfigManager::OnLoadComplete));

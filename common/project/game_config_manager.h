@@ -24,6 +24,7 @@ public:
 
 private:
     bool mValid = false;
+    bool mListening = false;
 };
 
 }  // namespace Common::Project

@@ -37,6 +37,7 @@ struct RequestRelease {
 }  // namespace
 
 void VersionManager::Start() {
+    if (GetInstance() != this) return;  // a duplicate (its creation was refused) does nothing
     VersionInfo stored;
     if (stored.Load()) {
         mVersion = stored;
@@ -54,6 +55,7 @@ void VersionManager::Start() {
     }
     if (VersionText) VersionText->SetText("v" + mVersion.GetString());
     Messenger::AddListener(CommonEventType::UNLOAD_ASSETBUNDLE, Callback<>(this, &VersionManager::OnUnloadAsset));
+    mListening = true;
     StartCheckVersion();
     if (PublishType == EPublishType::PublishDebug) {
         if (auto* panel = Common::Base::GLoggerCanvasController::GetInstance()) panel->SetEnable(true);
@@ -61,7 +63,7 @@ void VersionManager::Start() {
 }
 
 void VersionManager::OnDestroy() {
-    if (!started()) return;
+    if (!mListening) return;
     try {
         Messenger::RemoveListener(CommonEventType::UNLOAD_ASSETBUNDLE, Callback<>(this, &VersionManager::OnUnloadAsset));
     } catch (const Messenger::ListenerException&) {

@@ -66,6 +66,7 @@ private:
     std::shared_ptr<Engine::BundleRequest> mCurrentDownloader;
     int32_t mAssetBundleCount = 1;
     std::string mUpdateURL;
+    bool mListening = false;
 };
 
 }  // namespace Common::Project

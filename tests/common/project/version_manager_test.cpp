@@ -191,6 +191,17 @@ TEST_F(VersionManagerTest, TwoBundlesLoadInTurnWithProgressAndOneCompletion) {
     EXPECT_EQ(text->text, "ui text") << "assets already taken stay";
 }
 
+TEST_F(VersionManagerTest, ASecondVersionManagerChecksNothing) {
+    auto* first = Build();
+    RunCheck(first, [&] { return mCompletions > 0; });
+    auto* second = Build();
+    RunFor(0.2);
+    EXPECT_EQ(VersionManager::GetInstance(), first);
+    EXPECT_EQ(mServer.requests("/version").size(), 1u);
+    EXPECT_EQ(mCompletions, 1);
+    EXPECT_EQ(second->VersionText->text(), "");
+}
+
 TEST_F(VersionManagerTest, TipNamesTheDownloadSizeOrNone) {
     struct Case {
         std::string answer;
