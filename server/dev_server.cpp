@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/bundle/bundle_writer.h"
 #include "engine/core/log.h"
@@ -20,11 +19,15 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr size_t kRecordedMax = 10000;  // the oldest requests are forgotten past this
+// The record is for tests and for looking at what a client sent; bounded so no client can fill
+// the memory with it: the oldest requests are forgotten, and long bodies are kept in part.
+constexpr size_t kRecordedMax = 1000;
+constexpr size_t kRecordedBodyMax = 64 * 1024;
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 // The three numbers of "1.4.12"; none unless there are exactly three.
@@ -36,7 +39,7 @@ std::optional<std::array<int, 3>> ParseVersion(const std::string& text) {
         if (end == std::string::npos) end = text.size();
         const std::string piece = text.substr(start, end - start);
         if (!piece.empty()) {
-            if (part == 3 || piece.size() > 5 || !std::all_of(piece.begin(), piece.end(), ::isdigit)) return std::nullopt;
+            if (part == 3 || piece.size() > 5 || !std::all_of(piece.begin(), piece.end(), [](unsigned char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
             out[part++] = std::stoi(piece);
         }
         start = end + 1;
@@ -47,7 +50,8 @@ std::optional<std::array<int, 3>> ParseVersion(const std::string& text) {
 
 void Json(httplib::Response& res, int status, const ordered_json& body) {
     res.status = status;
-    res.set_content(body.dump(), "application/json");
+    // Client text in an answer is valid UTF-8 (it came through the JSON parser); replace, never throw.
+    res.set_content(body.dump(-1, ' ', false, ordered_json::error_handler_t::replace), "application/json");
 }
 
 }  // namespace
@@ -223,7 +227,7 @@ struct DevServer::Impl {
             if (key == "REMOTE_ADDR" || key == "REMOTE_PORT" || key == "LOCAL_ADDR" || key == "LOCAL_PORT") continue;
             r.headers.emplace_back(key, value);
         }
-        r.body = req.body;
+        r.body = req.body.substr(0, kRecordedBodyMax);
         r.status = res.status;
         std::lock_guard lock(server.mMutex);
         if (server.mRequests.size() >= kRecordedMax) server.mRequests.pop_front();

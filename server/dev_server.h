@@ -10,7 +10,8 @@
 //   POST /config     form channel, version: {"redeem":R,"idle":I}
 //   GET  /notice.png the notice image
 //
-// Listens on loopback unless told otherwise. Requests are recorded for tests to inspect.
+// Listens on loopback unless told otherwise. The last 1000 requests are recorded for tests to
+// inspect (bodies up to 64 KiB).
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -60,7 +61,7 @@ struct RecordedRequest {
     std::string path;
     std::string query;                              // raw parameters, "v=1.0.0&c=test"
     std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
+    std::string body;                               // its first 64 KiB
     int status = 0;                                 // what the server answered
 
     std::string Header(const std::string& name) const;  // first match, any case; "" when absent
