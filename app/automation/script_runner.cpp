@@ -187,6 +187,9 @@ private:
         nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
         for (auto& [key, value] : Engine::PlayerPrefs::Snapshot())
             std::visit([&](auto& v) { prefs[key] = v; }, value);
+        // Dumps end up in logs and bug reports: say whether there is a login token, never what it is.
+        if (auto token = prefs.find("token"); token != prefs.end() && token->is_string() && !token->get_ref<const std::string&>().empty())
+            *token = "(hidden)";
         dump["preferences"] = prefs;
         std::cout << dump.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace) << "\n";
         std::cout.flush();
