@@ -1,11 +1,9 @@
 #include "common/project/redeem_code_manager.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "engine/core/application.h"
+#include "engine/core/durable_file.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/sprite.h"
 #include "engine/web/web_request.h"
@@ -16,21 +14,8 @@ namespace {
 // The renderer draws sprites from files, so a downloaded picture is written out first (whole,
 // synced, then renamed, so a torn file never stands under the name).
 bool WritePicture(const std::string& file, const std::vector<uint8_t>& bytes) {
-    const std::string temp = file + ".part";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, file, ec);
-    if (!ok || ec) std::filesystem::remove(temp, ec);
-    return ok && !ec;
+    return Engine::DurableFile::Write(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+        .empty();
 }
 
 std::shared_ptr<Engine::Sprite> WholePicture(const std::string& file, const Engine::Picture& picture) {

@@ -1,13 +1,9 @@
 #include "common/storage/encrypted_data.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -16,6 +12,7 @@
 #include "common/storage/encryption_handler.h"
 #include "common/ui/util_base64.h"
 #include "engine/core/application.h"
+#include "engine/core/durable_file.h"
 
 namespace Common::Base {
 
@@ -42,28 +39,6 @@ T ParseNumber(const std::string& key, const std::string& text) {
     if (s.empty() || ec != std::errc() || end != s.data() + s.size())
         throw StoredNumberFormatError("the value \"" + text + "\" of \"" + key + "\" is not a valid number");
     return value;
-}
-
-std::string TimeStamp() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
 }
 
 std::string StripPadding(std::string text) {
@@ -178,47 +153,19 @@ std::map<std::string, std::string> EncryptedData::ToDecodedDict() const {
 }
 
 void EncryptedData::Serialize() const {
-    const fs::path target = filePath();
-    const std::string data = Format(m_dataDict);
-    fs::path tmp = target;
-    tmp += ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw EncryptedDataWriteError("cannot write " + tmp.string() + ": " + std::strerror(errno));
-    const bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        throw EncryptedDataWriteError("cannot write " + tmp.string() + ": " + std::strerror(err));
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int renameErr = errno;
-        ::unlink(tmp.c_str());
-        throw EncryptedDataWriteError("cannot replace " + target.string() + ": " + std::strerror(renameErr));
-    }
-    const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (std::string error = Engine::DurableFile::Write(filePath(), Format(m_dataDict), 0600); !error.empty())
+        throw EncryptedDataWriteError(error);
 }
 
 void EncryptedData::SetAside(const std::string& why) const {
     const fs::path file = filePath();
-    fs::path aside = file;
-    aside += ".damaged-" + TimeStamp();
-    std::error_code ec;
-    for (int n = 1; fs::exists(aside, ec); ++n) {
-        aside = file;
-        aside += ".damaged-" + TimeStamp() + "-" + std::to_string(n);
-    }
-    fs::rename(file, aside, ec);
-    if (ec) {
-        GLogger::LogError(kTag, file.string() + " " + why + "; could not set it aside: " + ec.message());
+    std::string error;
+    const auto aside = Engine::DurableFile::SetAside(file, &error);
+    if (!aside) {
+        GLogger::LogError(kTag, file.string() + " " + why + "; could not set it aside: " + error);
         return;
     }
-    GLogger::LogError(kTag, file.string() + " " + why + "; set aside as " + aside.string());
+    GLogger::LogError(kTag, file.string() + " " + why + "; set aside as " + aside->string());
     try {
         Serialize();
     } catch (const EncryptedDataWriteError& e) {

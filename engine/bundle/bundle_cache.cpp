@@ -1,6 +1,5 @@
 #include "engine/bundle/bundle_cache.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/application.h"
+#include "engine/core/durable_file.h"
 #include "engine/core/log.h"
 #include "engine/web/web_request.h"
 
@@ -20,32 +20,6 @@ namespace {
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 bool IsNetworkAddress(const std::string& url) { return StartsWith(url, "http://") || StartsWith(url, "https://"); }
-
-// Writes the whole file and syncs it, so a crash never leaves a torn bundle under the cache name.
-bool WriteSynced(const fs::path& file, const std::vector<uint8_t>& bytes, std::string* error) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = "cannot write " + file.string();
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) *error = "cannot write " + file.string();
-    return ok;
-}
-
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 }  // namespace
 
@@ -176,7 +150,11 @@ void BundleRequest::FinishDownload() {
     const fs::path finalFile = BundleCache::CachedFile(mUrl, mVersion);
     const fs::path temp = fs::path(finalFile.string() + fmt::format(".part-{}-{}", ::getpid(), counter++));
     std::string error;
-    if (!WriteSynced(temp, web->data(), &error)) {
+    // Synced under a temporary name and checked before it takes the cache name: never a torn bundle.
+    const auto& bytes = web->data();
+    error = Engine::DurableFile::WriteSynced(
+        temp, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!error.empty()) {
         fs::remove(temp, ec);
         Fail("bundle: " + error);
         return;
@@ -192,7 +170,7 @@ void BundleRequest::FinishDownload() {
         Fail("bundle: cannot store " + finalFile.string());
         return;
     }
-    SyncFolder(BundleCache::folder());
+    Engine::DurableFile::SyncFolder(BundleCache::folder());
     // Older versions of the same address are outdated copies, not damaged files.
     const std::string prefix = BundleCache::AddressKey(mUrl) + "_v";
     for (const auto& entry : fs::directory_iterator(BundleCache::folder(), ec)) {

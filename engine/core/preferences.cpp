@@ -1,20 +1,14 @@
 #include "engine/core/preferences.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 
 #include "engine/core/application.h"
+#include "engine/core/durable_file.h"
 #include "engine/core/log.h"
 
 namespace Engine {
@@ -39,43 +33,13 @@ std::string Hex32(uint32_t v) {
     return buf;
 }
 
-std::string TimeStamp() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
-
 void SetAside(const fs::path& file, const std::string& why) {
-    fs::path aside = file;
-    aside += ".damaged-" + TimeStamp();
-    std::error_code ec;
-    for (int n = 1; fs::exists(aside, ec); ++n) {
-        aside = file;
-        aside += ".damaged-" + TimeStamp() + "-" + std::to_string(n);
-    }
-    fs::rename(file, aside, ec);
-    if (ec)
-        Log::Error("preferences: " + file.string() + " " + why + "; could not set it aside: " + ec.message());
-    else
-        Log::Error("preferences: " + file.string() + " " + why + "; set aside as " + aside.string() +
+    std::string error;
+    if (auto aside = DurableFile::SetAside(file, &error))
+        Log::Error("preferences: " + file.string() + " " + why + "; set aside as " + aside->string() +
                    ", starting from empty preferences");
+    else
+        Log::Error("preferences: " + file.string() + " " + why + "; could not set it aside: " + error);
 }
 
 std::map<std::string, PlayerPrefs::Value>& Values() {
@@ -228,34 +192,12 @@ void PlayerPrefs::DeleteAll() { Values().clear(); }
 
 bool PlayerPrefs::Save() {
     const fs::path target = file();
-    const std::string data = Serialize(Values());
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    fs::path tmp = target;
-    tmp += ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Log::Error("preferences: cannot write " + tmp.string() + ": " + std::strerror(errno));
+    // 0600: the store holds the login token.
+    if (std::string error = DurableFile::Write(target, Serialize(Values()), 0600); !error.empty()) {
+        Log::Error("preferences: " + error);
         return false;
-    }
-    ::fchmod(fd, 0600);
-    const bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-    if (!ok) {
-        Log::Error("preferences: cannot write " + tmp.string() + ": " + std::strerror(err));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        Log::Error("preferences: cannot replace " + target.string() + ": " + std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }
