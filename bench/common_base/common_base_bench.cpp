@@ -2,6 +2,8 @@
 // printed at the end. On a busy machine run with --benchmark_repetitions=5: ratios then use medians.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ratio_reporter.h"
+
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -169,54 +171,25 @@ void BM_TimerTickNoneDue(benchmark::State& state) {
 BENCHMARK(BM_TimerTickNoneDue)->Arg(0)->Arg(100000);
 
 // Prints "<name> / <reference> = ratio" for each measured pair.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With --benchmark_repetitions the median stands for the benchmark, else the single run.
-        for (const auto& run : runs) {
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                mTimes[name] = run.GetAdjustedRealTime();
-                mFromMedian.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && !mFromMedian.count(name)) {
-                mTimes[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const std::vector<std::pair<std::string, std::string>> pairs{
-            {"BM_MessengerBroadcast/1", "BM_DirectCall/1"},
-            {"BM_MessengerBroadcast/100", "BM_DirectCall/100"},
-            {"BM_KeyedPriorityQueuePushPop/100000", "BM_StdPriorityQueuePushPop/100000"},
-            {"BM_KeyedPriorityQueueRemove/10000", "BM_KeyedPriorityQueueRemove/1000"},
-            {"BM_KeyedPriorityQueueRemove/100000", "BM_KeyedPriorityQueueRemove/10000"},
-            {"BM_ScanningHeapRemove/10000", "BM_ScanningHeapRemove/1000"},
-            {"BM_ScanningHeapRemove/100000", "BM_ScanningHeapRemove/10000"},
-            {"BM_ScanningHeapRemove/100000", "BM_KeyedPriorityQueueRemove/100000"},
-            {"BM_TimerTickNoneDue/100000", "BM_TimerTickNoneDue/0"},
-        };
-        std::printf("\nratios (time / reference time):\n");
-        for (const auto& [name, reference] : pairs) {
-            auto a = mTimes.find(name), b = mTimes.find(reference);
-            if (a == mTimes.end() || b == mTimes.end() || b->second <= 0) continue;
-            std::printf("  %-40s / %-40s = %6.2f\n", name.c_str(), reference.c_str(), a->second / b->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-    std::set<std::string> mFromMedian;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     Engine::Log::SetEcho(false);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    BenchSupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::vector<std::pair<std::string, std::string>> pairs{
+                {"BM_MessengerBroadcast/1", "BM_DirectCall/1"},
+                {"BM_MessengerBroadcast/100", "BM_DirectCall/100"},
+                {"BM_KeyedPriorityQueuePushPop/100000", "BM_StdPriorityQueuePushPop/100000"},
+                {"BM_KeyedPriorityQueueRemove/10000", "BM_KeyedPriorityQueueRemove/1000"},
+                {"BM_KeyedPriorityQueueRemove/100000", "BM_KeyedPriorityQueueRemove/10000"},
+                {"BM_ScanningHeapRemove/10000", "BM_ScanningHeapRemove/1000"},
+                {"BM_ScanningHeapRemove/100000", "BM_ScanningHeapRemove/10000"},
+                {"BM_ScanningHeapRemove/100000", "BM_KeyedPriorityQueueRemove/100000"},
+                {"BM_TimerTickNoneDue/100000", "BM_TimerTickNoneDue/0"},
+            };
+    for (const auto& [name, reference] : pairs) reporter.PrintRatio(name, reference);
     benchmark::Shutdown();
     return 0;
 }

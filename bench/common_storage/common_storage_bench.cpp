@@ -3,6 +3,8 @@
 // Cipher and codec ratios use CPU time (meaningful on a busy machine); the file ratios use wall
 // time, since waiting for the disk is their cost.
 #include <benchmark/benchmark.h>
+
+#include "bench/support/ratio_reporter.h"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -157,45 +159,19 @@ void BM_BareFsyncRename(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFsyncRename)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) {
-                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-                wall[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu, wall;
-};
-
-void PrintRatio(const RatioReporter& r, const std::string& what, const std::string& reference, double target,
-                bool wallTime = false) {
-    const auto& times = wallTime ? r.wall : r.cpu;
-    auto a = times.find(what), b = times.find(reference);
-    if (a == times.end() || b == times.end() || b->second <= 0) return;
-    const double ratio = a->second / b->second;
-    if (target > 0)
-        std::printf("ratio %s / %s = %.2f (target <= %.1f) %s\n", what.c_str(), reference.c_str(), ratio, target,
-                    ratio <= target ? "ok" : "OVER TARGET");
-    else
-        std::printf("ratio %s / %s = %.2f\n", what.c_str(), reference.c_str(), ratio);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    BenchSupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio(reporter, "BM_DesOurs_1MiB", "BM_DesOpenSslOneSchedule_1MiB", 2.0);
-    PrintRatio(reporter, "BM_DesOurs_1MiB", "BM_DesOpenSsl_1MiB", 2.0);
-    PrintRatio(reporter, "BM_DesPerBlockInstance_1MiB", "BM_DesOpenSslOneSchedule_1MiB", 0);
-    PrintRatio(reporter, "BM_Base64Ours_1MiB", "BM_Base64OpenSsl_1MiB", 2.0);
+    reporter.PrintRatio("BM_DesOurs_1MiB", "BM_DesOpenSslOneSchedule_1MiB", 2.0, BenchSupport::Clock::Cpu);
+    reporter.PrintRatio("BM_DesOurs_1MiB", "BM_DesOpenSsl_1MiB", 2.0, BenchSupport::Clock::Cpu);
+    reporter.PrintRatio("BM_DesPerBlockInstance_1MiB", "BM_DesOpenSslOneSchedule_1MiB", 0, BenchSupport::Clock::Cpu);
+    reporter.PrintRatio("BM_Base64Ours_1MiB", "BM_Base64OpenSsl_1MiB", 2.0, BenchSupport::Clock::Cpu);
     for (const char* n : {"10", "100", "1000"}) {
-        PrintRatio(reporter, std::string("BM_SetString/") + n + "/0", std::string("BM_BareFsyncRename/") + n, 0, true);
-        PrintRatio(reporter, std::string("BM_SetString/") + n + "/1", std::string("BM_BareFsyncRename/") + n, 0, true);
+        reporter.PrintRatio(std::string("BM_SetString/") + n + "/0", std::string("BM_BareFsyncRename/") + n, 0);
+        reporter.PrintRatio(std::string("BM_SetString/") + n + "/1", std::string("BM_BareFsyncRename/") + n, 0);
     }
     std::filesystem::remove_all(BenchFolder());
     benchmark::Shutdown();

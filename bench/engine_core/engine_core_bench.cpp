@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "engine/core/engine.h"
 
 namespace fs = std::filesystem;
@@ -96,33 +97,15 @@ BENCHMARK(BM_ReferenceWriteSyncRename64KiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameTick10000Behaviours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceVirtualLoop10000)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void PrintRatio(const RatioReporter& r, const std::string& what, const std::string& reference, double target) {
-    auto a = r.times.find(what), b = r.times.find(reference);
-    if (a == r.times.end() || b == r.times.end() || b->second <= 0) return;
-    const double ratio = a->second / b->second;
-    std::printf("ratio %s / %s = %.2f (target <= %.1f) %s\n", what.c_str(), reference.c_str(), ratio, target,
-                ratio <= target ? "ok" : "OVER TARGET");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     Engine::Log::SetEcho(false);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    BenchSupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio(reporter, "BM_PreferencesFlush64KiB", "BM_ReferenceWriteSyncRename64KiB", 1.5);
-    PrintRatio(reporter, "BM_FrameTick10000Behaviours", "BM_ReferenceVirtualLoop10000", 3.0);
+    reporter.PrintRatio("BM_PreferencesFlush64KiB", "BM_ReferenceWriteSyncRename64KiB", 1.5);
+    reporter.PrintRatio("BM_FrameTick10000Behaviours", "BM_ReferenceVirtualLoop10000", 3.0);
     std::error_code ec;
     fs::remove_all(BenchDir(), ec);
     benchmark::Shutdown();

@@ -1,6 +1,8 @@
 // Loopback throughput of the development server against a bare cpp-httplib hello handler, both
 // configured alike (thread pool, one request per connection), and 200 clients at once.
 #include <benchmark/benchmark.h>
+
+#include "bench/support/ratio_reporter.h"
 #include <httplib.h>
 #include <sys/socket.h>
 
@@ -171,49 +173,24 @@ BENCHMARK(BM_DevServerGameMessage)->Unit(benchmark::kMicrosecond)->UseRealTime()
 BENCHMARK(BM_ReferenceHello200Clients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_DevServerGame200Clients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    std::map<std::string, double> errors;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (auto& run : runs) {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            auto it = run.counters.find("errors");
-            if (it != run.counters.end()) errors[run.benchmark_name()] += it->second;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-// A target of 0 prints the ratio for information only.
-void PrintRatio(const RatioReporter& r, const std::string& what, const std::string& reference, double target) {
-    auto a = r.times.find(what), b = r.times.find(reference);
-    if (a == r.times.end() || b == r.times.end() || b->second <= 0) return;
-    const double ratio = a->second / b->second;
-    if (target <= 0) {
-        std::printf("ratio %s / %s = %.2f\n", what.c_str(), reference.c_str(), ratio);
-        return;
-    }
-    std::printf("ratio %s / %s = %.2f (target <= %.1f) %s\n", what.c_str(), reference.c_str(), ratio, target,
-                ratio <= target ? "ok" : "OVER TARGET");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     Engine::Log::SetEcho(false);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    BenchSupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio(reporter, "BM_DevServerVersion/real_time", "BM_ReferenceHelloGet/real_time", 2.0);
-    PrintRatio(reporter, "BM_DevServerGameMessage/real_time", "BM_ReferenceHelloPost/real_time", 2.0);
+    reporter.PrintRatio("BM_DevServerVersion/real_time", "BM_ReferenceHelloGet/real_time", 2.0);
+    reporter.PrintRatio("BM_DevServerGameMessage/real_time", "BM_ReferenceHelloPost/real_time", 2.0);
     // Every game message is a write to SQLite, one writer at a time; the hello handler has nothing
     // to wait for, so under 200 clients this ratio grows with the free cores. The target here is
     // no error at all.
-    PrintRatio(reporter, "BM_DevServerGame200Clients/iterations:5/real_time",
+    reporter.PrintRatio("BM_DevServerGame200Clients/iterations:5/real_time",
                "BM_ReferenceHello200Clients/iterations:5/real_time", 0);
-    for (const auto& [name, count] : reporter.errors)
+    for (const auto& name : reporter.NamesWithCounter("errors")) {
+        const double count = reporter.CounterSum(name, "errors");
         std::printf("errors %s = %.0f %s\n", name.c_str(), count, count == 0 ? "ok" : "FAILED");
+    }
     for (const auto& [kind, count] : gKinds) std::printf("failure %s: %d\n", kind.c_str(), count);
     benchmark::Shutdown();
     std::error_code ec;
