@@ -86,6 +86,7 @@ Settings ParseSettings(const std::string& text, const std::string& origin) {
     const json& keys = reader.Object("keys");
     reader.Optional(keys, "keys.", "cipher", s.cipherKey);
     reader.Optional(keys, "keys.", "payment", s.paymentKey);
+    reader.Optional(root, "", "payment_bridge_class", s.paymentBridgeClass);
 
     if (s.windowWidth <= 0 || s.windowHeight <= 0)
         throw SettingsError(fmt::format("{}: the window size must be positive", origin));

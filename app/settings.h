@@ -35,7 +35,8 @@ struct Settings {
     bool embeddedServer = true;           // start the development server in-process on loopback
     double requestTimeoutSeconds = 20;
     std::string cipherKey;
-    std::string paymentKey;
+    std::string paymentKey;                // 32 lowercase hexadecimal characters
+    std::string paymentBridgeClass;        // the payment service's Java bridge class (Android)
     nlohmann::json raw;                   // the whole file, for members only one subsystem reads
 
     // Endpoints may name the embedded server as "{embedded}"; this puts its base address there.

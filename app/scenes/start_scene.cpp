@@ -8,6 +8,7 @@
 #include "common/net/init_controller.h"
 #include "common/net/net_controller.h"
 #include "common/project/game_config_manager.h"
+#include "common/platform/android_adapter.h"
 #include "common/project/version_manager.h"
 #include "common/ui/lock_canvas_manager.h"
 #include "common/ui/audio_player.h"
@@ -142,6 +143,12 @@ void BuildDebugOverlay() {
     canvas->gameObject()->AddComponent<Common::UI::DebugCanvasController>()->FPSText = text;
 }
 
+// The payment service's bridge starts only on Android; elsewhere the adapter stays idle.
+void BuildPaymentBridge(const Settings& settings) {
+    auto* adapter = GameObject::Create("AndroidAdapter")->AddComponent<Common::Platform::AndroidAdapter>();
+    adapter->SetPaymentSettings(settings.paymentBridgeClass, settings.paymentKey);
+}
+
 void BuildStartScene(const Settings& settings) {
     Engine::WebRequest::SetDefaultTimeout(settings.requestTimeoutSeconds);
     // Headless frames run as fast as the machine goes; let one frame wait about a frame's time
@@ -155,6 +162,7 @@ void BuildStartScene(const Settings& settings) {
         if (!Common::Base::GLoggerCanvasController::GetInstance()) BuildLogPanel();
         if (!Common::UI::DebugCanvasController::GetInstance()) BuildDebugOverlay();
         if (!Common::UI::LockCanvasManager::GetInstance()) Common::UI::LockCanvasManager::Build();
+        if (!Common::Platform::AndroidAdapter::GetInstance()) BuildPaymentBridge(settings);
         auto* screen = Engine::CreateCanvas("StartCanvas")->gameObject();
         screen->AddComponent<Engine::Image>()->SetColor({0.17f, 0.13f, 0.22f, 1});
         if (!Common::Project::VersionManager::GetInstance()) BuildVersionCheck(settings, screen);
