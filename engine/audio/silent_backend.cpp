@@ -12,20 +12,20 @@ double Now() { return Time::realtimeSinceStartupAsDouble(); }
 
 std::shared_ptr<AudioClip> SilentBackend::LoadClip(const std::filesystem::path& file, const std::string& name,
                                                    std::string& error) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV(file.string().c_str(), &wav, &buffer, &length)) {
         error = SDL_GetError();
         return nullptr;
     }
     SDL_FreeWAV(buffer);
-    const int frameBytes = int(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    if (frameBytes <= 0 || spec.freq <= 0) {
+    const int frameBytes = int(SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
+    if (frameBytes <= 0 || wav.freq <= 0) {
         error = "unsupported sample format";
         return nullptr;
     }
-    return std::make_shared<AudioClip>(name, spec.freq, spec.channels, (long long)(length / Uint32(frameBytes)), nullptr);
+    return std::make_shared<AudioClip>(name, wav.freq, wav.channels, (long long)(length / Uint32(frameBytes)), nullptr);
 }
 
 SilentBackend::Channel* SilentBackend::At(int channel) {
