@@ -10,7 +10,9 @@
 #include "app/scenes/scenes.h"
 #include "common/base/g_logger.h"
 #include "common/base/singleton_manager.h"
+#include "common/platform/platform_interface.h"
 #include "common/storage/encryption_handler.h"
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 
 namespace App {
@@ -82,6 +84,7 @@ Settings GameApp::Configure(const LaunchOptions& options) {
         Engine::Clock::UseRealTime();
         AddPacing();
     }
+    Common::Platform::PlatformInterface::Init();
     StartEmbeddedServices(settings);
     SetUpPresentation(options, settings);
     RegisterScenes(settings);
@@ -92,9 +95,10 @@ Settings GameApp::Configure(const LaunchOptions& options) {
 void GameApp::Start() { Engine::SceneManager::LoadSceneNow("StartScene"); }
 
 void GameApp::Shutdown() {
-    TearDownPresentation();
     Engine::World::Get().Reset();
     Common::Base::SingletonManager::DestroySingletons();
+    Engine::Audio::Shutdown();  // the sources are gone; close the device before SDL goes
+    TearDownPresentation();
     StopEmbeddedServices();
     Engine::PlayerPrefs::Save();
 }

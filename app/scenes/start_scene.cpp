@@ -11,10 +11,8 @@
 #include "common/platform/android_adapter.h"
 #include "common/project/version_manager.h"
 #include "common/ui/lock_canvas_manager.h"
-#include "common/ui/audio_player.h"
-#include "common/ui/debug_canvas_controller.h"
-#include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_source.h"
+#include "common/ui/audio_player_setup.h"
+#include "common/ui/debug_canvas_setup.h"
 #include "engine/core/application.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
@@ -37,7 +35,6 @@ using Engine::GameObject;
 using Engine::Vec2;
 
 constexpr int kEffectSources = 4;
-constexpr const char* kMusic[] = {"Audio/bgm_morning", "Audio/bgm_evening"};
 
 // Stretches an interface object over its parent.
 GameObject* FillParent(const std::string& name, GameObject* parent) {
@@ -99,12 +96,11 @@ void BuildVersionCheck(const Settings& settings, GameObject* screen) {
     config->ConfigURL = settings.endpoints.config;
 }
 
+// Music starts once the player has started (its sources are awake by then).
 void BuildAudioPlayer() {
-    GameObject* go = GameObject::Create("AudioPlayer");
-    for (int i = 0; i < 1 + kEffectSources; ++i) go->AddComponent<Engine::AudioSource>();
-    auto* player = go->AddComponent<Common::UI::AudioPlayer>();
-    for (const char* path : kMusic)
-        if (auto clip = Engine::AudioClip::Load(path)) player->BackgroundMusics.push_back(clip);
+    auto* player = Common::UI::CreateAudioPlayer(kEffectSources);
+    player->RegisterMethod("StartBGM", [player] { player->StartBGM(); });
+    player->Invoke("StartBGM", 0);
 }
 
 void BuildLogPanel() {
@@ -133,15 +129,6 @@ void BuildLogPanel() {
     canvas->gameObject()->DontDestroyOnLoad();
 }
 
-void BuildDebugOverlay() {
-    auto* canvas = Engine::CreateCanvas("DebugCanvas", 950);
-    GameObject* fps = Engine::CreateUIObject("FPS", canvas->gameObject(), {90, -30}, {180, 50});
-    fps->GetComponent<Engine::RectTransform>()->SetAnchors({0, 1}, {0, 1});
-    auto* text = fps->AddComponent<Engine::Text>();
-    text->SetFontSize(24);
-    text->SetAlignment(Engine::TextAnchor::MiddleLeft);
-    canvas->gameObject()->AddComponent<Common::UI::DebugCanvasController>()->FPSText = text;
-}
 
 // The payment service's bridge starts only on Android; elsewhere the adapter stays idle.
 void BuildPaymentBridge(const Settings& settings) {
@@ -160,7 +147,8 @@ void BuildStartScene(const Settings& settings) {
         if (!Common::Net::HttpNetwork::GetInstance()) BuildServerChannel(settings);
         if (!Common::UI::AudioPlayer::GetInstance()) BuildAudioPlayer();
         if (!Common::Base::GLoggerCanvasController::GetInstance()) BuildLogPanel();
-        if (!Common::UI::DebugCanvasController::GetInstance()) BuildDebugOverlay();
+        if (!Common::UI::DebugCanvasController::GetInstance())
+            Common::UI::CreateDebugCanvas(settings.publishType == 1);  // the frame rate, in debug builds
         if (!Common::UI::LockCanvasManager::GetInstance()) Common::UI::LockCanvasManager::Build();
         if (!Common::Platform::AndroidAdapter::GetInstance()) BuildPaymentBridge(settings);
         auto* screen = Engine::CreateCanvas("StartCanvas")->gameObject();

@@ -11,6 +11,7 @@
 #include "game/merge/dragable.h"
 #include "game/merge/element_model.h"
 #include "game/merge/element_util.h"
+#include "game/merge/game_sound.h"
 #include "game/merge/spreader.h"
 
 using Engine::GameObject;
@@ -107,6 +108,7 @@ void ElementsController::OnElementDragEnd(GameObject* go, Vec2 pos) {
             if (auto merged = ElementModel::GetInstance()->AddElement(mergeId, target)) {
                 LoadElement(merged);
                 SelectElement(merged);
+                PlayGameSound(Common::UI::GameSounds::kMerge);
             } else {
                 Common::Base::GLogger::LogError("game", "merge result " + std::to_string(mergeId) +
                                                             " is not in the catalogue");
@@ -121,11 +123,13 @@ void ElementsController::OnElementDragEnd(GameObject* go, Vec2 pos) {
         }
         MoveElement(dragged, target);
         SelectElement(dragged->data());
+        PlayGameSound(Common::UI::GameSounds::kTap);
         return;
     }
 
     MoveElement(dragged, target);
     SelectElement(dragged->data());
+    PlayGameSound(Common::UI::GameSounds::kTap);
 }
 
 CellPos ElementsController::GetNearEmptyPos(CellPos pos) const {
@@ -175,6 +179,7 @@ void ElementsController::PackUpSelected() {
         if (*alive) OnPackupDone();
     });
     MakeOverModel::GetInstance()->Packup(view->data()->config->id);
+    PlayGameSound(Common::UI::GameSounds::kPack);
 }
 
 void ElementsController::OnPackupDone() {

@@ -5,6 +5,7 @@
 #include "game/merge/element_model.h"
 #include "game/merge/element_view.h"
 #include "game/merge/elements_controller.h"
+#include "game/merge/game_sound.h"
 #include "game/merge/player_model.h"
 
 using Engine::GameObject;
@@ -27,7 +28,10 @@ void Spreader::OnClick(GameObject*, PointerEventData& e) {
         return;
     }
     if (PlayerModel::GetInstance()->UseEnergy(1)) {
-        if (auto data = ElementModel::GetInstance()->AddElement(mConfig->GenerateOne(), free)) board->LoadElement(data);
+        if (auto data = ElementModel::GetInstance()->AddElement(mConfig->GenerateOne(), free)) {
+            board->LoadElement(data);
+            PlayGameSound(Common::UI::GameSounds::kDrop);
+        }
         return;
     }
     Common::UI::MessageBoxController::ShowMessage(kNeedEnergy, Callback<bool>(this, &Spreader::OnAddEnergy),
