@@ -2,10 +2,12 @@
 
 #include "common/ui/message_box_controller.h"
 #include "engine/core/prefabs.h"
+#include "engine/core/resources.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 
 namespace Common::UI {
@@ -22,11 +24,23 @@ Engine::Text* AddLabel(Engine::GameObject* parent, const char* name, const std::
     return label;
 }
 
+// The packaged picture when there is one; the plain colour stands in for it otherwise.
+void Paint(Engine::GameObject* go, const char* picture, Engine::Color fallback) {
+    auto* image = go->AddComponent<Engine::Image>();
+    if (auto sprite = Engine::Resources::Load<Engine::Sprite>(picture)) {
+        image->SetSprite(std::move(sprite));
+        image->SetColor(Engine::Color::White());
+    } else {
+        image->SetColor(fallback);
+    }
+}
+
 Engine::Button* AddButton(Engine::GameObject* panel, const char* name, Engine::Vec2 at, Engine::Vec2 size,
-                          Engine::Color color, const std::string& label, Engine::Text** text) {
+                          const char* picture, Engine::Color color, const std::string& label, Engine::Text** text) {
     Engine::GameObject* go = Engine::CreateUIObject(name, panel, at, size);
-    go->AddComponent<Engine::Image>()->SetColor(color);
+    Paint(go, picture, color);
     auto* button = go->AddComponent<Engine::Button>();
+    if (label.empty()) return button;
     Engine::Text* t = AddLabel(go, "Text", label, 32);
     t->SetColor(Engine::Color::White());
     if (text) *text = t;
@@ -44,7 +58,7 @@ Engine::GameObject* BuildMessageBox(Engine::GameObject* parent) {
     mask->AddComponent<Engine::Image>()->SetColor({0, 0, 0, 0.6f});
 
     Engine::GameObject* panel = Engine::CreateUIObject("Panel", root, {0, 0}, {560, 360});
-    panel->AddComponent<Engine::Image>()->SetColor({0.98f, 0.95f, 0.92f, 1});
+    Paint(panel, "UI/message_box", {0.98f, 0.95f, 0.92f, 1});
 
     auto* controller = root->AddComponent<MessageBoxController>();
     Engine::GameObject* message = Engine::CreateUIObject("TextMessage", panel, {0, 50}, {500, 200});
@@ -56,15 +70,16 @@ Engine::GameObject* BuildMessageBox(Engine::GameObject* parent) {
     Engine::Text* yes = nullptr;
     Engine::Text* no = nullptr;
     Engine::Handle<MessageBoxController> self = controller;
-    AddButton(panel, "ButtonYes", {-130, -110}, {220, 80}, {0.30f, 0.65f, 0.35f, 1}, "OK", &yes)
+    AddButton(panel, "ButtonYes", {-130, -110}, {220, 80}, "UI/button_green", {0.30f, 0.65f, 0.35f, 1}, "OK", &yes)
         ->onClick.AddListener([self] {
             if (self) self->OnOK();
         });
-    AddButton(panel, "ButtonNo", {130, -110}, {220, 80}, {0.75f, 0.35f, 0.35f, 1}, "Cancel", &no)
+    AddButton(panel, "ButtonNo", {130, -110}, {220, 80}, "UI/button_pink", {0.75f, 0.35f, 0.35f, 1}, "Cancel", &no)
         ->onClick.AddListener([self] {
             if (self) self->OnNo();
         });
-    Engine::Button* close = AddButton(panel, "ButtonClose", {250, 150}, {60, 60}, {0.5f, 0.5f, 0.5f, 1}, "X", nullptr);
+    Engine::Button* close = AddButton(panel, "ButtonClose", {250, 150}, {60, 60}, "UI/button_close",
+                                      {0.5f, 0.5f, 0.5f, 1}, "", nullptr);
     close->onClick.AddListener([self] {
         if (self) self->OnClose();
     });
