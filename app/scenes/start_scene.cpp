@@ -8,6 +8,7 @@
 #include "common/net/init_controller.h"
 #include "common/net/net_controller.h"
 #include "common/project/game_config_manager.h"
+#include "common/table/localization_text.h"
 #include "common/platform/android_adapter.h"
 #include "common/project/version_manager.h"
 #include "common/ui/lock_canvas_manager.h"
@@ -22,6 +23,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/web/web_request.h"
@@ -65,8 +67,24 @@ Engine::Text* AddLabel(GameObject* parent, const std::string& name, Vec2 positio
     GameObject* go = Engine::CreateUIObject(name, parent, position, size);
     auto* text = go->AddComponent<Engine::Text>();
     text->SetFontSize(fontSize);
-    text->SetColor({1, 1, 1, 1});
+    text->SetColor({0.33f, 0.16f, 0.33f, 1});  // dark plum reads on the light title card
     return text;
+}
+
+// The title card behind the start screen's texts; a plain backdrop when the picture is missing.
+void BuildTitleCard(GameObject* screen) {
+    GameObject* card = FillParent("TitleCard", screen);
+    auto* image = card->AddComponent<Engine::Image>();
+    if (auto splash = Engine::Resources::Load<Engine::Sprite>("UI/splash")) {
+        image->SetSprite(std::move(splash));
+    } else {
+        image->SetColor({0.17f, 0.13f, 0.22f, 1});
+    }
+    GameObject* ribbon = Engine::CreateUIObject("Title", card, {0, 415}, {480, 90});
+    auto* title = ribbon->AddComponent<Common::Table::LocalizationText>();  // the game's name, "app_name"
+    title->SetFontSize(56);
+    title->SetColor({1, 1, 1, 1});
+    title->SetRaycastTarget(false);
 }
 
 // The version check with its texts and progress bar on the start screen, and the remote
@@ -152,7 +170,7 @@ void BuildStartScene(const Settings& settings) {
         if (!Common::UI::LockCanvasManager::GetInstance()) Common::UI::LockCanvasManager::Build();
         if (!Common::Platform::AndroidAdapter::GetInstance()) BuildPaymentBridge(settings);
         auto* screen = Engine::CreateCanvas("StartCanvas")->gameObject();
-        screen->AddComponent<Engine::Image>()->SetColor({0.17f, 0.13f, 0.22f, 1});
+        BuildTitleCard(screen);
         if (!Common::Project::VersionManager::GetInstance()) BuildVersionCheck(settings, screen);
     }
     // Last, so the channel above is awake when the login starts.
