@@ -57,12 +57,42 @@ inline const Json* ArrayMember(const Json& object, const char* key, const std::s
     return v;
 }
 
+// Calls `each(element, where)` for every element of the array under `key` (none when absent); each
+// element must be an object, and `where` names it for errors ("elements[3]", "spreaders[0].weights[1]").
+template <class Each>
+void ForEachObject(const Json& object, const char* key, const std::string& where, Each each) {
+    const Json* list = ArrayMember(object, key, where);
+    if (!list) return;
+    const std::string prefix = where.empty() ? key : where + "." + key;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const std::string at = prefix + "[" + std::to_string(i) + "]";
+        each(ExpectObject((*list)[i], at), at);
+    }
+}
+
 // Parses a whole text; a syntax error becomes a ReadError with the parser's position.
 inline Json Parse(const std::string& text) {
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {
         throw ReadError{std::string("not valid JSON (") + e.what() + ")"};
+    }
+}
+
+// Reads one document into `out` through `fill(root, record)`: `out` changes only when the whole
+// text reads; otherwise `error` says what is wrong and false comes back.
+template <class Record, class Fill>
+bool ReadDocument(const std::string& text, Record& out, std::string& error, Fill fill) {
+    try {
+        Json root = Parse(text);
+        ExpectObject(root, "the text");
+        Record result;
+        fill(root, result);
+        out = std::move(result);
+        return true;
+    } catch (const ReadError& e) {
+        error = e.message;
+        return false;
     }
 }
 

@@ -3,7 +3,6 @@
 #include "game/makeover/json_fields.h"
 
 using GameJson::Json;
-using GameJson::ReadError;
 
 namespace {
 
@@ -19,44 +18,24 @@ std::vector<int> ReadIntList(const Json& object, const char* key) {
 }  // namespace
 
 bool ReadMakeOverConfigs(const std::string& text, MakeOverConfigs& out, std::string& error) {
-    try {
-        Json root = GameJson::Parse(text);
-        GameJson::ExpectObject(root, "the text");
-        MakeOverConfigs result;
-        if (const Json* list = GameJson::ArrayMember(root, "makeover", "")) {
-            for (size_t i = 0; i < list->size(); ++i) {
-                std::string where = "makeover[" + std::to_string(i) + "]";
-                const Json& e = GameJson::ExpectObject((*list)[i], where);
-                MakeOverConfig c;
-                GameJson::ReadString(e, "name", c.name, where);
-                GameJson::ReadInt(e, "id", c.id, where);
-                GameJson::ReadString(e, "type", c.type, where);
-                GameJson::ReadString(e, "path", c.path, where);
-                GameJson::ReadString(e, "icon", c.icon, where);
-                result.makeover.push_back(std::move(c));
-            }
-        }
-        out = std::move(result);
-        return true;
-    } catch (const ReadError& e) {
-        error = e.message;
-        return false;
-    }
+    return GameJson::ReadDocument(text, out, error, [](const Json& root, MakeOverConfigs& result) {
+        GameJson::ForEachObject(root, "makeover", "", [&](const Json& e, const std::string& where) {
+            MakeOverConfig c;
+            GameJson::ReadString(e, "name", c.name, where);
+            GameJson::ReadInt(e, "id", c.id, where);
+            GameJson::ReadString(e, "type", c.type, where);
+            GameJson::ReadString(e, "path", c.path, where);
+            GameJson::ReadString(e, "icon", c.icon, where);
+            result.makeover.push_back(std::move(c));
+        });
+    });
 }
 
 bool ReadMakeOverData(const std::string& text, MakeOverData& out, std::string& error) {
-    try {
-        Json root = GameJson::Parse(text);
-        GameJson::ExpectObject(root, "the text");
-        MakeOverData result;
+    return GameJson::ReadDocument(text, out, error, [](const Json& root, MakeOverData& result) {
         result.wardrobe = ReadIntList(root, "wardrobe");
         result.showForJson = ReadIntList(root, "showForJson");
-        out = std::move(result);
-        return true;
-    } catch (const ReadError& e) {
-        error = e.message;
-        return false;
-    }
+    });
 }
 
 std::string WriteMakeOverData(const MakeOverData& data) {

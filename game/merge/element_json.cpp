@@ -5,7 +5,6 @@
 #include "game/makeover/json_fields.h"
 
 using GameJson::Json;
-using GameJson::ReadError;
 
 namespace {
 
@@ -17,91 +16,50 @@ CellPos ReadCellPos(const Json& value, const std::string& where) {
     return pos;
 }
 
-template <class Body>
-bool Guard(std::string& error, Body body) {
-    try {
-        body();
-        return true;
-    } catch (const ReadError& e) {
-        error = e.message;
-        return false;
-    }
-}
 
 }  // namespace
 
 bool ReadConfigs(const std::string& text, Configs& out, std::string& error) {
-    Configs result;
-    bool ok = Guard(error, [&] {
-        Json root = GameJson::Parse(text);
-        GameJson::ExpectObject(root, "the text");
-        if (const Json* list = GameJson::ArrayMember(root, "elements", "")) {
-            for (size_t i = 0; i < list->size(); ++i) {
-                std::string where = "elements[" + std::to_string(i) + "]";
-                const Json& e = GameJson::ExpectObject((*list)[i], where);
-                ElementConfig c;
-                GameJson::ReadString(e, "name", c.name, where);
-                GameJson::ReadInt(e, "id", c.id, where);
-                GameJson::ReadInt(e, "type", c.type, where);
-                GameJson::ReadInt(e, "next", c.next, where);
-                GameJson::ReadString(e, "info", c.info, where);
-                GameJson::ReadString(e, "res", c.res, where);
-                GameJson::ReadInt(e, "level", c.level, where);
-                result.elements.push_back(std::move(c));
-            }
-        }
+    return GameJson::ReadDocument(text, out, error, [](const Json& root, Configs& result) {
+        GameJson::ForEachObject(root, "elements", "", [&](const Json& e, const std::string& where) {
+            ElementConfig c;
+            GameJson::ReadString(e, "name", c.name, where);
+            GameJson::ReadInt(e, "id", c.id, where);
+            GameJson::ReadInt(e, "type", c.type, where);
+            GameJson::ReadInt(e, "next", c.next, where);
+            GameJson::ReadString(e, "info", c.info, where);
+            GameJson::ReadString(e, "res", c.res, where);
+            GameJson::ReadInt(e, "level", c.level, where);
+            result.elements.push_back(std::move(c));
+        });
     });
-    if (ok) out = std::move(result);
-    return ok;
 }
 
 bool ReadElementJsonArray(const std::string& text, ElementJsonArray& out, std::string& error) {
-    ElementJsonArray result;
-    bool ok = Guard(error, [&] {
-        Json root = GameJson::Parse(text);
-        GameJson::ExpectObject(root, "the text");
-        if (const Json* list = GameJson::ArrayMember(root, "elements", "")) {
-            for (size_t i = 0; i < list->size(); ++i) {
-                std::string where = "elements[" + std::to_string(i) + "]";
-                const Json& e = GameJson::ExpectObject((*list)[i], where);
-                ElementJson entry;
-                if (const Json* pos = GameJson::Member(e, "pos")) entry.pos = ReadCellPos(*pos, where + ".pos");
-                GameJson::ReadInt(e, "id", entry.id, where);
-                result.elements.push_back(entry);
-            }
-        }
+    return GameJson::ReadDocument(text, out, error, [](const Json& root, ElementJsonArray& result) {
+        GameJson::ForEachObject(root, "elements", "", [&](const Json& e, const std::string& where) {
+            ElementJson entry;
+            if (const Json* pos = GameJson::Member(e, "pos")) entry.pos = ReadCellPos(*pos, where + ".pos");
+            GameJson::ReadInt(e, "id", entry.id, where);
+            result.elements.push_back(entry);
+        });
     });
-    if (ok) out = std::move(result);
-    return ok;
 }
 
 bool ReadSpreaderJsonArray(const std::string& text, SpreaderJsonArray& out, std::string& error) {
-    SpreaderJsonArray result;
-    bool ok = Guard(error, [&] {
-        Json root = GameJson::Parse(text);
-        GameJson::ExpectObject(root, "the text");
-        if (const Json* list = GameJson::ArrayMember(root, "spreaders", "")) {
-            for (size_t i = 0; i < list->size(); ++i) {
-                std::string where = "spreaders[" + std::to_string(i) + "]";
-                const Json& s = GameJson::ExpectObject((*list)[i], where);
-                SpreaderConfig config;
-                GameJson::ReadInt(s, "id", config.id, where);
-                if (const Json* weights = GameJson::ArrayMember(s, "weights", where)) {
-                    for (size_t k = 0; k < weights->size(); ++k) {
-                        std::string wwhere = where + ".weights[" + std::to_string(k) + "]";
-                        const Json& w = GameJson::ExpectObject((*weights)[k], wwhere);
-                        SpreaderWeight weight;
-                        GameJson::ReadInt(w, "id", weight.id, wwhere);
-                        GameJson::ReadInt(w, "weight", weight.weight, wwhere);
-                        config.weights.push_back(weight);
-                    }
-                }
-                result.spreaders.push_back(std::move(config));
-            }
-        }
+    return GameJson::ReadDocument(text, out, error, [](const Json& root, SpreaderJsonArray& result) {
+        GameJson::ForEachObject(root, "spreaders", "", [&](const Json& s, const std::string& where) {
+            SpreaderConfig config;
+            GameJson::ReadInt(s, "id", config.id, where);
+            GameJson::ForEachObject(s, "weights", where, [&](const Json& w, const std::string& at) {
+                SpreaderWeight weight;
+                GameJson::ReadInt(w, "id", weight.id, at);
+                GameJson::ReadInt(w, "weight", weight.weight, at);
+                config.weights.push_back(weight);
+            });
+            result.spreaders.push_back(std::move(config));
+        });
     });
-    if (ok) out = std::move(result);
-    return ok;
 }
 
 std::string WriteElementJsonArray(const ElementJsonArray& board) {
