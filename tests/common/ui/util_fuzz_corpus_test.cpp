@@ -1,22 +1,5 @@
 // Replays the checked-in fuzz corpus of the colour parser and the address check.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "fuzz/color_fuzz.h"
+#include "tests/support/fuzz_corpus.h"
 
-TEST(UtilColorCorpus, EveryInputParsesOrFailsCleanly) {
-    const auto dir = std::filesystem::path(ATELIER_RESOURCES_DIR).parent_path() / "fuzz/corpus/color";
-    int replayed = 0;
-    for (auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        const std::string data = ss.str();
-        EXPECT_TRUE(Fuzz::Color(reinterpret_cast<const uint8_t*>(data.data()), data.size())) << entry.path();
-        ++replayed;
-    }
-    EXPECT_GT(replayed, 0) << "no corpus in " << dir;
-}
+TEST(UtilColorCorpus, EveryInputParsesOrFailsCleanly) { TestSupport::ReplayFuzzCorpus("color", Fuzz::Color); }
