@@ -47,7 +47,8 @@ void StartEmbeddedServices(Settings& settings) {
     try {
         ReadOptions(settings.raw, options);
     } catch (const nlohmann::json::exception& e) {
-        Engine::Log::Error(std::string("embedded server: bad \"dev_server\" settings, using defaults (") + e.what() + ")");
+        Engine::Log::Error(std::string("embedded server: bad \"dev_server\" settings, using defaults (") + e.what() +
+                           ")");
     }
     std::unique_ptr<Server::DevServer> server;
     std::string error;

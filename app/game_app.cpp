@@ -36,8 +36,10 @@ void AddPacing() {
         const auto frame = std::chrono::duration<double>(1.0 / std::max(1, Engine::Application::targetFrameRate()));
         next += std::chrono::duration_cast<clock::duration>(frame);
         const auto now = clock::now();
-        if (next > now) std::this_thread::sleep_until(next);
-        else next = now;  // fell behind: do not try to catch up
+        if (next > now)
+            std::this_thread::sleep_until(next);
+        else
+            next = now;  // fell behind: do not try to catch up
     });
 }
 

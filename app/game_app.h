@@ -12,8 +12,8 @@ public:
 
     // The steps of Main, for tests and the automation driver.
     static Settings Configure(const LaunchOptions& options);  // throws SettingsError
-    static void Start();                                       // builds the start scene
-    static void Shutdown();                                    // tears the process state down
+    static void Start();                                      // builds the start scene
+    static void Shutdown();                                   // tears the process state down
 
     static const Settings& settings();
     static const LaunchOptions& options();

@@ -15,7 +15,8 @@ bool ParseSize(const char* text, int& width, int& height) {
     if (!text || !*text) return false;
     int w = 0, h = 0;
     char x = 0, tail = 0;
-    if (std::sscanf(text, "%d%c%d%c", &w, &x, &h, &tail) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 || w > 8192 || h > 8192)
+    if (std::sscanf(text, "%d%c%d%c", &w, &x, &h, &tail) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
+        w > 8192 || h > 8192)
         return false;
     width = w, height = h;
     return true;

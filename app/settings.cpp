@@ -21,8 +21,8 @@ public:
         try {
             out = it->template get<T>();
         } catch (const json::exception&) {
-            throw SettingsError(fmt::format("{}: \"{}{}\" has the wrong type ({})", mOrigin, path, key,
-                                            it->type_name()));
+            throw SettingsError(
+                fmt::format("{}: \"{}{}\" has the wrong type ({})", mOrigin, path, key, it->type_name()));
         }
     }
 
@@ -49,8 +49,8 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 }  // namespace
 
 void Settings::ResolveEmbedded(const std::string& baseUrl) {
-    for (std::string* url : {&endpoints.game, &endpoints.test, &endpoints.version, &endpoints.config,
-                             &endpoints.noticeImage})
+    for (std::string* url :
+         {&endpoints.game, &endpoints.test, &endpoints.version, &endpoints.config, &endpoints.noticeImage})
         ReplaceAll(*url, "{embedded}", baseUrl);
 }
 

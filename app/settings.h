@@ -24,20 +24,20 @@ struct Endpoints {
 struct Settings {
     Endpoints endpoints;
     bool isTest = false;
-    int channel = 0;                      // distribution channel, as the version check numbers it
+    int channel = 0;  // distribution channel, as the version check numbers it
     std::string packageVersion = "1.0.0";
-    int publishType = 0;                  // 0 release, 1 debug
-    std::string localVersionFile;         // packaged fallback version file (resource path)
-    std::string noticeImageName;          // notice image file in the packaged files
+    int publishType = 0;           // 0 release, 1 debug
+    std::string localVersionFile;  // packaged fallback version file (resource path)
+    std::string noticeImageName;   // notice image file in the packaged files
     int windowWidth = 450;
     int windowHeight = 800;
     int frameRate = 60;
-    bool embeddedServer = true;           // start the development server in-process on loopback
+    bool embeddedServer = true;  // start the development server in-process on loopback
     double requestTimeoutSeconds = 20;
     std::string cipherKey;
-    std::string paymentKey;                // 32 lowercase hexadecimal characters
-    std::string paymentBridgeClass;        // the payment service's Java bridge class (Android)
-    nlohmann::json raw;                   // the whole file, for members only one subsystem reads
+    std::string paymentKey;          // 32 lowercase hexadecimal characters
+    std::string paymentBridgeClass;  // the payment service's Java bridge class (Android)
+    nlohmann::json raw;              // the whole file, for members only one subsystem reads
 
     // Endpoints may name the embedded server as "{embedded}"; this puts its base address there.
     void ResolveEmbedded(const std::string& baseUrl);

@@ -18,8 +18,7 @@ inline bool Base64(const uint8_t* data, size_t size) {
     try {
         const std::string decoded = Base64Decode(bytes);
         if (Base64Decode(Base64Encode(decoded)) != decoded) return false;
-    } catch (const Base64FormatError&) {
-    }
+    } catch (const Base64FormatError&) {}
     const std::string clean = Utf8Sanitize(bytes);
     return Utf8Sanitize(clean) == clean;
 }

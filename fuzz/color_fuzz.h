@@ -17,8 +17,7 @@ inline bool Color(const uint8_t* data, size_t size) {
         const Engine::Color c = Util::StrToColorRGBA(text);
         for (float v : {c.r, c.g, c.b, c.a})
             if (!(v >= 0 && v <= 1)) return false;
-    } catch (const Common::UI::ColorFormatError&) {
-    }
+    } catch (const Common::UI::ColorFormatError&) {}
     if (size <= 64) {
         static const std::regex pattern(R"(^((2[0-4]\d|25[0-5]|[01]?\d\d?)\.){3}(2[0-4]\d|25[0-5]|[01]?\d\d?)$)");
         std::string body = text;

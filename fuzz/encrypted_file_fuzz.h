@@ -19,8 +19,7 @@ inline bool EncryptedFile(const uint8_t* data, size_t size) {
     bool odd = false;
     try {
         EncryptedData::Parse(text, entries, odd);
-    } catch (const EncryptedDataFormatError&) {
-    }
+    } catch (const EncryptedDataFormatError&) {}
     std::map<std::string, std::string> storable;
     for (auto& [key, value] : entries) {
         if (EncryptionHandler::decrypt(key).size() % 8 != 0) return false;

@@ -20,8 +20,7 @@ inline bool TableParser(const uint8_t* data, size_t size) {
     TableData table("fuzz", "");  // no resource behind it
     try {
         table.LoadFromText(text);
-    } catch (const TableLoadError&) {
-    }
+    } catch (const TableLoadError&) {}
     std::vector<int32_t> ids = table.GetIDList();
     ids.resize(std::min<size_t>(ids.size(), 32));
     std::vector<std::string> columns;

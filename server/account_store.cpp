@@ -13,7 +13,8 @@ namespace Server {
 namespace {
 
 int64_t NowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // A cached prepared statement in use: reset and unbound at the end of the scope, ready for reuse.
@@ -28,8 +29,12 @@ struct Statement {
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     explicit operator bool() const { return s != nullptr; }
-    void Bind(int i, const std::string& text) { sqlite3_bind_text(s, i, text.data(), int(text.size()), SQLITE_TRANSIENT); }
-    void BindBlob(int i, const std::string& bytes) { sqlite3_bind_blob(s, i, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT); }
+    void Bind(int i, const std::string& text) {
+        sqlite3_bind_text(s, i, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    void BindBlob(int i, const std::string& bytes) {
+        sqlite3_bind_blob(s, i, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
     void Bind(int i, int64_t value) { sqlite3_bind_int64(s, i, value); }
     std::string Text(int column) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_blob(s, column));
@@ -62,7 +67,8 @@ AccountStore::AccountStore(const std::filesystem::path& database) {
     Close();
     if (database.empty() || (code != SQLITE_NOTADB && code != SQLITE_CORRUPT)) return;
     // A damaged file is set aside with its journal, never deleted, and the server starts afresh.
-    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm"}) {
         const std::filesystem::path file = database.string() + suffix;
@@ -85,20 +91,22 @@ bool AccountStore::Open(const std::filesystem::path& database) {
     // WAL with NORMAL sync: a crash never corrupts the file; only a power cut may lose the last commits.
     return Exec("PRAGMA locking_mode=EXCLUSIVE") && Exec("PRAGMA journal_mode=WAL") &&
            Exec("PRAGMA synchronous=NORMAL") && Exec("PRAGMA foreign_keys=ON") &&
-           Exec("CREATE TABLE IF NOT EXISTS accounts ("
-                " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                " device_id TEXT NOT NULL UNIQUE,"
-                " token_sha256 TEXT,"
-                " token_expires INTEGER NOT NULL DEFAULT 0,"
-                " created INTEGER NOT NULL)") &&
+           Exec(
+               "CREATE TABLE IF NOT EXISTS accounts ("
+               " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+               " device_id TEXT NOT NULL UNIQUE,"
+               " token_sha256 TEXT,"
+               " token_expires INTEGER NOT NULL DEFAULT 0,"
+               " created INTEGER NOT NULL)") &&
            Exec("CREATE INDEX IF NOT EXISTS accounts_token ON accounts(token_sha256)") &&
-           Exec("CREATE TABLE IF NOT EXISTS messages ("
-                " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                " user_id INTEGER NOT NULL REFERENCES accounts(id),"
-                " cmd TEXT NOT NULL,"
-                " body BLOB NOT NULL,"
-                " cache_state INTEGER NOT NULL,"
-                " received INTEGER NOT NULL)");
+           Exec(
+               "CREATE TABLE IF NOT EXISTS messages ("
+               " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+               " user_id INTEGER NOT NULL REFERENCES accounts(id),"
+               " cmd TEXT NOT NULL,"
+               " body BLOB NOT NULL,"
+               " cache_state INTEGER NOT NULL,"
+               " received INTEGER NOT NULL)");
 }
 
 void AccountStore::Close() {
@@ -136,7 +144,8 @@ std::optional<AccountStore::Credentials> AccountStore::LoginDevice(const std::st
     std::lock_guard lock(mMutex);
     const int64_t now = NowSeconds();
     {
-        Statement insert(Prepare("INSERT INTO accounts(device_id, created) VALUES(?1, ?2) ON CONFLICT(device_id) DO NOTHING"));
+        Statement insert(
+            Prepare("INSERT INTO accounts(device_id, created) VALUES(?1, ?2) ON CONFLICT(device_id) DO NOTHING"));
         if (!insert) return std::nullopt;
         insert.Bind(1, deviceId);
         insert.Bind(2, now);
@@ -146,7 +155,8 @@ std::optional<AccountStore::Credentials> AccountStore::LoginDevice(const std::st
     out.token = NewToken();
     const std::string digest = Sha256Hex(out.token);
     const int64_t expires = now + int64_t(lifetime.count());
-    Statement update(Prepare("UPDATE accounts SET token_sha256 = ?1, token_expires = ?2 WHERE device_id = ?3 RETURNING id"));
+    Statement update(
+        Prepare("UPDATE accounts SET token_sha256 = ?1, token_expires = ?2 WHERE device_id = ?3 RETURNING id"));
     if (!update) return std::nullopt;
     update.Bind(1, digest);
     update.Bind(2, expires);
@@ -239,7 +249,8 @@ bool AccountStore::WriteBatch(const std::vector<Message>& batch) {
     if (transaction && !run("BEGIN")) return false;
     const int64_t now = NowSeconds();
     for (const Message& message : batch) {
-        Statement insert(Prepare("INSERT INTO messages(user_id, cmd, body, cache_state, received) VALUES(?1, ?2, ?3, ?4, ?5)"));
+        Statement insert(
+            Prepare("INSERT INTO messages(user_id, cmd, body, cache_state, received) VALUES(?1, ?2, ?3, ?4, ?5)"));
         bool ok = bool(insert);
         if (ok) {
             insert.Bind(1, message.userId);

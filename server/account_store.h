@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -69,7 +69,7 @@ private:
     uint64_t mQueued = 0, mCommitted = 0;
     bool mWriting = false;
     std::shared_ptr<bool> mNextResult = std::make_shared<bool>(true);  // outcome of the batch being collected
-    std::map<std::string, sqlite3_stmt*> mStatements;  // by SQL text, prepared once
+    std::map<std::string, sqlite3_stmt*> mStatements;                  // by SQL text, prepared once
     // Live tokens by digest, so most requests need no query: digest -> (account, expiry).
     std::unordered_map<std::string, std::pair<int64_t, int64_t>> mTokens;
     std::unordered_map<int64_t, std::string> mTokenOfUser;

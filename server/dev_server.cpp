@@ -25,9 +25,9 @@ constexpr size_t kRecordedMax = 1000;
 constexpr size_t kRecordedBodyMax = 64 * 1024;
 
 bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
 }
 
 // The three numbers of "1.4.12"; none unless there are exactly three.
@@ -39,7 +39,9 @@ std::optional<std::array<int, 3>> ParseVersion(const std::string& text) {
         if (end == std::string::npos) end = text.size();
         const std::string piece = text.substr(start, end - start);
         if (!piece.empty()) {
-            if (part == 3 || piece.size() > 5 || !std::all_of(piece.begin(), piece.end(), [](unsigned char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+            if (part == 3 || piece.size() > 5 ||
+                !std::all_of(piece.begin(), piece.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
+                return std::nullopt;
             out[part++] = std::stoi(piece);
         }
         start = end + 1;
@@ -88,10 +90,17 @@ struct DevServer::Impl {
             std::tie(fault, delay) = it->second;
         }
         switch (fault) {
-            case Fault::None: return false;
-            case Fault::Slow: std::this_thread::sleep_for(delay); return false;
-            case Fault::Unauthorized: Json(res, 401, {{"error", "unauthorized"}}); return true;
-            case Fault::ServerError: Json(res, 500, {{"error", "server error"}}); return true;
+            case Fault::None:
+                return false;
+            case Fault::Slow:
+                std::this_thread::sleep_for(delay);
+                return false;
+            case Fault::Unauthorized:
+                Json(res, 401, {{"error", "unauthorized"}});
+                return true;
+            case Fault::ServerError:
+                Json(res, 500, {{"error", "server error"}});
+                return true;
             case Fault::Garbage:
                 res.status = 200;
                 res.set_content("<html>\x01\x02 not json", "text/html");
@@ -130,7 +139,8 @@ struct DevServer::Impl {
             const auto device = ordered_json::parse(au, nullptr, false);
             if (device.is_object() && device.contains("device_id") && device["device_id"].is_string() &&
                 !device["device_id"].get<std::string>().empty()) {
-                issued = server.mAccounts->LoginDevice(device["device_id"].get<std::string>(), server.mOptions.tokenLifetime);
+                issued = server.mAccounts->LoginDevice(device["device_id"].get<std::string>(),
+                                                       server.mOptions.tokenLifetime);
                 if (!issued) {
                     Json(res, 500, {{"error", "cannot store the account"}});  // the device was fine, the server was not
                     return;
@@ -262,7 +272,9 @@ DevServer::DevServer(ServerOptions options)
     http.Get(R"(/bundles/([^/]+))", route(&Impl::Bundle));
     http.Post("/config", route(&Impl::Config));
     http.Get("/notice.png", route(&Impl::Notice));
-    http.Get("/", [](const httplib::Request&, httplib::Response& r) { r.set_content("atelier development server\n", "text/plain"); });
+    http.Get("/", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("atelier development server\n", "text/plain");
+    });
     // SO_REUSEADDR alone: httplib's default also sets SO_REUSEPORT, which lets a second server
     // share (and steal requests from) a port that is already in use. The listening socket is noted
     // so Start() can widen its backlog.
@@ -356,14 +368,18 @@ void DevServer::SetConfigSwitches(int redeem, int idle) {
 
 void DevServer::SetAnswer(const std::string& path, std::optional<std::string> text) {
     std::lock_guard lock(mMutex);
-    if (text) mAnswers[path] = std::move(*text);
-    else mAnswers.erase(path);
+    if (text)
+        mAnswers[path] = std::move(*text);
+    else
+        mAnswers.erase(path);
 }
 
 void DevServer::SetFault(const std::string& path, Fault fault, std::chrono::milliseconds delay) {
     std::lock_guard lock(mMutex);
-    if (fault == Fault::None) mFaults.erase(path);
-    else mFaults[path] = {fault, delay};
+    if (fault == Fault::None)
+        mFaults.erase(path);
+    else
+        mFaults[path] = {fault, delay};
 }
 
 std::vector<RecordedRequest> DevServer::requests() const {

@@ -37,8 +37,8 @@ struct ServedBundle {
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
-    int port = 0;                                   // 0: a free port chosen by the system
-    std::filesystem::path database;                 // empty: accounts in memory only
+    int port = 0;                    // 0: a free port chosen by the system
+    std::filesystem::path database;  // empty: accounts in memory only
     std::chrono::seconds tokenLifetime{7 * 24 * 3600};
     int threads = 32;
     // Requests served on one connection before it closes. httplib notices Stop() only between
@@ -46,23 +46,23 @@ struct ServerOptions {
     // request per connection lets the server stop at once.
     int requestsPerConnection = 1;
 
-    std::vector<ServedBundle> bundles;              // listed in the version file in this order
-    std::string minimumClientVersion;               // older clients are told to update ("e" -1)
-    std::string latestClientVersion = "1.0.0";      // "v" of that answer
+    std::vector<ServedBundle> bundles;          // listed in the version file in this order
+    std::string minimumClientVersion;           // older clients are told to update ("e" -1)
+    std::string latestClientVersion = "1.0.0";  // "v" of that answer
     std::string updateUrl = "https://example.org/atelier";
-    int redeem = 0;                                 // the configuration's switches
+    int redeem = 0;  // the configuration's switches
     int idle = 0;
-    std::string noticeImage;                        // PNG bytes; empty: a generated picture
+    std::string noticeImage;  // PNG bytes; empty: a generated picture
 };
 
 // One request as the server saw it.
 struct RecordedRequest {
     std::string method;
     std::string path;
-    std::string query;                              // raw parameters, "v=1.0.0&c=test"
+    std::string query;  // raw parameters, "v=1.0.0&c=test"
     std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;                               // its first 64 KiB
-    int status = 0;                                 // what the server answered
+    std::string body;  // its first 64 KiB
+    int status = 0;    // what the server answered
 
     std::string Header(const std::string& name) const;  // first match, any case; "" when absent
     bool HasHeader(const std::string& name) const;

@@ -77,7 +77,8 @@ float Number(const std::string& word) {
 int Whole(const std::string& word) {
     int v = 0;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (ec != std::errc() || end != word.data() + word.size()) throw Failure{2, "\"" + word + "\" is not a whole number"};
+    if (ec != std::errc() || end != word.data() + word.size())
+        throw Failure{2, "\"" + word + "\" is not a whole number"};
     return v;
 }
 
@@ -169,8 +170,10 @@ private:
         auto* text = go->GetComponent<Engine::Text>();
         if (!text) text = go->GetComponentInChildren<Engine::Text>(true);
         if (!text) throw Failure{2, path + " shows no text"};
-        if (!text->gameObject()->activeInHierarchy() || !text->enabled()) throw Failure{1, "expected " + path + " to show \"" + want + "\", but it is hidden"};
-        if (text->text() != want) throw Failure{1, "expected " + path + " to show \"" + want + "\", it shows \"" + text->text() + "\""};
+        if (!text->gameObject()->activeInHierarchy() || !text->enabled())
+            throw Failure{1, "expected " + path + " to show \"" + want + "\", but it is hidden"};
+        if (text->text() != want)
+            throw Failure{1, "expected " + path + " to show \"" + want + "\", it shows \"" + text->text() + "\""};
     }
 
     void Dump() {
@@ -180,15 +183,16 @@ private:
         dump["scene"] = Engine::SceneManager::activeSceneName();
         nlohmann::ordered_json box = nullptr;
         for (Engine::GameObject* root : Engine::World::Get().rootObjects())
-            if (auto* c = root->GetComponent<Common::UI::MessageBoxController>(); c && !root->destroyPending() && c->TextMessage)
+            if (auto* c = root->GetComponent<Common::UI::MessageBoxController>();
+                c && !root->destroyPending() && c->TextMessage)
                 box = c->TextMessage->text();
         dump["message_box"] = box;
         GameHooks::FillDump(dump);
         nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
-        for (auto& [key, value] : Engine::PlayerPrefs::Snapshot())
-            std::visit([&](auto& v) { prefs[key] = v; }, value);
+        for (auto& [key, value] : Engine::PlayerPrefs::Snapshot()) std::visit([&](auto& v) { prefs[key] = v; }, value);
         // Dumps end up in logs and bug reports: say whether there is a login token, never what it is.
-        if (auto token = prefs.find("token"); token != prefs.end() && token->is_string() && !token->get_ref<const std::string&>().empty())
+        if (auto token = prefs.find("token");
+            token != prefs.end() && token->is_string() && !token->get_ref<const std::string&>().empty())
             *token = "(hidden)";
         dump["preferences"] = prefs;
         std::cout << dump.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace) << "\n";
@@ -228,8 +232,7 @@ private:
         if (int err = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()); err != 0)
             throw Failure{2, "restart: cannot start " + command[0] + ": " + std::strerror(err)};
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         // The new process wrote the store: read it again rather than write ours over it.
         Engine::PlayerPrefs::Reload();
         if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -337,11 +340,16 @@ int RunScript(const std::filesystem::path& script) {
         const LaunchOptions& o = GameApp::options();
         std::error_code ec;
         auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-        std::vector<std::string> cmd = {ec ? o.executable : self.string(), "--headless", "--script",
-                                        std::filesystem::absolute(script, ec).string(), "--data-dir",
+        std::vector<std::string> cmd = {ec ? o.executable : self.string(),
+                                        "--headless",
+                                        "--script",
+                                        std::filesystem::absolute(script, ec).string(),
+                                        "--data-dir",
                                         Engine::Application::persistentDataPath().string()};
-        if (!o.settingsFile.empty()) cmd.insert(cmd.end(), {"--settings", std::filesystem::absolute(o.settingsFile, ec).string()});
-        if (!o.resourcesDir.empty()) cmd.insert(cmd.end(), {"--resources", std::filesystem::absolute(o.resourcesDir, ec).string()});
+        if (!o.settingsFile.empty())
+            cmd.insert(cmd.end(), {"--settings", std::filesystem::absolute(o.settingsFile, ec).string()});
+        if (!o.resourcesDir.empty())
+            cmd.insert(cmd.end(), {"--resources", std::filesystem::absolute(o.resourcesDir, ec).string()});
         if (o.language) cmd.insert(cmd.end(), {"--language", *o.language});
         return cmd;
     };

@@ -31,7 +31,8 @@ std::optional<Engine::Vec2> CellToCanvas(int x, int y) {
 Json Board() {
     Json cells = Json::array();
     for (const auto& [cell, data] : ElementModel::GetInstance()->elements())
-        if (data && data->config) cells.push_back(Json{{"x", data->pos.x}, {"y", data->pos.y}, {"id", data->config->id}});
+        if (data && data->config)
+            cells.push_back(Json{{"x", data->pos.x}, {"y", data->pos.y}, {"id", data->config->id}});
     return cells;
 }
 

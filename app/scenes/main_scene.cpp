@@ -35,7 +35,8 @@ void OnClick(Engine::Button* button, T* target, Fn fn) {
 ElementsController* BuildBoard(GameObject* panel) {
     const float cell = 100;
     const int width = ElementModel::kBoardWidth, height = ElementModel::kBoardHeight;
-    GameObject* board = Node("Board", panel, {{0.5f, 0}, {-cell * width / 2, 110}, {cell * width, cell * height}, {0, 0}});
+    GameObject* board =
+        Node("Board", panel, {{0.5f, 0}, {-cell * width / 2, 110}, {cell * width, cell * height}, {0, 0}});
     AddSprite(Node("Frame", board, {{0.5f, 0.5f}, {0, 0}, {cell * width + 20, cell * height + 20}}), "UI/board");
     board->AddComponent<Board>();
     GameObject* cells = Fill("Cells", board);
@@ -46,7 +47,8 @@ ElementsController* BuildBoard(GameObject* panel) {
 
     // The marker draws above the elements: an overlay over the same rectangle, so its anchored
     // positions are board points too.
-    GameObject* overlay = Node("BoardOverlay", panel, {{0.5f, 0}, {-cell * width / 2, 110}, {cell * width, cell * height}, {0, 0}});
+    GameObject* overlay =
+        Node("BoardOverlay", panel, {{0.5f, 0}, {-cell * width / 2, 110}, {cell * width, cell * height}, {0, 0}});
     GameObject* selector = Node("Selector", overlay, {{0, 0}, {cell / 2, cell / 2}, {cell, cell}});
     AddSprite(selector, "UI/selection");
     selector->SetActive(false);

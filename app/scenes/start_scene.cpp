@@ -7,13 +7,13 @@
 #include "common/base/g_logger_canvas_controller.h"
 #include "common/net/init_controller.h"
 #include "common/net/net_controller.h"
-#include "common/project/game_config_manager.h"
-#include "common/table/localization_text.h"
 #include "common/platform/android_adapter.h"
+#include "common/project/game_config_manager.h"
 #include "common/project/version_manager.h"
-#include "common/ui/lock_canvas_manager.h"
+#include "common/table/localization_text.h"
 #include "common/ui/audio_player_setup.h"
 #include "common/ui/debug_canvas_setup.h"
+#include "common/ui/lock_canvas_manager.h"
 #include "engine/core/application.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
@@ -146,7 +146,6 @@ void BuildLogPanel() {
     logger->SetEnable(false);  // off until the version check switches it on for a debug build
     canvas->gameObject()->DontDestroyOnLoad();
 }
-
 
 // The payment service's bridge starts only on Android; elsewhere the adapter stays idle.
 void BuildPaymentBridge(const Settings& settings) {

@@ -179,16 +179,16 @@ int main(int argc, char** argv) {
     BenchSupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::vector<std::pair<std::string, std::string>> pairs{
-                {"BM_MessengerBroadcast/1", "BM_DirectCall/1"},
-                {"BM_MessengerBroadcast/100", "BM_DirectCall/100"},
-                {"BM_KeyedPriorityQueuePushPop/100000", "BM_StdPriorityQueuePushPop/100000"},
-                {"BM_KeyedPriorityQueueRemove/10000", "BM_KeyedPriorityQueueRemove/1000"},
-                {"BM_KeyedPriorityQueueRemove/100000", "BM_KeyedPriorityQueueRemove/10000"},
-                {"BM_ScanningHeapRemove/10000", "BM_ScanningHeapRemove/1000"},
-                {"BM_ScanningHeapRemove/100000", "BM_ScanningHeapRemove/10000"},
-                {"BM_ScanningHeapRemove/100000", "BM_KeyedPriorityQueueRemove/100000"},
-                {"BM_TimerTickNoneDue/100000", "BM_TimerTickNoneDue/0"},
-            };
+        {"BM_MessengerBroadcast/1", "BM_DirectCall/1"},
+        {"BM_MessengerBroadcast/100", "BM_DirectCall/100"},
+        {"BM_KeyedPriorityQueuePushPop/100000", "BM_StdPriorityQueuePushPop/100000"},
+        {"BM_KeyedPriorityQueueRemove/10000", "BM_KeyedPriorityQueueRemove/1000"},
+        {"BM_KeyedPriorityQueueRemove/100000", "BM_KeyedPriorityQueueRemove/10000"},
+        {"BM_ScanningHeapRemove/10000", "BM_ScanningHeapRemove/1000"},
+        {"BM_ScanningHeapRemove/100000", "BM_ScanningHeapRemove/10000"},
+        {"BM_ScanningHeapRemove/100000", "BM_KeyedPriorityQueueRemove/100000"},
+        {"BM_TimerTickNoneDue/100000", "BM_TimerTickNoneDue/0"},
+    };
     for (const auto& [name, reference] : pairs) reporter.PrintRatio(name, reference);
     benchmark::Shutdown();
     return 0;

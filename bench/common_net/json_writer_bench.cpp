@@ -55,5 +55,3 @@ BENCHMARK(BM_JsonWriter<BoardRecord>)->Name("Board/JsonWriter");
 BENCHMARK(BM_NlohmannDumpAscii<BoardRecord>)->Name("Board/NlohmannDumpAscii");
 
 }  // namespace
-
-

@@ -4,9 +4,9 @@
 // time, since waiting for the disk is their cost.
 #include <benchmark/benchmark.h>
 
-#include "bench/support/ratio_reporter.h"
 #include <fcntl.h>
 #include <unistd.h>
+#include "bench/support/ratio_reporter.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,9 +2,9 @@
 // empty frame in the same run. The start-up to the first drawn main-scene frame is reported too.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
-#include <unistd.h>
 
 #include "app/game_app.h"
 #include "engine/core/engine.h"

@@ -39,8 +39,10 @@ void BuildScene(int sprites) {
     auto* back = CreateUIObject("Back", canvas, {0, 0}, {720, 1280})->AddComponent<Image>();
     back->SetSprite(Resources::Load<Sprite>("UI/background"));
     for (int i = 0; i < sprites; ++i) {
-        auto* go = CreateUIObject(Numbered("E", i), canvas, {float(i % 7) * 100 - 300, float(i / 7 % 9) * 100 - 400}, {96, 96});
-        go->AddComponent<Image>()->SetSprite(Resources::Load<Sprite>(pictures[static_cast<size_t>(i) % pictures.size()]));
+        auto* go = CreateUIObject(Numbered("E", i), canvas, {float(i % 7) * 100 - 300, float(i / 7 % 9) * 100 - 400},
+                                  {96, 96});
+        go->AddComponent<Image>()->SetSprite(
+            Resources::Load<Sprite>(pictures[static_cast<size_t>(i) % pictures.size()]));
     }
     for (int i = 0; i < 8; ++i) {
         auto* t = CreateUIObject(Numbered("T", i), canvas, {0, 500 - float(i) * 40}, {600, 40})->AddComponent<Text>();

@@ -139,7 +139,8 @@ void BM_ReferenceThreeSaves(benchmark::State& state) {
 // Every cell taken.
 std::string FullBoard() {
     ElementJsonArray board;
-    const int ids[] = {101, 102, 103, 201, 202, 203, 301, 302, 303, 401, 402, 403, 501, 502, 503, 211, 212, 213, 311, 312, 313};
+    const int ids[] = {101, 102, 103, 201, 202, 203, 301, 302, 303, 401, 402,
+                       403, 501, 502, 503, 211, 212, 213, 311, 312, 313};
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 7; ++x) board.elements.push_back({{x, y}, ids[(x + 7 * y) % 21]});
     return WriteElementJsonArray(board);

@@ -2,9 +2,9 @@
 // configured alike (thread pool, one request per connection), and 200 clients at once.
 #include <benchmark/benchmark.h>
 
-#include "bench/support/ratio_reporter.h"
 #include <httplib.h>
 #include <sys/socket.h>
+#include "bench/support/ratio_reporter.h"
 
 #include <atomic>
 #include <cstdio>
@@ -36,8 +36,10 @@ public:
             setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
             mListen = sock;
         });
-        mHttp.Get("/hello", [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
-        mHttp.Post("/hello", [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
+        mHttp.Get("/hello",
+                  [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
+        mHttp.Post("/hello",
+                   [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
         mPort = mHttp.bind_to_any_port("127.0.0.1");
         if (mListen >= 0) ::listen(mListen, SOMAXCONN);  // the same backlog as the development server
         mThread = std::thread([this] { mHttp.listen_after_bind(); });
@@ -102,19 +104,22 @@ void BM_ReferenceHelloGet(benchmark::State& state) {
 void BM_ReferenceHelloPost(benchmark::State& state) {
     const std::string au = "token " + DevInstance().token;
     Throughput(state, Hello().port(), [&](httplib::Client& c) {
-        return c.Post("/hello", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"save","level":3})", "application/octect-stream");
+        return c.Post("/hello", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"save","level":3})",
+                      "application/octect-stream");
     });
 }
 
 void BM_DevServerVersion(benchmark::State& state) {
-    Throughput(state, DevInstance().server->port(), [](httplib::Client& c) { return c.Get("/version?v=1.0.0&c=test"); });
+    Throughput(state, DevInstance().server->port(),
+               [](httplib::Client& c) { return c.Get("/version?v=1.0.0&c=test"); });
 }
 
 // A token check and a stored message in SQLite per request.
 void BM_DevServerGameMessage(benchmark::State& state) {
     const std::string au = "token " + DevInstance().token;
     Throughput(state, DevInstance().server->port(), [&](httplib::Client& c) {
-        return c.Post("/game", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"save","level":3})", "application/octect-stream");
+        return c.Post("/game", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"save","level":3})",
+                      "application/octect-stream");
     });
 }
 
@@ -155,14 +160,16 @@ void Concurrent(benchmark::State& state, int port, const std::function<httplib::
 void BM_ReferenceHello200Clients(benchmark::State& state) {
     const std::string au = "token " + DevInstance().token;
     Concurrent(state, Hello().port(), [&](httplib::Client& c) {
-        return c.Post("/hello", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"save","level":3})", "application/octect-stream");
+        return c.Post("/hello", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"save","level":3})",
+                      "application/octect-stream");
     });
 }
 
 void BM_DevServerGame200Clients(benchmark::State& state) {
     const std::string au = "token " + DevInstance().token;
     Concurrent(state, DevInstance().server->port(), [&](httplib::Client& c) {
-        return c.Post("/game", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"save","level":3})", "application/octect-stream");
+        return c.Post("/game", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"save","level":3})",
+                      "application/octect-stream");
     });
 }
 
@@ -186,7 +193,7 @@ int main(int argc, char** argv) {
     // to wait for, so under 200 clients this ratio grows with the free cores. The target here is
     // no error at all.
     reporter.PrintRatio("BM_DevServerGame200Clients/iterations:5/real_time",
-               "BM_ReferenceHello200Clients/iterations:5/real_time", 0);
+                        "BM_ReferenceHello200Clients/iterations:5/real_time", 0);
     for (const auto& name : reporter.NamesWithCounter("errors")) {
         const double count = reporter.CounterSum(name, "errors");
         std::printf("errors %s = %.0f %s\n", name.c_str(), count, count == 0 ? "ok" : "FAILED");

@@ -76,8 +76,7 @@ private:
                 thrower(object.get());
             } catch (T* typed) {
                 return typed;
-            } catch (...) {
-            }
+            } catch (...) {}
             return nullptr;
         }
     };

@@ -38,7 +38,8 @@ struct TargetKey {
     alignas(8) unsigned char function[16] = {};
 
     friend bool operator==(const TargetKey& a, const TargetKey& b) {
-        return a.object == b.object && *a.kind == *b.kind && std::memcmp(a.function, b.function, sizeof a.function) == 0;
+        return a.object == b.object && *a.kind == *b.kind &&
+               std::memcmp(a.function, b.function, sizeof a.function) == 0;
     }
 };
 
@@ -78,7 +79,7 @@ template <class R, class... Args>
 struct Target {
     TargetKey key;
     std::function<R(Args...)> call;
-    std::shared_ptr<bool> alive;  // null: not bound to a scene object, always callable
+    std::shared_ptr<bool> alive;   // null: not bound to a scene object, always callable
     R (*free)(Args...) = nullptr;  // set for free functions: called directly, skipping `call`
 
     bool Callable() const { return !alive || *alive; }
@@ -103,8 +104,8 @@ public:
     }
     // A free function whose signature differs but accepts the arguments (const T& for T ...).
     template <class FR, class... FArgs>
-        requires(!std::is_same_v<FR (*)(FArgs...), R (*)(Args...)> && std::is_invocable_r_v<R, FR (*)(FArgs...), Args...>)
-    Value(FR (*fn)(FArgs...)) {  // NOLINT
+    requires(!std::is_same_v<FR (*)(FArgs...), R (*)(Args...)> && std::is_invocable_r_v<R, FR (*)(FArgs...), Args...>)
+        Value(FR (*fn)(FArgs...)) {  // NOLINT
         if (fn) Single(TargetType{KeyOf(nullptr, fn), Invoker(fn), nullptr});
     }
 
@@ -112,37 +113,37 @@ public:
     // parameters need only accept the arguments: Callback<std::string> takes a method of
     // `const std::string&`.
     template <class T, class C, class MR, class... MArgs>
-        requires(std::is_base_of_v<C, T> && std::is_invocable_r_v<R, MR (C::*)(MArgs...), C*, Args...>)
-    Value(T* object, MR (C::*fn)(MArgs...)) {
+    requires(std::is_base_of_v<C, T>&& std::is_invocable_r_v<R, MR (C::*)(MArgs...), C*, Args...>)
+        Value(T* object, MR (C::*fn)(MArgs...)) {
         C* self = object;
         Single(TargetType{KeyOf(self, fn), Invoker(self, fn), AliveFlagOf(object)});
     }
     template <class T, class C, class MR, class... MArgs>
-        requires(std::is_base_of_v<C, T> && std::is_invocable_r_v<R, MR (C::*)(MArgs...) const, const C*, Args...>)
-    Value(const T* object, MR (C::*fn)(MArgs...) const) {
+    requires(std::is_base_of_v<C, T>&& std::is_invocable_r_v<R, MR (C::*)(MArgs...) const, const C*, Args...>)
+        Value(const T* object, MR (C::*fn)(MArgs...) const) {
         const C* self = object;
         Single(TargetType{KeyOf(self, fn), Invoker(self, fn), AliveFlagOf(object)});
     }
     // Through a handle, which may already be dead: the target is then built (for removal and
     // equality) without touching the object, and is never called.
     template <class T, class C, class MR, class... MArgs>
-        requires(std::is_base_of_v<C, T> && std::is_invocable_r_v<R, MR (C::*)(MArgs...), C*, Args...>)
-    Value(const Engine::Handle<T>& object, MR (C::*fn)(MArgs...)) {
+    requires(std::is_base_of_v<C, T>&& std::is_invocable_r_v<R, MR (C::*)(MArgs...), C*, Args...>)
+        Value(const Engine::Handle<T>& object, MR (C::*fn)(MArgs...)) {
         C* self = static_cast<T*>(const_cast<void*>(object.identity()));
         Single(TargetType{KeyOf(self, fn), Invoker(self, fn), object ? AliveFlagOf(object.get()) : DeadFlag()});
     }
     template <class T, class C, class MR, class... MArgs>
-        requires(std::is_base_of_v<C, T> && std::is_invocable_r_v<R, MR (C::*)(MArgs...) const, const C*, Args...>)
-    Value(const Engine::Handle<T>& object, MR (C::*fn)(MArgs...) const) {
+    requires(std::is_base_of_v<C, T>&& std::is_invocable_r_v<R, MR (C::*)(MArgs...) const, const C*, Args...>)
+        Value(const Engine::Handle<T>& object, MR (C::*fn)(MArgs...) const) {
         const C* self = static_cast<const T*>(object.identity());
         Single(TargetType{KeyOf(self, fn), Invoker(self, fn), object ? AliveFlagOf(object.get()) : DeadFlag()});
     }
 
     // Any other callable; it equals only copies of this value.
     template <class F>
-        requires(!std::is_base_of_v<Value, std::decay_t<F>> && !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
-                 !std::is_function_v<std::remove_pointer_t<std::decay_t<F>>> && std::is_invocable_r_v<R, F&, Args...>)
-    Value(F&& callable) {  // NOLINT: implicit, so a lambda can be passed where a listener is taken
+    requires(!std::is_base_of_v<Value, std::decay_t<F>> && !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
+             !std::is_function_v<std::remove_pointer_t<std::decay_t<F>>> && std::is_invocable_r_v<R, F&, Args...>)
+        Value(F&& callable) {  // NOLINT: implicit, so a lambda can be passed where a listener is taken
         if constexpr (std::is_convertible_v<F, R (*)(Args...)>) {
             R (*fn)(Args...) = callable;  // a capture-less lambda is a free function
             Single(TargetType{KeyOf(nullptr, fn), nullptr, nullptr, fn});
@@ -231,15 +232,19 @@ private:
     template <class Fn>
     static std::function<R(Args...)> Invoker(Fn fn) {
         return [fn](Args... args) -> R {
-            if constexpr (std::is_void_v<R>) fn(std::forward<Args>(args)...);
-            else return R(fn(std::forward<Args>(args)...));
+            if constexpr (std::is_void_v<R>)
+                fn(std::forward<Args>(args)...);
+            else
+                return R(fn(std::forward<Args>(args)...));
         };
     }
     template <class Self, class Fn>
     static std::function<R(Args...)> Invoker(Self* self, Fn fn) {
         return [self, fn](Args... args) -> R {
-            if constexpr (std::is_void_v<R>) (self->*fn)(std::forward<Args>(args)...);
-            else return R((self->*fn)(std::forward<Args>(args)...));
+            if constexpr (std::is_void_v<R>)
+                (self->*fn)(std::forward<Args>(args)...);
+            else
+                return R((self->*fn)(std::forward<Args>(args)...));
         };
     }
 

@@ -38,7 +38,9 @@ void EventCenter::SendEvent(const std::string& name, const std::any& sender, con
     if (!value.IsEmpty()) value(sender, args);
 }
 
-void EventCenter::SendEvent(const std::string& name, const std::any& sender) { SendEvent(name, sender, EventArgs::Empty()); }
+void EventCenter::SendEvent(const std::string& name, const std::any& sender) {
+    SendEvent(name, sender, EventArgs::Empty());
+}
 
 void EventCenter::SendEvent(const std::string& name) { SendEvent(name, std::any(), EventArgs::Empty()); }
 

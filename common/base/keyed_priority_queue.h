@@ -42,7 +42,8 @@ public:
         V Value{};
         P Priority{};
         HeapNode() = default;
-        HeapNode(K key, V value, P priority) : Key(std::move(key)), Value(std::move(value)), Priority(std::move(priority)) {}
+        HeapNode(K key, V value, P priority)
+            : Key(std::move(key)), Value(std::move(value)), Priority(std::move(priority)) {}
     };
     using HeadChangedEventArgs = KeyedPriorityQueueHeadChangedEventArgs<V>;
     using HeadChangedHandler = Callback<KeyedPriorityQueue*, const HeadChangedEventArgs&>;
@@ -89,8 +90,10 @@ public:
         Vacate(mSize);
         --mSize;
         if (i <= mSize) {
-            if (i > 1 && !IsHigher(mHeap[size_t(i / 2)].node.Priority, mHeap[size_t(i)].node.Priority)) SiftUp(i);
-            else Heapify(i);
+            if (i > 1 && !IsHigher(mHeap[size_t(i / 2)].node.Priority, mHeap[size_t(i)].node.Priority))
+                SiftUp(i);
+            else
+                Heapify(i);
         }
         V newHead = mHeap[1].node.Value;
         if (!(oldHead == newHead)) RaiseHeadChangedEvent(oldHead, newHead);
@@ -189,9 +192,11 @@ private:
         for (;;) {
             int best = i;
             const int left = 2 * i;
-            if (left <= mSize && IsHigher(mHeap[size_t(left)].node.Priority, mHeap[size_t(i)].node.Priority)) best = left;
+            if (left <= mSize && IsHigher(mHeap[size_t(left)].node.Priority, mHeap[size_t(i)].node.Priority))
+                best = left;
             const int right = left + 1;
-            if (right <= mSize && IsHigher(mHeap[size_t(right)].node.Priority, mHeap[size_t(best)].node.Priority)) best = right;
+            if (right <= mSize && IsHigher(mHeap[size_t(right)].node.Priority, mHeap[size_t(best)].node.Priority))
+                best = right;
             if (best == i) return;
             Swap(i, best);
             i = best;
@@ -209,7 +214,8 @@ private:
     template <class Match>
     V Search(const P& priority, int i, Match& match) const {
         if (!IsHigher(mHeap[size_t(i)].node.Priority, priority)) return V{};
-        if (match(mHeap[size_t(i)].node.Value) && !(mHeap[size_t(i)].node.Value == V{})) return mHeap[size_t(i)].node.Value;
+        if (match(mHeap[size_t(i)].node.Value) && !(mHeap[size_t(i)].node.Value == V{}))
+            return mHeap[size_t(i)].node.Value;
         if (2 * i <= mSize) {
             V found = Search(priority, 2 * i, match);
             if (!(found == V{})) return found;

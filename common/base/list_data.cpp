@@ -8,9 +8,11 @@ namespace Common::Base {
 
 ListData::ListData() : mOwned(std::make_shared<std::vector<std::any>>()) { _data = mOwned.get(); }
 
-ListData::ListData(std::vector<std::any>& data) : _data(&data), modifyFlag(data.size(), true), mSize(int(data.size())) {}
+ListData::ListData(std::vector<std::any>& data)
+    : _data(&data), modifyFlag(data.size(), true), mSize(int(data.size())) {}
 
-ListData::ListData(std::span<std::any> array) : mArray(array), modifyFlag(array.size(), true), mSize(int(array.size())) {}
+ListData::ListData(std::span<std::any> array)
+    : mArray(array), modifyFlag(array.size(), true), mSize(int(array.size())) {}
 
 int ListData::WrappedCount() const { return _data ? int(_data->size()) : int(mArray.size()); }
 
@@ -24,12 +26,14 @@ void ListData::SetIsDirty(bool dirty) {
 }
 
 const std::any& ListData::operator[](int index) const {
-    if (index < 0 || index >= WrappedCount()) throw std::out_of_range("index " + std::to_string(index) + " out of range");
+    if (index < 0 || index >= WrappedCount())
+        throw std::out_of_range("index " + std::to_string(index) + " out of range");
     return _data ? (*_data)[size_t(index)] : mArray[size_t(index)];
 }
 
 void ListData::Set(int index, std::any value) {
-    if (index < 0 || index >= WrappedCount()) throw std::out_of_range("index " + std::to_string(index) + " out of range");
+    if (index < 0 || index >= WrappedCount())
+        throw std::out_of_range("index " + std::to_string(index) + " out of range");
     (_data ? (*_data)[size_t(index)] : mArray[size_t(index)]) = std::move(value);
     if (size_t(index) >= modifyFlag.size()) modifyFlag.resize(size_t(index) + 1, false);
     modifyFlag[size_t(index)] = true;
@@ -47,7 +51,8 @@ int ListData::Add(std::any item) {
 
 void ListData::Insert(int index, std::any item) {
     RequireGrowable();
-    if (index < 0 || index > WrappedCount()) throw std::out_of_range("index " + std::to_string(index) + " out of range");
+    if (index < 0 || index > WrappedCount())
+        throw std::out_of_range("index " + std::to_string(index) + " out of range");
     _data->insert(_data->begin() + index, std::move(item));
     if (size_t(index) > modifyFlag.size()) modifyFlag.resize(size_t(index), false);
     modifyFlag.insert(modifyFlag.begin() + index, true);
@@ -58,7 +63,8 @@ void ListData::Insert(int index, std::any item) {
 
 void ListData::RemoveAt(int index) {
     RequireGrowable();
-    if (index < 0 || index >= WrappedCount()) throw std::out_of_range("index " + std::to_string(index) + " out of range");
+    if (index < 0 || index >= WrappedCount())
+        throw std::out_of_range("index " + std::to_string(index) + " out of range");
     _data->erase(_data->begin() + index);
     if (size_t(index) < modifyFlag.size()) modifyFlag.erase(modifyFlag.begin() + index);
     for (size_t i = size_t(index); i < modifyFlag.size(); ++i) modifyFlag[i] = true;
@@ -72,7 +78,8 @@ void ListData::Remove(const std::any& item) {
 }
 
 void ListData::Clear() {
-    if (_data) _data->clear();
+    if (_data)
+        _data->clear();
     else
         for (auto& slot : mArray) slot.reset();  // the array keeps its length
     modifyFlag.clear();

@@ -60,8 +60,8 @@ private:
     int WrappedCount() const;
     void RequireGrowable() const;
 
-    std::vector<std::any>* _data = nullptr;   // a growable list (ours or the caller's)
-    std::span<std::any> mArray;               // or a fixed-length array
+    std::vector<std::any>* _data = nullptr;  // a growable list (ours or the caller's)
+    std::span<std::any> mArray;              // or a fixed-length array
     std::shared_ptr<std::vector<std::any>> mOwned;
     std::vector<bool> modifyFlag;
     int mSize = 0;

@@ -77,23 +77,29 @@ int Order(const V& a, const V& b) {
 
 int CompareValues(SortPropertyType type, const std::any& x, const std::any& y) {
     switch (type) {
-    case SortPropertyType::Int32: return Order(IntegerOf<int32_t>(x), IntegerOf<int32_t>(y));
-    case SortPropertyType::Int16: return Order(IntegerOf<int16_t>(x), IntegerOf<int16_t>(y));
-    case SortPropertyType::UInt32: return Order(IntegerOf<uint32_t>(x), IntegerOf<uint32_t>(y));
-    case SortPropertyType::Double: {
-        const double a = x.has_value() ? NumberOf(x) : 0, b = y.has_value() ? NumberOf(y) : 0;
-        return Order(a, b);
-    }
-    case SortPropertyType::String: {
-        const std::string a = TextOf(x), b = TextOf(y);
-        // The order of the current global locale.
-        const auto& collate = std::use_facet<std::collate<char>>(std::locale());
-        const int r = collate.compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
-        return r < 0 ? -1 : (r > 0 ? 1 : 0);
-    }
-    case SortPropertyType::Boolean: return Order(BoolOf(x), BoolOf(y));
-    case SortPropertyType::DateTime: return Order(DateOf(x), DateOf(y));
-    case SortPropertyType::Other: return 0;
+        case SortPropertyType::Int32:
+            return Order(IntegerOf<int32_t>(x), IntegerOf<int32_t>(y));
+        case SortPropertyType::Int16:
+            return Order(IntegerOf<int16_t>(x), IntegerOf<int16_t>(y));
+        case SortPropertyType::UInt32:
+            return Order(IntegerOf<uint32_t>(x), IntegerOf<uint32_t>(y));
+        case SortPropertyType::Double: {
+            const double a = x.has_value() ? NumberOf(x) : 0, b = y.has_value() ? NumberOf(y) : 0;
+            return Order(a, b);
+        }
+        case SortPropertyType::String: {
+            const std::string a = TextOf(x), b = TextOf(y);
+            // The order of the current global locale.
+            const auto& collate = std::use_facet<std::collate<char>>(std::locale());
+            const int r = collate.compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
+            return r < 0 ? -1 : (r > 0 ? 1 : 0);
+        }
+        case SortPropertyType::Boolean:
+            return Order(BoolOf(x), BoolOf(y));
+        case SortPropertyType::DateTime:
+            return Order(DateOf(x), DateOf(y));
+        case SortPropertyType::Other:
+            return 0;
     }
     return 0;
 }

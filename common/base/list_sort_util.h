@@ -51,14 +51,22 @@ struct Unwrap<std::optional<M>> {
 template <class M>
 constexpr SortPropertyType TypeOf() {
     using V = typename Unwrap<M>::type;
-    if constexpr (std::is_same_v<V, int32_t>) return SortPropertyType::Int32;
-    else if constexpr (std::is_same_v<V, int16_t>) return SortPropertyType::Int16;
-    else if constexpr (std::is_same_v<V, uint32_t>) return SortPropertyType::UInt32;
-    else if constexpr (std::is_same_v<V, double>) return SortPropertyType::Double;
-    else if constexpr (std::is_same_v<V, std::string>) return SortPropertyType::String;
-    else if constexpr (std::is_same_v<V, bool>) return SortPropertyType::Boolean;
-    else if constexpr (std::is_same_v<V, std::chrono::system_clock::time_point>) return SortPropertyType::DateTime;
-    else return SortPropertyType::Other;
+    if constexpr (std::is_same_v<V, int32_t>)
+        return SortPropertyType::Int32;
+    else if constexpr (std::is_same_v<V, int16_t>)
+        return SortPropertyType::Int16;
+    else if constexpr (std::is_same_v<V, uint32_t>)
+        return SortPropertyType::UInt32;
+    else if constexpr (std::is_same_v<V, double>)
+        return SortPropertyType::Double;
+    else if constexpr (std::is_same_v<V, std::string>)
+        return SortPropertyType::String;
+    else if constexpr (std::is_same_v<V, bool>)
+        return SortPropertyType::Boolean;
+    else if constexpr (std::is_same_v<V, std::chrono::system_clock::time_point>)
+        return SortPropertyType::DateTime;
+    else
+        return SortPropertyType::Other;
 }
 
 template <class M>
@@ -152,7 +160,8 @@ private:
     static int CompareOne(const T& x, const T& y, const typename SortProperties<T>::Property& property, bool sortBy) {
         const std::any vx = property.get(x);
         const std::any vy = property.get(y);
-        return sortBy ? SortDetail::CompareValues(property.type, vy, vx) : SortDetail::CompareValues(property.type, vx, vy);
+        return sortBy ? SortDetail::CompareValues(property.type, vy, vx)
+                      : SortDetail::CompareValues(property.type, vx, vy);
     }
 
     std::vector<std::string> _propertyName;

@@ -15,7 +15,9 @@ void LocalDataManager::SetString(const std::string& key, const std::string& valu
     PlayerPrefs::SetString(key, value);
     PlayerPrefs::Save();
 }
-int LocalDataManager::GetInt(const std::string& key, int defaultValue) { return PlayerPrefs::GetInt(key, defaultValue); }
+int LocalDataManager::GetInt(const std::string& key, int defaultValue) {
+    return PlayerPrefs::GetInt(key, defaultValue);
+}
 int LocalDataManager::GetInt(const std::string& key) { return PlayerPrefs::GetInt(key, 0); }
 void LocalDataManager::SetInt(const std::string& key, int value) {
     PlayerPrefs::SetInt(key, value);

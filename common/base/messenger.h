@@ -151,8 +151,10 @@ private:
     static void Store(Entry& e, const L& value) {
         Retire(e);
         e.count = value.targetCount();
-        if (value.IsEmpty()) e.value.reset();
-        else e.value = value;
+        if (value.IsEmpty())
+            e.value.reset();
+        else
+            e.value = value;
     }
 
     // Broadcasts call the listener list in place, without taking a reference to it: a value

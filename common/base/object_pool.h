@@ -18,7 +18,8 @@ public:
     using CreatorDelegate1 = std::function<T(std::any obj)>;
     using CleanerDelegate = std::function<void(T)>;
 
-    ObjectPool(CreatorDelegate creator, CleanerDelegate cleaner) : mCreator(std::move(creator)), mCleaner(std::move(cleaner)) {}
+    ObjectPool(CreatorDelegate creator, CleanerDelegate cleaner)
+        : mCreator(std::move(creator)), mCleaner(std::move(cleaner)) {}
     ObjectPool(CreatorDelegate1 creator, CleanerDelegate cleaner)
         : mCreator1(std::move(creator)), mCleaner(std::move(cleaner)) {}
 

@@ -12,7 +12,8 @@ namespace Common::Project {
 class ResourceLoader {
 public:
     template <class T>
-    static std::shared_ptr<T> LoadResource(const std::string& path, bool cached = false, const std::string& cacheTag = "") {
+    static std::shared_ptr<T> LoadResource(const std::string& path, bool cached = false,
+                                           const std::string& cacheTag = "") {
         (void)cached;
         (void)cacheTag;
         return Engine::Resources::Load<T>(path);

@@ -14,16 +14,16 @@ class SingletonManager {
 public:
     struct Entry {
         const void* object;
-        std::string typeName;               // namespace and class
-        std::function<void()> uninit;       // empty when the type offers no OnUninitSingleton
-        std::shared_ptr<bool> alive;        // scene objects: their liveness; plain objects: none
+        std::string typeName;          // namespace and class
+        std::function<void()> uninit;  // empty when the type offers no OnUninitSingleton
+        std::shared_ptr<bool> alive;   // scene objects: their liveness; plain objects: none
     };
 
     // Accepts any object; a type with a public OnUninitSingleton() gets it called at teardown.
     template <class T>
     static void AddSingleton(T* singleton) {
         Entry e{singleton, FullTypeName<T>(), {}, {}};
-        if constexpr (requires(T* t) { t->OnUninitSingleton(); })
+        if constexpr (requires(T * t) { t->OnUninitSingleton(); })
             e.uninit = [singleton] { singleton->OnUninitSingleton(); };
         if constexpr (std::is_base_of_v<Engine::Object, T>)
             e.alive = static_cast<const Engine::Object*>(singleton)->AliveFlag();

@@ -54,23 +54,17 @@ public:
     void SetAction(ActionType action) { m_action = std::move(action); }
 
     template <size_t I = 0>
-        requires(sizeof...(Args) >= 1)
-    const auto& Arg1() const { return std::get<I>(mArgs); }
+    requires(sizeof...(Args) >= 1) const auto& Arg1() const { return std::get<I>(mArgs); }
     template <size_t I = 1>
-        requires(sizeof...(Args) >= 2)
-    const auto& Arg2() const { return std::get<I>(mArgs); }
+    requires(sizeof...(Args) >= 2) const auto& Arg2() const { return std::get<I>(mArgs); }
     template <size_t I = 2>
-        requires(sizeof...(Args) >= 3)
-    const auto& Arg3() const { return std::get<I>(mArgs); }
+    requires(sizeof...(Args) >= 3) const auto& Arg3() const { return std::get<I>(mArgs); }
     template <class T>
-        requires(sizeof...(Args) >= 1)
-    void SetArg1(T&& v) { std::get<0>(mArgs) = std::forward<T>(v); }
+    requires(sizeof...(Args) >= 1) void SetArg1(T&& v) { std::get<0>(mArgs) = std::forward<T>(v); }
     template <class T>
-        requires(sizeof...(Args) >= 2)
-    void SetArg2(T&& v) { std::get<1>(mArgs) = std::forward<T>(v); }
+    requires(sizeof...(Args) >= 2) void SetArg2(T&& v) { std::get<1>(mArgs) = std::forward<T>(v); }
     template <class T>
-        requires(sizeof...(Args) >= 3)
-    void SetArg3(T&& v) { std::get<2>(mArgs) = std::forward<T>(v); }
+    requires(sizeof...(Args) >= 3) void SetArg3(T&& v) { std::get<2>(mArgs) = std::forward<T>(v); }
 
     void SetArgs(Args... args) { mArgs = std::tuple<Args...>(std::move(args)...); }
 

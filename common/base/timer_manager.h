@@ -37,9 +37,9 @@ public:
         return AddTimer(std::move(p));
     }
     template <class... Args>
-        requires(sizeof...(Args) >= 1 && sizeof...(Args) <= 3)
-    static uint32_t AddTimer(uint32_t start, int32_t interval, std::type_identity_t<std::function<void(Args...)>> handler,
-                             Args... args) {
+    requires(sizeof...(Args) >= 1 && sizeof...(Args) <= 3) static uint32_t
+        AddTimer(uint32_t start, int32_t interval, std::type_identity_t<std::function<void(Args...)>> handler,
+                 Args... args) {
         auto p = std::make_shared<TimerData<Args...>>();
         GetTimerData(*p, start, interval);
         p->SetAction(std::move(handler));

@@ -15,10 +15,14 @@ int UtcOffsetWholeHours() {
 
 std::string DeviceTypeName() {
     switch (Engine::SystemInfo::deviceType()) {
-        case Engine::DeviceType::Handheld: return "Handheld";
-        case Engine::DeviceType::Desktop: return "Desktop";
-        case Engine::DeviceType::Console: return "Console";
-        case Engine::DeviceType::Unknown: break;
+        case Engine::DeviceType::Handheld:
+            return "Handheld";
+        case Engine::DeviceType::Desktop:
+            return "Desktop";
+        case Engine::DeviceType::Console:
+            return "Console";
+        case Engine::DeviceType::Unknown:
+            break;
     }
     return "Unknown";
 }

@@ -62,7 +62,8 @@ std::vector<std::string> HttpNetwork::LoadKeys(const char* prefsKey) {
             if (ParseId(piece)) {
                 keys.push_back(std::move(piece));
             } else {
-                Common::Base::GLogger::LogError(kTag, std::string("dropped a cache entry that is not an id from ") + prefsKey);
+                Common::Base::GLogger::LogError(
+                    kTag, std::string("dropped a cache entry that is not an id from ") + prefsKey);
                 dropped = true;
             }
         }

@@ -52,7 +52,8 @@ public:
     void PostJsonMessage(const nlohmann::ordered_json& msg, Callback<HttpMessagePtr> callback, bool cache,
                          std::any userData);
     // A plain GET outside ids, cache and the channel's headers; the callback gets the finished request.
-    void GetRequest(std::string url, Callback<Engine::WebRequestPtr> callback, std::map<std::string, std::string> headers);
+    void GetRequest(std::string url, Callback<Engine::WebRequestPtr> callback,
+                    std::map<std::string, std::string> headers);
 
     uint64_t GetNextMsgID();
     virtual HttpHeaders GetHttpUserHeadersDic(const HttpMessagePtr& msg);

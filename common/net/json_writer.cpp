@@ -10,7 +10,8 @@ namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
 
 void AppendUnit(std::string& out, uint32_t unit) {
-    const char escaped[6] = {'\\', 'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15], kHex[unit & 15]};
+    const char escaped[6] = {
+        '\\', 'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15], kHex[unit & 15]};
     out.append(escaped, 6);
 }
 
@@ -21,9 +22,12 @@ uint32_t DecodeUtf8(std::string_view s, size_t& i) {
     const unsigned char lead = byte(i);
     size_t length = 0;
     uint32_t cp = 0, minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, cp = lead & 0x1F, minimum = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, cp = lead & 0x0F, minimum = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, cp = lead & 0x07, minimum = 0x10000;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, cp = lead & 0x1F, minimum = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, cp = lead & 0x0F, minimum = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, cp = lead & 0x07, minimum = 0x10000;
     if (length == 0 || i + length > s.size()) {
         ++i;
         return 0xFFFD;
@@ -123,14 +127,36 @@ void JsonWriter::AppendString(std::string& out, std::string_view text) {
         if (i >= text.size()) break;
         const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
-            case '"': out += "\\\""; ++i; continue;
-            case '\\': out += "\\\\"; ++i; continue;
-            case '\n': out += "\\n"; ++i; continue;
-            case '\t': out += "\\t"; ++i; continue;
-            case '\r': out += "\\r"; ++i; continue;
-            case '\f': out += "\\f"; ++i; continue;
-            case '\b': out += "\\b"; ++i; continue;
-            default: break;
+            case '"':
+                out += "\\\"";
+                ++i;
+                continue;
+            case '\\':
+                out += "\\\\";
+                ++i;
+                continue;
+            case '\n':
+                out += "\\n";
+                ++i;
+                continue;
+            case '\t':
+                out += "\\t";
+                ++i;
+                continue;
+            case '\r':
+                out += "\\r";
+                ++i;
+                continue;
+            case '\f':
+                out += "\\f";
+                ++i;
+                continue;
+            case '\b':
+                out += "\\b";
+                ++i;
+                continue;
+            default:
+                break;
         }
         if (c < 0x80) {  // other control characters and DEL
             AppendUnit(out, c);

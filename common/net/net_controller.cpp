@@ -53,8 +53,8 @@ void NetController::OnResponse(const HttpMessagePtr& msg) {
         if (sentWithToken) {
             PostMessage(msg->request, msg->callback, msg->cache == CacheState::CACHING, msg->userData, msg->priority);
         } else {
-            Common::Base::GLogger::LogError("net", "message " + std::to_string(msg->msgId) +
-                                                       " refused without a token; not sent again");
+            Common::Base::GLogger::LogError(
+                "net", "message " + std::to_string(msg->msgId) + " refused without a token; not sent again");
         }
     }
     if (msg->cache != CacheState::NO_CACHE && answered) RemoveCacheMsg(msg->msgId, msg->priority);

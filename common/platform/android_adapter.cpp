@@ -39,11 +39,16 @@ void AndroidAdapter::OrderId(const std::string&) {}
 void AndroidAdapter::UnKnown(const std::string&) {}
 
 bool AndroidAdapter::ReceiveMessage(const std::string& method, const std::string& info) {
-    if (method == "Success") Success(info);
-    else if (method == "Fail") Fail(info);
-    else if (method == "OrderId") OrderId(info);
-    else if (method == "UnKnown") UnKnown(info);
-    else return false;
+    if (method == "Success")
+        Success(info);
+    else if (method == "Fail")
+        Fail(info);
+    else if (method == "OrderId")
+        OrderId(info);
+    else if (method == "UnKnown")
+        UnKnown(info);
+    else
+        return false;
     return true;
 }
 

@@ -10,9 +10,15 @@ using Common::Base::GLogger;
 PlatformInterface& PlatformInterface::adapter() {
     if (!mAdapter) {
         switch (Engine::Application::platform()) {
-            case Engine::RuntimePlatform::Android: mAdapter = std::make_unique<PlatformInterfaceAndroid>(); break;
-            case Engine::RuntimePlatform::IPhonePlayer: mAdapter = std::make_unique<PlatformInterfaceIos>(); break;
-            default: mAdapter = std::make_unique<PlatformInterface>(); break;
+            case Engine::RuntimePlatform::Android:
+                mAdapter = std::make_unique<PlatformInterfaceAndroid>();
+                break;
+            case Engine::RuntimePlatform::IPhonePlayer:
+                mAdapter = std::make_unique<PlatformInterfaceIos>();
+                break;
+            default:
+                mAdapter = std::make_unique<PlatformInterface>();
+                break;
         }
     }
     return *mAdapter;

@@ -36,8 +36,8 @@ Engine::Routine GameConfigManager::LoadConfig() {
     const VersionManager* version = VersionManager::GetInstance();
     const EChannelType channel = version ? version->Channel : EChannelType::TEST;
     const std::string clientVersion = version ? version->GetVersion().GetString() : VersionInfo().GetString();
-    auto request = Engine::WebRequest::PostForm(ConfigURL, {{"channel", ChannelMemberName(channel)},
-                                                            {"version", clientVersion}});
+    auto request =
+        Engine::WebRequest::PostForm(ConfigURL, {{"channel", ChannelMemberName(channel)}, {"version", clientVersion}});
     co_await request->Send();
     if (request->error() && !request->error()->empty()) co_return;
 

@@ -36,9 +36,12 @@ void RedeemCodeManager::OnClose() { gameObject()->SetActive(false); }
 std::string RedeemCodeManager::PackagedImageAddress() const {
     const std::string data = Engine::Application::dataPath().string();
     switch (Engine::Application::platform()) {
-        case Engine::RuntimePlatform::Android: return "jar:file://" + data + "!/assets/" + NoticeImageName;
-        case Engine::RuntimePlatform::IPhonePlayer: return "file://" + data + "/Raw/" + NoticeImageName;
-        default: return data + "/StreamingAssets/" + NoticeImageName;
+        case Engine::RuntimePlatform::Android:
+            return "jar:file://" + data + "!/assets/" + NoticeImageName;
+        case Engine::RuntimePlatform::IPhonePlayer:
+            return "file://" + data + "/Raw/" + NoticeImageName;
+        default:
+            return data + "/StreamingAssets/" + NoticeImageName;
     }
 }
 

@@ -65,7 +65,8 @@ void VersionManager::Start() {
 void VersionManager::OnDestroy() {
     if (!mListening) return;
     try {
-        Messenger::RemoveListener(CommonEventType::UNLOAD_ASSETBUNDLE, Callback<>(this, &VersionManager::OnUnloadAsset));
+        Messenger::RemoveListener(CommonEventType::UNLOAD_ASSETBUNDLE,
+                                  Callback<>(this, &VersionManager::OnUnloadAsset));
     } catch (const Messenger::ListenerException&) {
         // The bus was cleaned up before us: nothing left to remove.
     }
@@ -136,9 +137,12 @@ std::string VersionManager::BundleAddress(const AssetBundleInfo& info) {
     if (!info.Local) return info.URL;
     const std::string data = Engine::Application::dataPath().string();
     switch (Engine::Application::platform()) {
-        case Engine::RuntimePlatform::Android: return "jar:file://" + data + "!/assets/" + info.Name;
-        case Engine::RuntimePlatform::IPhonePlayer: return "file://" + data + "/Raw/" + info.Name;
-        default: return "file://" + data + "/StreamingAssets/" + info.Name;
+        case Engine::RuntimePlatform::Android:
+            return "jar:file://" + data + "!/assets/" + info.Name;
+        case Engine::RuntimePlatform::IPhonePlayer:
+            return "file://" + data + "/Raw/" + info.Name;
+        default:
+            return "file://" + data + "/StreamingAssets/" + info.Name;
     }
 }
 
@@ -162,7 +166,8 @@ Engine::Routine VersionManager::CheckAssetBundles(AssetBundleInfo info) {
     }
     const std::string name = info.Name;
     auto previous = mAbDict.find(name);
-    if (previous != mAbDict.end() && previous->second.AB && previous->second.AB != info.AB) previous->second.AB->Unload(false);
+    if (previous != mAbDict.end() && previous->second.AB && previous->second.AB != info.AB)
+        previous->second.AB->Unload(false);
     mAbDict[name] = std::move(info);
     GLogger::LogInformation(1, kTag, "AssetBundle " + name + " Load Complete");
 

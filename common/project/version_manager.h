@@ -27,11 +27,11 @@ public:
     Engine::Handle<Engine::Slider> ProcessSlider;  // may be absent
     EChannelType Channel = EChannelType::TEST;
     std::string PackageVersionString;
-    Engine::Handle<Engine::Text> VersionText;      // may be absent
+    Engine::Handle<Engine::Text> VersionText;  // may be absent
     Engine::Handle<Engine::Text> TipText;
     EPublishType PublishType = EPublishType::PublishRelease;
     std::shared_ptr<Engine::TextAsset> LocalVersionFile;
-    std::string VersionURL;                        // empty: no check
+    std::string VersionURL;  // empty: no check
 
     void OnUninitSingleton() override {}
 

@@ -1,6 +1,5 @@
 #include "common/storage/encrypted_data.h"
 
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -51,9 +50,7 @@ std::string StripPadding(std::string text) {
 EncryptedData::EncryptedData(std::string fileName, bool needEncrypt)
     : m_fileName(std::move(fileName)), m_bNeedEncrypt(needEncrypt) {}
 
-fs::path EncryptedData::filePath() const {
-    return Engine::Application::persistentDataPath() / (m_fileName + ".txt");
-}
+fs::path EncryptedData::filePath() const { return Engine::Application::persistentDataPath() / (m_fileName + ".txt"); }
 
 std::string EncryptedData::Format(const std::map<std::string, std::string>& entries) {
     std::string out;

@@ -24,8 +24,10 @@ std::u16string Utf8ToUtf16(std::string_view text) {
         } else if (c >= 0xE0 && c <= 0xEF) {
             const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
             if (cont(1, lo, hi)) {
-                if (cont(2)) cp = (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F), len = 3;
-                else len = 2;
+                if (cont(2))
+                    cp = (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F), len = 3;
+                else
+                    len = 2;
             }
         } else if (c >= 0xF0 && c <= 0xF4) {
             const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;

@@ -10,16 +10,26 @@ using Engine::SystemLanguage;
 std::string GetLanguageName(SystemLanguage language) {
     switch (language) {
         case SystemLanguage::Chinese:
-        case SystemLanguage::ChineseSimplified: return "zh";
-        case SystemLanguage::ChineseTraditional: return "zh_tw";
-        case SystemLanguage::French: return "fr";
-        case SystemLanguage::German: return "de";
-        case SystemLanguage::Japanese: return "ja";
-        case SystemLanguage::Korean: return "ko";
-        case SystemLanguage::Portuguese: return "pt";
-        case SystemLanguage::Russian: return "ru";
-        case SystemLanguage::Spanish: return "es";
-        default: return "en";
+        case SystemLanguage::ChineseSimplified:
+            return "zh";
+        case SystemLanguage::ChineseTraditional:
+            return "zh_tw";
+        case SystemLanguage::French:
+            return "fr";
+        case SystemLanguage::German:
+            return "de";
+        case SystemLanguage::Japanese:
+            return "ja";
+        case SystemLanguage::Korean:
+            return "ko";
+        case SystemLanguage::Portuguese:
+            return "pt";
+        case SystemLanguage::Russian:
+            return "ru";
+        case SystemLanguage::Spanish:
+            return "es";
+        default:
+            return "en";
     }
 }
 

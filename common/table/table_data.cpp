@@ -243,7 +243,8 @@ void TableData::ParseRow(std::string_view line, bool firstRow) {
         }
     }
     if (TableDatas.count(id))
-        GLogger::LogError(kTag, "ColumnIndices already ContainsKey1111:" + std::to_string(id) + " in " + mTableName + " table");
+        GLogger::LogError(
+            kTag, "ColumnIndices already ContainsKey1111:" + std::to_string(id) + " in " + mTableName + " table");
     mIDs.push_back(id);
     if (!TableDatas.emplace(id, std::move(row)).second)
         throw TableLoadError("the row id " + std::to_string(id) + " is used twice");

@@ -66,8 +66,8 @@ void AudioPlayer::StartBGM() {
 void AudioPlayer::PlayAudio(const std::string& name) {
     if (IsNoSound(name) || !mAudioEnable) return;
     if (int(mAudioSources.size()) <= kAudioPlayerStartIndex) {
-        GLogger::LogError("audio", "AudioPlayer needs a music source and at least one effect source; " + name +
-                                       " not played");
+        GLogger::LogError("audio",
+                          "AudioPlayer needs a music source and at least one effect source; " + name + " not played");
         return;
     }
     if (mCurrentAudioIndex >= int(mAudioSources.size())) mCurrentAudioIndex = kAudioPlayerStartIndex;

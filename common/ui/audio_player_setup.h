@@ -20,8 +20,7 @@ struct GameSounds {
 
 // Builds the player (Awake and Start follow as for any scene object). Music starts only when the
 // caller asks: StartBGM once the player has started.
-AudioPlayer* CreateAudioPlayer(int effectSources = 4,
-                               const std::vector<std::string>& music = {GameSounds::kMorningLoop,
-                                                                        GameSounds::kEveningLoop});
+AudioPlayer* CreateAudioPlayer(int effectSources = 4, const std::vector<std::string>& music = {
+                                                          GameSounds::kMorningLoop, GameSounds::kEveningLoop});
 
 }  // namespace Common::UI

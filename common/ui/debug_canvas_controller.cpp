@@ -30,9 +30,12 @@ void DebugCanvasController::Update() {
     const float fps = float(frames) / FPSUpdateInterval;
     if (FPSText) {
         FPSText->SetText(fmt::format("{:.2f} FPS", fps));
-        if (fps < 10) FPSText->SetColor({1, 0, 0, 1});
-        else if (fps < 30) FPSText->SetColor({1, 0.92f, 0.016f, 1});
-        else FPSText->SetColor({0, 1, 0, 1});
+        if (fps < 10)
+            FPSText->SetColor({1, 0, 0, 1});
+        else if (fps < 30)
+            FPSText->SetColor({1, 0.92f, 0.016f, 1});
+        else
+            FPSText->SetColor({0, 1, 0, 1});
     }
     accum = 0;
     frames = 0;

@@ -20,7 +20,8 @@ std::string DeviceInfo::RegionOfLocale(const std::string& locale) {
     const size_t underscore = locale.find('_');
     if (underscore == std::string::npos) return {};
     const size_t end = locale.find_first_of(".@", underscore);
-    std::string region = locale.substr(underscore + 1, end == std::string::npos ? std::string::npos : end - underscore - 1);
+    std::string region =
+        locale.substr(underscore + 1, end == std::string::npos ? std::string::npos : end - underscore - 1);
     if (region.size() != 2) return {};
     for (char& c : region) {
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');

@@ -14,9 +14,7 @@ void LockCanvasManager::Show(const Engine::Handle<Engine::GameObject>& image, bo
     if (auto* go = image.get()) go->SetActive(shown);
 }
 
-bool LockCanvasManager::IsScreenLocked() const {
-    return mGrayLockCount + mTransparentLockCount > 0 || mLockTime > 0;
-}
+bool LockCanvasManager::IsScreenLocked() const { return mGrayLockCount + mTransparentLockCount > 0 || mLockTime > 0; }
 
 void LockCanvasManager::LockScreen() {
     if (++mGrayLockCount >= 1) Show(LockImageGray, true);

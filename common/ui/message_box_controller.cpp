@@ -7,8 +7,8 @@
 
 namespace Common::UI {
 
-void MessageBoxController::ShowMessage(const std::string& message, Callback<bool> callback, const std::string& yesString,
-                                       const std::string& noString) {
+void MessageBoxController::ShowMessage(const std::string& message, Callback<bool> callback,
+                                       const std::string& yesString, const std::string& noString) {
     RegisterMessageBoxPrefab();
     auto prefab = Common::Project::ResourceLoader::LoadResource<Engine::Prefab>(kPrefabPath, false, "");
     Engine::GameObject* box = prefab ? Engine::Prefabs::Instantiate(*prefab) : nullptr;

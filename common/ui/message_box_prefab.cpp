@@ -78,8 +78,8 @@ Engine::GameObject* BuildMessageBox(Engine::GameObject* parent) {
         ->onClick.AddListener([self] {
             if (self) self->OnNo();
         });
-    Engine::Button* close = AddButton(panel, "ButtonClose", {250, 150}, {60, 60}, "UI/button_close",
-                                      {0.5f, 0.5f, 0.5f, 1}, "", nullptr);
+    Engine::Button* close =
+        AddButton(panel, "ButtonClose", {250, 150}, {60, 60}, "UI/button_close", {0.5f, 0.5f, 0.5f, 1}, "", nullptr);
     close->onClick.AddListener([self] {
         if (self) self->OnClose();
     });

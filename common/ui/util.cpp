@@ -43,9 +43,12 @@ Engine::Color Util::StrToColorRGBA(const std::string& input) {
     for (size_t i = begin; i < end; ++i) {
         const char c = text[i];
         int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else throw ColorFormatError("\"" + input + "\" is not a hexadecimal colour");
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else
+            throw ColorFormatError("\"" + input + "\" is not a hexadecimal colour");
         value = value << 4 | uint64_t(digit);
         if (value > 0xFFFFFFFFull) throw ColorFormatError("\"" + input + "\" has more than eight hexadecimal digits");
     }
@@ -62,13 +65,20 @@ Engine::Color Util::HSVToRGB(float H, float S, float V) {
     // Below 0, at 360 and above (and NaN) fall outside the six sectors.
     const int i = (fl >= 0 && fl < 6) ? int(fl) : -1;
     switch (i) {
-        case 0: return {v, t, p, 1};
-        case 1: return {q, v, p, 1};
-        case 2: return {p, v, t, 1};
-        case 3: return {p, q, v, 1};
-        case 4: return {t, p, v, 1};
-        case 5: return {v, p, q, 1};
-        default: return {0, 0, 0, 1};
+        case 0:
+            return {v, t, p, 1};
+        case 1:
+            return {q, v, p, 1};
+        case 2:
+            return {p, v, t, 1};
+        case 3:
+            return {p, q, v, 1};
+        case 4:
+            return {t, p, v, 1};
+        case 5:
+            return {v, p, q, 1};
+        default:
+            return {0, 0, 0, 1};
     }
 }
 
@@ -121,6 +131,8 @@ bool Util::IsPointerOverUIObject() {
     return events.IsPointerOverGameObject();
 }
 
-bool Util::IsPointerOverUIObject(Engine::Vec2 screen) { return !Engine::EventSystem::current().RaycastAll(screen).empty(); }
+bool Util::IsPointerOverUIObject(Engine::Vec2 screen) {
+    return !Engine::EventSystem::current().RaycastAll(screen).empty();
+}
 
 }  // namespace Common::UI

@@ -66,8 +66,7 @@ inline std::string Base64Decode(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const uint8_t code = kDecode[uint8_t(text[i])];
         if (code == 65) continue;
-        if (code == 255)
-            throw Base64FormatError("not a Base64 character at offset " + std::to_string(i));
+        if (code == 255) throw Base64FormatError("not a Base64 character at offset " + std::to_string(i));
         if (code == 64) {
             if (count < 2) throw Base64FormatError("misplaced '=' at offset " + std::to_string(i));
             ++padding;
@@ -116,7 +115,8 @@ inline std::string Utf8Sanitize(std::string_view bytes) {
         }
         int len = 0;
         uint8_t lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
+        if (c >= 0xC2 && c <= 0xDF)
+            len = 2;
         else if (c >= 0xE0 && c <= 0xEF) {
             len = 3;
             if (c == 0xE0) lo = 0xA0;

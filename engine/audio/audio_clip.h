@@ -9,7 +9,10 @@ namespace Engine {
 class AudioClip {
 public:
     AudioClip(std::string name, int frequency, int channels, long long frames, std::shared_ptr<void> backendData)
-        : mName(std::move(name)), mFrequency(frequency), mChannels(channels), mFrames(frames),
+        : mName(std::move(name)),
+          mFrequency(frequency),
+          mChannels(channels),
+          mFrames(frames),
           mBackendData(std::move(backendData)) {}
 
     const std::string& name() const { return mName; }

@@ -6,9 +6,7 @@ namespace Engine {
 
 AudioSource::~AudioSource() { Release(); }
 
-bool AudioSource::HasChannel() const {
-    return mChannel >= 0 && Audio::running() && mGeneration == Audio::generation();
-}
+bool AudioSource::HasChannel() const { return mChannel >= 0 && Audio::running() && mGeneration == Audio::generation(); }
 
 int AudioSource::Channel() {
     if (!HasChannel()) {

@@ -50,8 +50,8 @@ void BundleCache::SetAside(const fs::path& file, const std::string& why) {
     const fs::path aside = folder() / "damaged";
     std::error_code ec;
     fs::create_directories(aside, ec);
-    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const fs::path target = aside / fmt::format("{}.{}-{}-{}", file.filename().string(), stamp, ::getpid(), counter++);
     fs::rename(file, target, ec);
     if (ec) {
@@ -60,8 +60,8 @@ void BundleCache::SetAside(const fs::path& file, const std::string& why) {
                                ec.message(), why));
         return;
     }
-    Log::Error(fmt::format("bundle: damaged archive {} set aside as {} ({})", file.filename().string(),
-                           target.string(), why));
+    Log::Error(
+        fmt::format("bundle: damaged archive {} set aside as {} ({})", file.filename().string(), target.string(), why));
 }
 
 std::shared_ptr<BundleRequest> BundleCache::LoadFromCacheOrDownload(const std::string& url, int32_t version) {

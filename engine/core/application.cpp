@@ -39,41 +39,65 @@ std::string Lower(std::string s) {
     return s;
 }
 
-const std::pair<const char*, SystemLanguage> kNames[] = {
-    {"Afrikaans", SystemLanguage::Afrikaans}, {"Arabic", SystemLanguage::Arabic}, {"Basque", SystemLanguage::Basque},
-    {"Belarusian", SystemLanguage::Belarusian}, {"Bulgarian", SystemLanguage::Bulgarian},
-    {"Catalan", SystemLanguage::Catalan}, {"Chinese", SystemLanguage::Chinese}, {"Czech", SystemLanguage::Czech},
-    {"Danish", SystemLanguage::Danish}, {"Dutch", SystemLanguage::Dutch}, {"English", SystemLanguage::English},
-    {"Estonian", SystemLanguage::Estonian}, {"Faroese", SystemLanguage::Faroese}, {"Finnish", SystemLanguage::Finnish},
-    {"French", SystemLanguage::French}, {"German", SystemLanguage::German}, {"Greek", SystemLanguage::Greek},
-    {"Hebrew", SystemLanguage::Hebrew}, {"Hungarian", SystemLanguage::Hungarian},
-    {"Icelandic", SystemLanguage::Icelandic}, {"Indonesian", SystemLanguage::Indonesian},
-    {"Italian", SystemLanguage::Italian}, {"Japanese", SystemLanguage::Japanese}, {"Korean", SystemLanguage::Korean},
-    {"Latvian", SystemLanguage::Latvian}, {"Lithuanian", SystemLanguage::Lithuanian},
-    {"Norwegian", SystemLanguage::Norwegian}, {"Polish", SystemLanguage::Polish},
-    {"Portuguese", SystemLanguage::Portuguese}, {"Romanian", SystemLanguage::Romanian},
-    {"Russian", SystemLanguage::Russian}, {"SerboCroatian", SystemLanguage::SerboCroatian},
-    {"Slovak", SystemLanguage::Slovak}, {"Slovenian", SystemLanguage::Slovenian}, {"Spanish", SystemLanguage::Spanish},
-    {"Swedish", SystemLanguage::Swedish}, {"Thai", SystemLanguage::Thai}, {"Turkish", SystemLanguage::Turkish},
-    {"Ukrainian", SystemLanguage::Ukrainian}, {"Vietnamese", SystemLanguage::Vietnamese},
-    {"ChineseSimplified", SystemLanguage::ChineseSimplified},
-    {"ChineseTraditional", SystemLanguage::ChineseTraditional}, {"Unknown", SystemLanguage::Unknown}};
+const std::pair<const char*, SystemLanguage> kNames[] = {{"Afrikaans", SystemLanguage::Afrikaans},
+                                                         {"Arabic", SystemLanguage::Arabic},
+                                                         {"Basque", SystemLanguage::Basque},
+                                                         {"Belarusian", SystemLanguage::Belarusian},
+                                                         {"Bulgarian", SystemLanguage::Bulgarian},
+                                                         {"Catalan", SystemLanguage::Catalan},
+                                                         {"Chinese", SystemLanguage::Chinese},
+                                                         {"Czech", SystemLanguage::Czech},
+                                                         {"Danish", SystemLanguage::Danish},
+                                                         {"Dutch", SystemLanguage::Dutch},
+                                                         {"English", SystemLanguage::English},
+                                                         {"Estonian", SystemLanguage::Estonian},
+                                                         {"Faroese", SystemLanguage::Faroese},
+                                                         {"Finnish", SystemLanguage::Finnish},
+                                                         {"French", SystemLanguage::French},
+                                                         {"German", SystemLanguage::German},
+                                                         {"Greek", SystemLanguage::Greek},
+                                                         {"Hebrew", SystemLanguage::Hebrew},
+                                                         {"Hungarian", SystemLanguage::Hungarian},
+                                                         {"Icelandic", SystemLanguage::Icelandic},
+                                                         {"Indonesian", SystemLanguage::Indonesian},
+                                                         {"Italian", SystemLanguage::Italian},
+                                                         {"Japanese", SystemLanguage::Japanese},
+                                                         {"Korean", SystemLanguage::Korean},
+                                                         {"Latvian", SystemLanguage::Latvian},
+                                                         {"Lithuanian", SystemLanguage::Lithuanian},
+                                                         {"Norwegian", SystemLanguage::Norwegian},
+                                                         {"Polish", SystemLanguage::Polish},
+                                                         {"Portuguese", SystemLanguage::Portuguese},
+                                                         {"Romanian", SystemLanguage::Romanian},
+                                                         {"Russian", SystemLanguage::Russian},
+                                                         {"SerboCroatian", SystemLanguage::SerboCroatian},
+                                                         {"Slovak", SystemLanguage::Slovak},
+                                                         {"Slovenian", SystemLanguage::Slovenian},
+                                                         {"Spanish", SystemLanguage::Spanish},
+                                                         {"Swedish", SystemLanguage::Swedish},
+                                                         {"Thai", SystemLanguage::Thai},
+                                                         {"Turkish", SystemLanguage::Turkish},
+                                                         {"Ukrainian", SystemLanguage::Ukrainian},
+                                                         {"Vietnamese", SystemLanguage::Vietnamese},
+                                                         {"ChineseSimplified", SystemLanguage::ChineseSimplified},
+                                                         {"ChineseTraditional", SystemLanguage::ChineseTraditional},
+                                                         {"Unknown", SystemLanguage::Unknown}};
 
 const std::map<std::string, SystemLanguage> kIso = {
-    {"af", SystemLanguage::Afrikaans}, {"ar", SystemLanguage::Arabic}, {"eu", SystemLanguage::Basque},
-    {"be", SystemLanguage::Belarusian}, {"bg", SystemLanguage::Bulgarian}, {"ca", SystemLanguage::Catalan},
-    {"cs", SystemLanguage::Czech}, {"da", SystemLanguage::Danish}, {"nl", SystemLanguage::Dutch},
-    {"en", SystemLanguage::English}, {"et", SystemLanguage::Estonian}, {"fo", SystemLanguage::Faroese},
-    {"fi", SystemLanguage::Finnish}, {"fr", SystemLanguage::French}, {"de", SystemLanguage::German},
-    {"el", SystemLanguage::Greek}, {"he", SystemLanguage::Hebrew}, {"hu", SystemLanguage::Hungarian},
-    {"is", SystemLanguage::Icelandic}, {"id", SystemLanguage::Indonesian}, {"it", SystemLanguage::Italian},
-    {"ja", SystemLanguage::Japanese}, {"ko", SystemLanguage::Korean}, {"lv", SystemLanguage::Latvian},
-    {"lt", SystemLanguage::Lithuanian}, {"nb", SystemLanguage::Norwegian}, {"no", SystemLanguage::Norwegian},
-    {"pl", SystemLanguage::Polish}, {"pt", SystemLanguage::Portuguese}, {"ro", SystemLanguage::Romanian},
-    {"ru", SystemLanguage::Russian}, {"sh", SystemLanguage::SerboCroatian}, {"sr", SystemLanguage::SerboCroatian},
-    {"hr", SystemLanguage::SerboCroatian}, {"sk", SystemLanguage::Slovak}, {"sl", SystemLanguage::Slovenian},
-    {"es", SystemLanguage::Spanish}, {"sv", SystemLanguage::Swedish}, {"th", SystemLanguage::Thai},
-    {"tr", SystemLanguage::Turkish}, {"uk", SystemLanguage::Ukrainian}, {"vi", SystemLanguage::Vietnamese}};
+    {"af", SystemLanguage::Afrikaans},     {"ar", SystemLanguage::Arabic},        {"eu", SystemLanguage::Basque},
+    {"be", SystemLanguage::Belarusian},    {"bg", SystemLanguage::Bulgarian},     {"ca", SystemLanguage::Catalan},
+    {"cs", SystemLanguage::Czech},         {"da", SystemLanguage::Danish},        {"nl", SystemLanguage::Dutch},
+    {"en", SystemLanguage::English},       {"et", SystemLanguage::Estonian},      {"fo", SystemLanguage::Faroese},
+    {"fi", SystemLanguage::Finnish},       {"fr", SystemLanguage::French},        {"de", SystemLanguage::German},
+    {"el", SystemLanguage::Greek},         {"he", SystemLanguage::Hebrew},        {"hu", SystemLanguage::Hungarian},
+    {"is", SystemLanguage::Icelandic},     {"id", SystemLanguage::Indonesian},    {"it", SystemLanguage::Italian},
+    {"ja", SystemLanguage::Japanese},      {"ko", SystemLanguage::Korean},        {"lv", SystemLanguage::Latvian},
+    {"lt", SystemLanguage::Lithuanian},    {"nb", SystemLanguage::Norwegian},     {"no", SystemLanguage::Norwegian},
+    {"pl", SystemLanguage::Polish},        {"pt", SystemLanguage::Portuguese},    {"ro", SystemLanguage::Romanian},
+    {"ru", SystemLanguage::Russian},       {"sh", SystemLanguage::SerboCroatian}, {"sr", SystemLanguage::SerboCroatian},
+    {"hr", SystemLanguage::SerboCroatian}, {"sk", SystemLanguage::Slovak},        {"sl", SystemLanguage::Slovenian},
+    {"es", SystemLanguage::Spanish},       {"sv", SystemLanguage::Swedish},       {"th", SystemLanguage::Thai},
+    {"tr", SystemLanguage::Turkish},       {"uk", SystemLanguage::Ukrainian},     {"vi", SystemLanguage::Vietnamese}};
 
 std::string ReadFirstLine(const fs::path& p) {
     std::ifstream in(p);
@@ -92,7 +116,8 @@ SystemLanguage SystemLanguageFromLocale(const std::string& locale) {
     const std::string lang = l.substr(0, l.find_first_of("_-"));
     const std::string region = l.size() > lang.size() ? l.substr(lang.size() + 1) : "";
     if (lang == "zh") {
-        if (region == "tw" || region == "hk" || region == "mo" || region == "hant") return SystemLanguage::ChineseTraditional;
+        if (region == "tw" || region == "hk" || region == "mo" || region == "hant")
+            return SystemLanguage::ChineseTraditional;
         return SystemLanguage::ChineseSimplified;
     }
     auto it = kIso.find(lang);
@@ -190,7 +215,9 @@ const std::string& SystemInfo::deviceName() {
     return s.deviceName;
 }
 
-DeviceType SystemInfo::deviceType() { return Application::isMobilePlatform() ? DeviceType::Handheld : DeviceType::Desktop; }
+DeviceType SystemInfo::deviceType() {
+    return Application::isMobilePlatform() ? DeviceType::Handheld : DeviceType::Desktop;
+}
 
 const std::string& SystemInfo::deviceUniqueIdentifier() {
     auto& s = S();

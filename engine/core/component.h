@@ -32,7 +32,9 @@ public:
     GameObject* gameObject() const { return mGameObject; }
     Transform& transform() const { return mGameObject->transform(); }
     template <class T>
-    T* GetComponent() const { return mGameObject->GetComponent<T>(); }
+    T* GetComponent() const {
+        return mGameObject->GetComponent<T>();
+    }
 
     // Lifecycle hooks; plain components may use them too.
     virtual void Awake() {}

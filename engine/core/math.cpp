@@ -14,9 +14,18 @@ Mat4 Mat4::TRS(Vec3 t, Vec3 e, Vec3 s) {
     const float r10 = cx * sz, r11 = cx * cz, r12 = -sx;
     const float r20 = -sy * cz + cy * sx * sz, r21 = sy * sz + cy * sx * cz, r22 = cy * cx;
     Mat4 r;
-    r.at(0, 0) = r00 * s.x; r.at(0, 1) = r01 * s.y; r.at(0, 2) = r02 * s.z; r.at(0, 3) = t.x;
-    r.at(1, 0) = r10 * s.x; r.at(1, 1) = r11 * s.y; r.at(1, 2) = r12 * s.z; r.at(1, 3) = t.y;
-    r.at(2, 0) = r20 * s.x; r.at(2, 1) = r21 * s.y; r.at(2, 2) = r22 * s.z; r.at(2, 3) = t.z;
+    r.at(0, 0) = r00 * s.x;
+    r.at(0, 1) = r01 * s.y;
+    r.at(0, 2) = r02 * s.z;
+    r.at(0, 3) = t.x;
+    r.at(1, 0) = r10 * s.x;
+    r.at(1, 1) = r11 * s.y;
+    r.at(1, 2) = r12 * s.z;
+    r.at(1, 3) = t.y;
+    r.at(2, 0) = r20 * s.x;
+    r.at(2, 1) = r21 * s.y;
+    r.at(2, 2) = r22 * s.z;
+    r.at(2, 3) = t.z;
     return r;
 }
 
@@ -38,8 +47,7 @@ Vec3 Mat4::MultiplyPoint(Vec3 p) const {
 }
 
 Vec3 Mat4::MultiplyVector(Vec3 v) const {
-    return {at(0, 0) * v.x + at(0, 1) * v.y + at(0, 2) * v.z,
-            at(1, 0) * v.x + at(1, 1) * v.y + at(1, 2) * v.z,
+    return {at(0, 0) * v.x + at(0, 1) * v.y + at(0, 2) * v.z, at(1, 0) * v.x + at(1, 1) * v.y + at(1, 2) * v.z,
             at(2, 0) * v.x + at(2, 1) * v.y + at(2, 2) * v.z};
 }
 
@@ -53,12 +61,20 @@ Mat4 Mat4::Inverse() const {
     Mat4 r;
     if (det == 0) return r;
     const float inv = 1.f / det;
-    r.at(0, 0) = A * inv; r.at(0, 1) = -(b * i - c * h) * inv; r.at(0, 2) = (b * f - c * e) * inv;
-    r.at(1, 0) = B * inv; r.at(1, 1) = (a * i - c * g) * inv;  r.at(1, 2) = -(a * f - c * d) * inv;
-    r.at(2, 0) = C * inv; r.at(2, 1) = -(a * h - b * g) * inv; r.at(2, 2) = (a * e - b * d) * inv;
+    r.at(0, 0) = A * inv;
+    r.at(0, 1) = -(b * i - c * h) * inv;
+    r.at(0, 2) = (b * f - c * e) * inv;
+    r.at(1, 0) = B * inv;
+    r.at(1, 1) = (a * i - c * g) * inv;
+    r.at(1, 2) = -(a * f - c * d) * inv;
+    r.at(2, 0) = C * inv;
+    r.at(2, 1) = -(a * h - b * g) * inv;
+    r.at(2, 2) = (a * e - b * d) * inv;
     const Vec3 t{at(0, 3), at(1, 3), at(2, 3)};
     const Vec3 it = r.MultiplyVector(t);
-    r.at(0, 3) = -it.x; r.at(1, 3) = -it.y; r.at(2, 3) = -it.z;
+    r.at(0, 3) = -it.x;
+    r.at(1, 3) = -it.y;
+    r.at(2, 3) = -it.z;
     return r;
 }
 

@@ -56,6 +56,8 @@ private:
 };
 
 template <class T, class U>
-bool operator==(const Handle<T>& a, const Handle<U>& b) { return a.get() == b.get(); }
+bool operator==(const Handle<T>& a, const Handle<U>& b) {
+    return a.get() == b.get();
+}
 
 }  // namespace Engine

@@ -77,7 +77,8 @@ bool IsValidUtf8(const std::string& s) {
         for (size_t k = 1; k < len; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
         const auto c1 = static_cast<unsigned char>(s[i + 1]);
-        if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
+        if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
+            (c == 0xF4 && c1 > 0x8F))
             return false;
         i += len;
     }
@@ -143,8 +144,8 @@ bool PlayerPrefs::Parse(const std::string& text, std::map<std::string, Value>& o
     const size_t tail = text.rfind("\ncrc32 ");
     if (tail == std::string::npos || tail < magic.size()) return false;
     const std::string body = text.substr(magic.size(), tail - magic.size());
-    const std::string expected = "\ncrc32 " +
-        Hex32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())))) + "\n";
+    const std::string expected =
+        "\ncrc32 " + Hex32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())))) + "\n";
     if (text.compare(tail, std::string::npos, expected) != 0) return false;
     auto json = nlohmann::json::parse(body, nullptr, false);
     if (json.is_discarded() || !json.is_object()) return false;

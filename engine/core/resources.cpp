@@ -24,7 +24,8 @@ void Resources::SetRoot(fs::path root) { State().root = std::move(root); }
 const fs::path& Resources::root() { return State().root; }
 
 bool Resources::IsSafePath(const std::string& path) {
-    if (path.empty() || path.front() == '/' || path.find('\0') != std::string::npos || path.find('\\') != std::string::npos)
+    if (path.empty() || path.front() == '/' || path.find('\0') != std::string::npos ||
+        path.find('\\') != std::string::npos)
         return false;
     for (auto& part : fs::path(path))
         if (part == "..") return false;

@@ -25,7 +25,8 @@ public:
     static const std::filesystem::path& root();
 
     // The file behind a path, trying the given extensions in order (an exact match first).
-    static std::optional<std::filesystem::path> Locate(const std::string& path, const std::vector<std::string>& extensions);
+    static std::optional<std::filesystem::path> Locate(const std::string& path,
+                                                       const std::vector<std::string>& extensions);
     // A path that tries to leave the resource root (absolute, "..") finds nothing.
     static bool IsSafePath(const std::string& path);
 
@@ -40,9 +41,8 @@ public:
     }
     template <class T>
     static void RegisterLoader(std::function<std::shared_ptr<T>(const std::string&)> loader) {
-        RegisterAny(typeid(T), [loader = std::move(loader)](const std::string& p) -> std::shared_ptr<void> {
-            return loader(p);
-        });
+        RegisterAny(typeid(T),
+                    [loader = std::move(loader)](const std::string& p) -> std::shared_ptr<void> { return loader(p); });
     }
 
 private:

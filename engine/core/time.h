@@ -7,9 +7,9 @@ namespace Engine {
 
 class Time {
 public:
-    static float deltaTime() { return float(sDelta); }             // scaled
+    static float deltaTime() { return float(sDelta); }  // scaled
     static float unscaledDeltaTime() { return float(sUnscaledDelta); }
-    static float time() { return float(sTime); }                   // scaled, since start
+    static float time() { return float(sTime); }  // scaled, since start
     static double timeAsDouble() { return sTime; }
     static float unscaledTime() { return float(sUnscaledTime); }
     static double unscaledTimeAsDouble() { return sUnscaledTime; }

@@ -23,9 +23,9 @@ public:
     Mat4 localToWorldMatrix() const;
     Mat4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
 
-    Vec3 position() const;            // world position
-    void SetPosition(Vec3 world);     // keeps the parent, moves in world space
-    Vec3 eulerAngles() const;         // sum of the Euler angles up the chain (exact for rotations about one axis)
+    Vec3 position() const;         // world position
+    void SetPosition(Vec3 world);  // keeps the parent, moves in world space
+    Vec3 eulerAngles() const;      // sum of the Euler angles up the chain (exact for rotations about one axis)
     void SetEulerAngles(Vec3 world);
     Vec3 lossyScale() const;
 

@@ -20,7 +20,8 @@ void Guarded(const char* hook, Component* c, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        Log::Error(std::string(hook) + " of " + (c->gameObject() ? c->gameObject()->path() : "?") + " failed: " + e.what());
+        Log::Error(std::string(hook) + " of " + (c->gameObject() ? c->gameObject()->path() : "?") +
+                   " failed: " + e.what());
     }
 }
 }  // namespace
@@ -258,4 +259,3 @@ void World::Reset() {
 }
 
 }  // namespace Engine
-

@@ -26,17 +26,17 @@ struct Particle {
 class ParticleSystem : public Behaviour {
 public:
     struct Settings {
-        float duration = 1;        // seconds of emission
+        float duration = 1;  // seconds of emission
         bool looping = false;
         bool playOnAwake = true;
         float startLifetime = 0.6f;
-        float startSpeed = 240;    // units per second
+        float startSpeed = 240;  // units per second
         float startSize = 14;
         Color startColor = Color::White();
-        float rateOverTime = 40;   // particles per second while emitting
-        int burst = 0;             // particles emitted at once when playing starts
+        float rateOverTime = 40;  // particles per second while emitting
+        int burst = 0;            // particles emitted at once when playing starts
         int maxParticles = 256;
-        float spreadDegrees = 360; // around +y
+        float spreadDegrees = 360;  // around +y
         Vec3 gravity{0, -400, 0};
         uint32_t seed = 1;
     };

@@ -37,7 +37,8 @@ InputState& S();
 
 void Install() {
     static const bool once = [] {
-        Frame::AddHandler(FrameStage::Input, [] { Input::BeginFrame(); }, -1000);
+        Frame::AddHandler(
+            FrameStage::Input, [] { Input::BeginFrame(); }, -1000);
         return true;
     }();
     (void)once;
@@ -158,13 +159,19 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
             int id = 0;
-            if (e.button.button == SDL_BUTTON_LEFT) id = -1;
-            else if (e.button.button == SDL_BUTTON_RIGHT) id = -2;
-            else if (e.button.button == SDL_BUTTON_MIDDLE) id = -3;
-            else break;
+            if (e.button.button == SDL_BUTTON_LEFT)
+                id = -1;
+            else if (e.button.button == SDL_BUTTON_RIGHT)
+                id = -2;
+            else if (e.button.button == SDL_BUTTON_MIDDLE)
+                id = -3;
+            else
+                break;
             const Vec2 p = FromWindow(e.button.x, e.button.y);
-            if (e.type == SDL_MOUSEBUTTONDOWN) PointerDown(p, id);
-            else PointerUp(p, id);
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                PointerDown(p, id);
+            else
+                PointerUp(p, id);
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -178,28 +185,51 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
             const Vec2 p{e.tfinger.x * float(Screen::width()), (1.0f - e.tfinger.y) * float(Screen::height())};
             const int id = FingerIndex(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (id < 0) break;
-            if (e.type == SDL_FINGERDOWN) PointerDown(p, id);
-            else if (e.type == SDL_FINGERMOTION) PointerMove(p, id);
+            if (e.type == SDL_FINGERDOWN)
+                PointerDown(p, id);
+            else if (e.type == SDL_FINGERMOTION)
+                PointerMove(p, id);
             else {
                 PointerUp(p, id);
                 s.fingers.erase(e.tfinger.fingerId);
             }
             break;
         }
-        case SDL_KEYDOWN: KeyDown(e.key.keysym.sym, e.key.repeat != 0); break;
-        case SDL_KEYUP: KeyUp(e.key.keysym.sym); break;
-        case SDL_TEXTINPUT: s.text += e.text.text; break;
-        default: break;
+        case SDL_KEYDOWN:
+            KeyDown(e.key.keysym.sym, e.key.repeat != 0);
+            break;
+        case SDL_KEYUP:
+            KeyUp(e.key.keysym.sym);
+            break;
+        case SDL_TEXTINPUT:
+            s.text += e.text.text;
+            break;
+        default:
+            break;
     }
 }
 
-void Input::SimulatePointerDown(Vec2 p, int id) { S().queue.push_back([=] { PointerDown(p, id); }); }
-void Input::SimulatePointerMove(Vec2 p, int id) { S().queue.push_back([=] { PointerMove(p, id); }); }
-void Input::SimulatePointerUp(Vec2 p, int id) { S().queue.push_back([=] { PointerUp(p, id); }); }
-void Input::SimulateKeyDown(KeyCode key) { S().queue.push_back([=] { KeyDown(int32_t(key), false); }); }
-void Input::SimulateKeyUp(KeyCode key) { S().queue.push_back([=] { KeyUp(int32_t(key)); }); }
-void Input::SimulateText(const std::string& utf8) { S().queue.push_back([=] { S().text += utf8; }); }
-void Input::SimulateScroll(float notches) { S().queue.push_back([=] { S().scroll.y += notches; }); }
+void Input::SimulatePointerDown(Vec2 p, int id) {
+    S().queue.push_back([=] { PointerDown(p, id); });
+}
+void Input::SimulatePointerMove(Vec2 p, int id) {
+    S().queue.push_back([=] { PointerMove(p, id); });
+}
+void Input::SimulatePointerUp(Vec2 p, int id) {
+    S().queue.push_back([=] { PointerUp(p, id); });
+}
+void Input::SimulateKeyDown(KeyCode key) {
+    S().queue.push_back([=] { KeyDown(int32_t(key), false); });
+}
+void Input::SimulateKeyUp(KeyCode key) {
+    S().queue.push_back([=] { KeyUp(int32_t(key)); });
+}
+void Input::SimulateText(const std::string& utf8) {
+    S().queue.push_back([=] { S().text += utf8; });
+}
+void Input::SimulateScroll(float notches) {
+    S().queue.push_back([=] { S().scroll.y += notches; });
+}
 
 Vec2 Input::mousePosition() { return S().mouse; }
 bool Input::GetMouseButton(int b) { return b >= 0 && b < 3 && S().buttons[size_t(b)]; }
@@ -231,8 +261,10 @@ float Input::GetAxisRaw(const std::string& name) {
     if (name == "Mouse ScrollWheel") return s.scroll.y * 0.1f;
     if (name == "Mouse X") return s.mouseDelta.x * 0.1f;
     if (name == "Mouse Y") return s.mouseDelta.y * 0.1f;
-    if (name == "Horizontal") return float(held(KeyCode::RightArrow, KeyCode::D)) - float(held(KeyCode::LeftArrow, KeyCode::A));
-    if (name == "Vertical") return float(held(KeyCode::UpArrow, KeyCode::W)) - float(held(KeyCode::DownArrow, KeyCode::S));
+    if (name == "Horizontal")
+        return float(held(KeyCode::RightArrow, KeyCode::D)) - float(held(KeyCode::LeftArrow, KeyCode::A));
+    if (name == "Vertical")
+        return float(held(KeyCode::UpArrow, KeyCode::W)) - float(held(KeyCode::DownArrow, KeyCode::S));
     if (s.unknownAxes.insert(name).second) Log::Error("input: no axis named \"" + name + "\"");
     return 0;
 }

@@ -38,7 +38,8 @@ FakeJavaBridge& FakeJavaBridge::Answer(const std::string& qualifiedName, const s
     return *this;
 }
 
-FakeJavaBridge& FakeJavaBridge::Throw(const std::string& qualifiedName, const std::string& method, std::string exception) {
+FakeJavaBridge& FakeJavaBridge::Throw(const std::string& qualifiedName, const std::string& method,
+                                      std::string exception) {
     AddClass(qualifiedName);
     mReplies[qualifiedName + "." + method] = Reply{std::nullopt, std::move(exception)};
     return *this;

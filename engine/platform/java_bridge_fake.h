@@ -16,7 +16,8 @@ public:
     // Adds the class too. The field holds a fresh object.
     FakeJavaBridge& AddStaticObject(const std::string& qualifiedName, const std::string& field);
     // The static method answers `value` (none: null). Adds the class too.
-    FakeJavaBridge& Answer(const std::string& qualifiedName, const std::string& method, std::optional<std::string> value);
+    FakeJavaBridge& Answer(const std::string& qualifiedName, const std::string& method,
+                           std::optional<std::string> value);
     FakeJavaBridge& Throw(const std::string& qualifiedName, const std::string& method, std::string exception);
 
     // Every request, one line each: "class C", "field C.f", "call C.m(arg, ...)"; string arguments

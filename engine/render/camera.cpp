@@ -30,14 +30,16 @@ float Camera::pixelsPerUnit() const {
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     const Vec3 eye = transform().position();
     const float ppu = pixelsPerUnit();
-    return {(world.x - eye.x) * ppu + Screen::width() / 2.0f, (world.y - eye.y) * ppu + Screen::height() / 2.0f, world.z - eye.z};
+    return {(world.x - eye.x) * ppu + Screen::width() / 2.0f, (world.y - eye.y) * ppu + Screen::height() / 2.0f,
+            world.z - eye.z};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     const Vec3 eye = transform().position();
     const float ppu = pixelsPerUnit();
     if (ppu <= 0) return eye;
-    return {(screen.x - Screen::width() / 2.0f) / ppu + eye.x, (screen.y - Screen::height() / 2.0f) / ppu + eye.y, screen.z + eye.z};
+    return {(screen.x - Screen::width() / 2.0f) / ppu + eye.x, (screen.y - Screen::height() / 2.0f) / ppu + eye.y,
+            screen.z + eye.z};
 }
 
 }  // namespace Engine

@@ -28,14 +28,16 @@ std::filesystem::path FontLibrary::Locate(const std::vector<std::filesystem::pat
     }
     std::string tried;
     for (auto& file : candidates) tried += (tried.empty() ? "" : ", ") + file.string();
-    throw FontNotFoundError(std::string("font not found: ") + kFontName + " (looked for " + (tried.empty() ? "nothing" : tried) +
-                            "); install the package " + kFontPackage + " or point ATELIER_FONT at a font with Chinese glyphs");
+    throw FontNotFoundError(std::string("font not found: ") + kFontName + " (looked for " +
+                            (tried.empty() ? "nothing" : tried) + "); install the package " + kFontPackage +
+                            " or point ATELIER_FONT at a font with Chinese glyphs");
 }
 
 FontLibrary::FontLibrary(const std::vector<std::filesystem::path>& candidates) : mFile(Locate(candidates)) {
     if (TTF_Init() != 0) throw RenderError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
     if (const char* env = std::getenv("ATELIER_FONT"); env && *env && mFile != std::filesystem::path(env))
-        Log::Warning(std::string("render: ATELIER_FONT names ") + env + ", which is not a readable file; using " + mFile.string());
+        Log::Warning(std::string("render: ATELIER_FONT names ") + env + ", which is not a readable file; using " +
+                     mFile.string());
 }
 
 FontLibrary::~FontLibrary() {

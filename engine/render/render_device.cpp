@@ -66,10 +66,12 @@ void Tint(SDL_Texture* t, Color c) {
 }
 
 // Plain copies take the renderer's fast path; rotation or mirroring the general one.
-void Copy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect* dst, double angle, const SDL_FPoint* centre,
-          SDL_RendererFlip flip) {
-    if (angle == 0 && flip == SDL_FLIP_NONE) SDL_RenderCopyF(r, t, src, dst);
-    else SDL_RenderCopyExF(r, t, src, dst, angle, centre, flip);
+void Copy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect* dst, double angle,
+          const SDL_FPoint* centre, SDL_RendererFlip flip) {
+    if (angle == 0 && flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(r, t, src, dst);
+    else
+        SDL_RenderCopyExF(r, t, src, dst, angle, centre, flip);
 }
 
 void MakeWhite(Device& d) {
@@ -84,8 +86,9 @@ void MakeWhite(Device& d) {
 void MakeRenderer(Device& d) {
     if (d.headless) {
         d.surface = SDL_CreateRGBSurfaceWithFormat(0, d.width, d.height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!d.surface) throw RenderError(std::string("render: cannot make a ") + std::to_string(d.width) + "x" +
-                                          std::to_string(d.height) + " surface: " + SDL_GetError());
+        if (!d.surface)
+            throw RenderError(std::string("render: cannot make a ") + std::to_string(d.width) + "x" +
+                              std::to_string(d.height) + " surface: " + SDL_GetError());
         d.renderer = SDL_CreateSoftwareRenderer(d.surface);
     } else {
         d.renderer = SDL_CreateRenderer(d.window, -1, 0);
@@ -135,15 +138,18 @@ void PumpEvents() {
 // negative extents come back as flips.
 SDL_Rect SourceRect(const Sprite& s, int texW, int texH, Vec4 st, SDL_RendererFlip& flip) {
     const float tw = static_cast<float>(texW), th = static_cast<float>(texH);
-    const float u0 = s.rect.x / tw, v0 = s.rect.y / th, u1 = (s.rect.x + s.rect.width) / tw, v1 = (s.rect.y + s.rect.height) / th;
+    const float u0 = s.rect.x / tw, v0 = s.rect.y / th, u1 = (s.rect.x + s.rect.width) / tw,
+                v1 = (s.rect.y + s.rect.height) / th;
     float a = u0 * st.x + st.z, b = u1 * st.x + st.z, c = v0 * st.y + st.w, e = v1 * st.y + st.w;
     int f = flip;
     if (a > b) std::swap(a, b), f ^= SDL_FLIP_HORIZONTAL;
     if (c > e) std::swap(c, e), f ^= SDL_FLIP_VERTICAL;
     flip = static_cast<SDL_RendererFlip>(f);
-    a = std::clamp(a, 0.0f, 1.0f), b = std::clamp(b, 0.0f, 1.0f), c = std::clamp(c, 0.0f, 1.0f), e = std::clamp(e, 0.0f, 1.0f);
+    a = std::clamp(a, 0.0f, 1.0f), b = std::clamp(b, 0.0f, 1.0f), c = std::clamp(c, 0.0f, 1.0f),
+    e = std::clamp(e, 0.0f, 1.0f);
     const int x = static_cast<int>(std::lround(a * tw)), y = static_cast<int>(std::lround((1 - e) * th));
-    return {x, y, std::max(1, static_cast<int>(std::lround(b * tw)) - x), std::max(1, static_cast<int>(std::lround((1 - c) * th)) - y)};
+    return {x, y, std::max(1, static_cast<int>(std::lround(b * tw)) - x),
+            std::max(1, static_cast<int>(std::lround((1 - c) * th)) - y)};
 }
 
 void DrawFrame(Device& d) {
@@ -176,8 +182,8 @@ void RenderDevice::Open(const Options& options) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw RenderError(std::string("render: cannot start SDL video (no display?): ") + SDL_GetError());
         d.videoStarted = true;
-        d.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d.width, d.height,
-                                    SDL_WINDOW_RESIZABLE);
+        d.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d.width,
+                                    d.height, SDL_WINDOW_RESIZABLE);
         if (!d.window) {
             const std::string why = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -278,8 +284,8 @@ bool RenderDevice::SavePng(const Snapshot& shot, const std::filesystem::path& fi
         return false;
     };
     if (shot.empty()) return fail("nothing was drawn");
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(shot.rgba.data()), shot.width, shot.height, 32,
-                                                        shot.width * 4, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(shot.rgba.data()), shot.width, shot.height,
+                                                        32, shot.width * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!s) return fail(SDL_GetError());
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
@@ -329,8 +335,9 @@ void RenderDevice::Draw(const DrawCommand& c) {
     SDL_FRect dst{r.x, r.y, r.width, r.height};
     const float angle = -c.rotation;
     if (c.kind == DrawCommand::Kind::Text) {
-        const auto* e = d.texts->Get(c.text, static_cast<int>(std::lround(c.fontSize)), static_cast<int>(std::lround(r.width)),
-                                     static_cast<int>(std::lround(r.height)), c.alignment);
+        const auto* e =
+            d.texts->Get(c.text, static_cast<int>(std::lround(c.fontSize)), static_cast<int>(std::lround(r.width)),
+                         static_cast<int>(std::lround(r.height)), c.alignment);
         if (!e) return;
         const int column = static_cast<int>(c.alignment) % 3, row = static_cast<int>(c.alignment) / 3;
         const float x = column == 0 ? dst.x : column == 1 ? dst.x + (dst.w - e->width) / 2 : dst.x + dst.w - e->width;
@@ -348,7 +355,8 @@ void RenderDevice::Draw(const DrawCommand& c) {
     SDL_Texture* texture = d.white;
     if (tex) {
         texture = tex->texture;
-        src = SourceRect(*c.sprite, tex->width, tex->height, {c.uvScale.x, c.uvScale.y, c.uvOffset.x, c.uvOffset.y}, flip);
+        src = SourceRect(*c.sprite, tex->width, tex->height, {c.uvScale.x, c.uvScale.y, c.uvOffset.x, c.uvOffset.y},
+                         flip);
         if (c.preserveAspect && src.w > 0 && src.h > 0) {
             const float aspect = static_cast<float>(src.w) / src.h;
             if (dst.w / dst.h > aspect) {

@@ -30,10 +30,10 @@ struct DrawCommand;
 struct WorldQuad {
     Vec3 position;
     Vec2 size;
-    float rotation = 0;                    // degrees, counter-clockwise
+    float rotation = 0;  // degrees, counter-clockwise
     Color color;
-    std::shared_ptr<Sprite> sprite;        // none: a plain colour rectangle
-    Vec4 textureST{1, 1, 0, 0};           // scale x, scale y, offset x, offset y
+    std::shared_ptr<Sprite> sprite;  // none: a plain colour rectangle
+    Vec4 textureST{1, 1, 0, 0};      // scale x, scale y, offset x, offset y
     int sortingOrder = 0;
     bool flipX = false, flipY = false;
 };

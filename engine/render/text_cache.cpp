@@ -26,13 +26,27 @@ uint32_t NextCodepoint(const std::string& s, size_t& i) {
     return cp;
 }
 
-bool IsWide(uint32_t cp) { return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF); }
+bool IsWide(uint32_t cp) {
+    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF);
+}
 
 // Closing punctuation never starts a line.
 bool NoBreakBefore(uint32_t cp) {
     switch (cp) {
-        case 0x3001: case 0x3002: case 0xFF0C: case 0xFF01: case 0xFF1F: case 0xFF1A: case 0xFF1B:
-        case 0xFF09: case 0x300D: case 0x300F: case 0x3011: case 0x201D: case 0x2019: case 0xFF0E:
+        case 0x3001:
+        case 0x3002:
+        case 0xFF0C:
+        case 0xFF01:
+        case 0xFF1F:
+        case 0xFF1A:
+        case 0xFF1B:
+        case 0xFF09:
+        case 0x300D:
+        case 0x300F:
+        case 0x3011:
+        case 0x201D:
+        case 0x2019:
+        case 0xFF0E:
             return true;
         default:
             return false;
@@ -131,7 +145,8 @@ void TextCache::EndFrame() {
     }
 }
 
-const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, int boxWidth, int boxHeight, TextAnchor alignment) {
+const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, int boxWidth, int boxHeight,
+                                       TextAnchor alignment) {
     if (text.empty() || pixelSize <= 0) return nullptr;
     const int column = static_cast<int>(alignment) % 3;  // 0 left, 1 centre, 2 right
     std::string key = text;
@@ -180,7 +195,10 @@ const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, i
         // White glyphs onto transparent white: blending keeps the coverage even where a tall line
         // reaches into the next one.
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-        SDL_Rect at{column == 0 ? 0 : column == 1 ? (width - s->w) / 2 : width - s->w, static_cast<int>(i) * skip, s->w, s->h};
+        SDL_Rect at{column == 0   ? 0
+                    : column == 1 ? (width - s->w) / 2
+                                  : width - s->w,
+                    static_cast<int>(i) * skip, s->w, s->h};
         SDL_BlitSurface(s, nullptr, block, &at);
         SDL_FreeSurface(s);
     }

@@ -40,7 +40,8 @@ const TextureCache::Entry* TextureCache::GetFile(const std::string& file) {
     }
     bool opaque = true;
     for (int y = 0; y < surface->h && opaque; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
         for (int x = 0; x < surface->w; ++x)
             if ((row[x] >> 24) != 0xFF) {
                 opaque = false;
@@ -87,7 +88,8 @@ SDL_Surface* Resample(SDL_Surface* src, int sx, int sy, int sw, int sh, int dw, 
                     const double w = wy * (std::min(x1, xx + 1.0) - std::max(x0, double(xx)));
                     const uint32_t p = px(xx, yy);
                     const double pa = (p >> 24) / 255.0;
-                    a += w * pa, r += w * pa * ((p >> 16) & 0xff), g += w * pa * ((p >> 8) & 0xff), b += w * pa * (p & 0xff);
+                    a += w * pa, r += w * pa * ((p >> 16) & 0xff), g += w * pa * ((p >> 8) & 0xff),
+                        b += w * pa * (p & 0xff);
                     total += w;
                 }
             }
@@ -104,7 +106,8 @@ SDL_Surface* Resample(SDL_Surface* src, int sx, int sy, int sw, int sh, int dw, 
 
 }  // namespace
 
-SDL_Texture* TextureCache::GetResampled(const std::string& file, int srcX, int srcY, int srcW, int srcH, int width, int height) {
+SDL_Texture* TextureCache::GetResampled(const std::string& file, int srcX, int srcY, int srcW, int srcH, int width,
+                                        int height) {
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return nullptr;
     std::string key = file;
     for (int v : {srcX, srcY, srcW, srcH, width, height}) key += '|' + std::to_string(v);

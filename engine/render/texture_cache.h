@@ -20,7 +20,7 @@ public:
     struct Entry {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
-        bool opaque = false;  // no pixel lets anything through: drawn without blending when untinted
+        bool opaque = false;            // no pixel lets anything through: drawn without blending when untinted
         SDL_Surface* pixels = nullptr;  // the decoded picture, for resampled copies
     };
 

@@ -64,8 +64,15 @@ void DrawWorld(const std::vector<ParticleSystem*>& particles, const std::map<int
         const Vec3 scale = r->transform().lossyScale();
         const Vec2 size = r->size();
         const Vec4 st = r->sharedMaterial() ? r->sharedMaterial()->GetVector("_MainTex_ST") : Vec4{1, 1, 0, 0};
-        quads.push_back({r->transform().position(), {size.x * scale.x, size.y * scale.y}, r->transform().eulerAngles().z, r->color(),
-                         r->sprite(), st, r->sortingOrder(), r->flipX(), r->flipY()});
+        quads.push_back({r->transform().position(),
+                         {size.x * scale.x, size.y * scale.y},
+                         r->transform().eulerAngles().z,
+                         r->color(),
+                         r->sprite(),
+                         st,
+                         r->sortingOrder(),
+                         r->flipX(),
+                         r->flipY()});
     }
     for (auto* system : particles)
         for (auto& p : system->particles()) quads.push_back(ParticleQuad(p));

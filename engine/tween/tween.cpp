@@ -12,16 +12,22 @@ namespace Engine {
 float Evaluate(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-        case Ease::InCubic: return t * t * t;
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case Ease::InCubic:
+            return t * t * t;
         case Ease::OutCubic: {
             const float u = 1 - t;
             return 1 - u * u * u;
         }
-        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - 4 * (1 - t) * (1 - t) * (1 - t);
+        case Ease::InOutCubic:
+            return t < 0.5f ? 4 * t * t * t : 1 - 4 * (1 - t) * (1 - t) * (1 - t);
         case Ease::OutBack: {
             constexpr float c1 = 1.70158f, c3 = c1 + 1;
             const float u = t - 1;
@@ -71,8 +77,10 @@ Running* Find(int id) {
 void Place(Running& r, Vec3 p) {
     GameObject* go = r.object.get();
     if (!go) return;
-    if (r.local) go->transform().SetLocalPosition(p);
-    else go->transform().SetPosition(p);
+    if (r.local)
+        go->transform().SetLocalPosition(p);
+    else
+        go->transform().SetPosition(p);
 }
 
 Vec3 Where(const Running& r) {

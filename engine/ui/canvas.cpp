@@ -46,9 +46,12 @@ float Canvas::scaleFactor() {
     const float sx = mReference.x > 0 ? screen.x / mReference.x : 1;
     const float sy = mReference.y > 0 ? screen.y / mReference.y : 1;
     switch (mScaleMode) {
-        case CanvasScaleMode::MatchWidth: return sx;
-        case CanvasScaleMode::MatchHeight: return sy;
-        case CanvasScaleMode::Fit: break;
+        case CanvasScaleMode::MatchWidth:
+            return sx;
+        case CanvasScaleMode::MatchHeight:
+            return sy;
+        case CanvasScaleMode::Fit:
+            break;
     }
     return std::min(sx, sy);
 }
@@ -109,7 +112,8 @@ void CollectCanvases(GameObject* go, std::vector<Canvas*>& out, bool insideCanva
 std::vector<Canvas*> Canvas::ActiveCanvasesInDrawOrder() {
     std::vector<Canvas*> out;
     for (GameObject* root : World::Get().rootObjects()) CollectCanvases(root, out, false);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
     return out;
 }
 

@@ -36,7 +36,9 @@ struct DrawCommand {
     // Where it came from (for debugging and tests).
     const GameObject* source = nullptr;
 
-    Rect TopDownRect(int screenHeight) const { return {rect.x, float(screenHeight) - rect.y - rect.height, rect.width, rect.height}; }
+    Rect TopDownRect(int screenHeight) const {
+        return {rect.x, float(screenHeight) - rect.y - rect.height, rect.width, rect.height};
+    }
 };
 
 // Walks every active canvas in draw order and calls `emit` for each visible image and text.

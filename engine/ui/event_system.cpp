@@ -137,8 +137,10 @@ void EventSystem::UpdateHover(PointerEventData& data, GameObject* newEnter) {
     for (GameObject* o = oldEnter; o && o != common; o = o->parent()) exits.emplace_back(o);
     for (GameObject* n = newEnter; n && n != common; n = n->parent()) enters.emplace_back(n);
     data.SetPointerEnter(newEnter);
-    for (auto& h : exits) ExecuteEvent<IPointerExitHandler>(h.get(), [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
-    for (auto& h : enters) ExecuteEvent<IPointerEnterHandler>(h.get(), [&](IPointerEnterHandler& x) { x.OnPointerEnter(data); });
+    for (auto& h : exits)
+        ExecuteEvent<IPointerExitHandler>(h.get(), [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
+    for (auto& h : enters)
+        ExecuteEvent<IPointerEnterHandler>(h.get(), [&](IPointerEnterHandler& x) { x.OnPointerEnter(data); });
 }
 
 void EventSystem::ProcessDown(PointerEventData& data, Vec2 position) {
@@ -173,7 +175,9 @@ void EventSystem::ProcessDown(PointerEventData& data, Vec2 position) {
     data.SetPointerPress(pressed.get());
     data.SetRawPointerPress(raw.get());
     data.SetPointerDrag(drag.get());
-    if (drag) ExecuteEvent<IInitializePotentialDragHandler>(drag.get(), [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
+    if (drag)
+        ExecuteEvent<IInitializePotentialDragHandler>(
+            drag.get(), [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
 }
 
 void EventSystem::ProcessMove(PointerEventData& data, Vec2 position) {
@@ -247,9 +251,15 @@ void EventSystem::Process() {
         auto& data = mPointers[e.pointerId];
         data.SetPointerId(e.pointerId);
         switch (e.action) {
-            case PointerAction::Down: ProcessDown(data, e.position); break;
-            case PointerAction::Move: ProcessMove(data, e.position); break;
-            case PointerAction::Up: ProcessUp(data, e.position); break;
+            case PointerAction::Down:
+                ProcessDown(data, e.position);
+                break;
+            case PointerAction::Move:
+                ProcessMove(data, e.position);
+                break;
+            case PointerAction::Up:
+                ProcessUp(data, e.position);
+                break;
         }
     }
     const Vec2 scroll = Input::mouseScrollDelta();

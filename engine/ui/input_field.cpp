@@ -70,7 +70,8 @@ void InputField::OnUpdateSelected(BaseEventData&) {
     std::string next = mText;
     bool ended = false;
     for (char c : typed) {
-        if (c == '\b') PopChar(next);
+        if (c == '\b')
+            PopChar(next);
         else if (c == '\n' || c == '\r') {
             ended = true;
             break;
@@ -82,7 +83,8 @@ void InputField::OnUpdateSelected(BaseEventData&) {
     if (ended) {
         mFocused = false;
         onEndEdit.Invoke(mText);
-        if (EventSystem::current().currentSelectedGameObject() == gameObject()) EventSystem::current().SetSelectedGameObject(nullptr);
+        if (EventSystem::current().currentSelectedGameObject() == gameObject())
+            EventSystem::current().SetSelectedGameObject(nullptr);
     }
 }
 

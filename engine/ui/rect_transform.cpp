@@ -148,7 +148,8 @@ RectTransform* GetOrAddRectTransform(GameObject* object) {
     return object->AddComponent<RectTransform>();
 }
 
-bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vec2 screen, const Camera*, Vec2& local) {
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vec2 screen, const Camera*,
+                                                              Vec2& local) {
     return rect && rect->ScreenPointToLocalPoint(screen, local);
 }
 

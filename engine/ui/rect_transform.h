@@ -27,7 +27,10 @@ public:
     Vec2 anchorMax() const { return mAnchorMax; }
     void SetAnchorMax(Vec2 v) { mAnchorMax = v; }
     // Both anchors at once (a point when they are equal).
-    void SetAnchors(Vec2 min, Vec2 max) { mAnchorMin = min; mAnchorMax = max; }
+    void SetAnchors(Vec2 min, Vec2 max) {
+        mAnchorMin = min;
+        mAnchorMax = max;
+    }
     Vec2 pivot() const { return mPivot; }
     // Moves the rectangle around the pivot, keeping the pivot where it is.
     void SetPivot(Vec2 v) { mPivot = v; }
@@ -79,7 +82,8 @@ GameObject* CreateUIObject(std::string name, GameObject* parent, Vec2 anchoredPo
 RectTransform* GetOrAddRectTransform(GameObject* object);
 
 struct RectTransformUtility {
-    static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vec2 screen, const Camera* camera, Vec2& local);
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vec2 screen, const Camera* camera,
+                                                   Vec2& local);
     static bool RectangleContainsScreenPoint(const RectTransform* rect, Vec2 screen, const Camera* camera = nullptr);
     static Vec2 WorldToScreenPoint(const Camera* camera, Vec3 world);
 };

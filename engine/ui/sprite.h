@@ -11,11 +11,11 @@
 namespace Engine {
 
 struct Sprite {
-    std::string path;          // resource path without extension
-    std::string file;          // the PNG on disk
-    int textureWidth = 0;      // the whole picture, in pixels
+    std::string path;      // resource path without extension
+    std::string file;      // the PNG on disk
+    int textureWidth = 0;  // the whole picture, in pixels
     int textureHeight = 0;
-    Rect rect;                 // the part shown, in pixels from the lower-left corner
+    Rect rect;  // the part shown, in pixels from the lower-left corner
 
     Vec2 size() const { return {rect.width, rect.height}; }
 

@@ -24,7 +24,8 @@ std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes) {
     SDL_LockSurface(rgba);
     const auto* src = static_cast<const uint8_t*>(rgba->pixels);
     const size_t row = size_t(rgba->w) * 4;
-    for (int y = 0; y < rgba->h; ++y) std::memcpy(picture.rgba.data() + row * size_t(y), src + size_t(rgba->pitch) * size_t(y), row);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(picture.rgba.data() + row * size_t(y), src + size_t(rgba->pitch) * size_t(y), row);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return picture;

@@ -6,7 +6,7 @@
 
 struct MakeOverConfig {
     std::string name;
-    int id = 0;  // equals the element id that unlocks it
+    int id = 0;        // equals the element id that unlocks it
     std::string type;  // "hair", "up", "down" or "shoes"
     std::string path;  // below the character's root, '/'-separated
     std::string icon;

@@ -32,7 +32,8 @@ void WardrobeController::UpdateList() {
         auto* rect = Engine::GetOrAddRectTransform(copy);
         const int columns = Columns > 0 ? Columns : 1;
         rect->SetAnchors({0, 1}, {0, 1});
-        rect->SetAnchoredPosition({CellSize.x * (float(index % columns) + 0.5f), -CellSize.y * (float(index / columns) + 0.5f)});
+        rect->SetAnchoredPosition(
+            {CellSize.x * (float(index % columns) + 0.5f), -CellSize.y * (float(index / columns) + 0.5f)});
         ++index;
     }
 }

@@ -21,7 +21,7 @@ bool Dragable::BoardPoint(const PointerEventData& e, Vec2& point) const {
     if (!container) return false;
     Vec2 local;
     if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(container, e.position(), e.pressEventCamera(),
-                                                                         local))
+                                                                          local))
         return false;
     // Local points count from the pivot; the board counts from its lower-left corner.
     Engine::Rect r = container->rect();

@@ -10,7 +10,9 @@ public:
     void Start() override;
     void OnDrag(Engine::GameObject* go, Engine::PointerEventData& e);
     void OnEndDrag(Engine::GameObject* go, Engine::PointerEventData& e);
-    void SetDragEndCallback(Callback<Engine::GameObject*, Engine::Vec2> callback) { mReleaseCallback = std::move(callback); }
+    void SetDragEndCallback(Callback<Engine::GameObject*, Engine::Vec2> callback) {
+        mReleaseCallback = std::move(callback);
+    }
 
 private:
     // The pointer in the board container's space (origin at its lower-left corner).

@@ -16,7 +16,6 @@ CellPos ReadCellPos(const Json& value, const std::string& where) {
     return pos;
 }
 
-
 }  // namespace
 
 bool ReadConfigs(const std::string& text, Configs& out, std::string& error) {

@@ -91,7 +91,8 @@ void ElementModel::LoadSpreaders() {
     std::string text, error;
     SpreaderJsonArray spreaders;
     if (!LoadPackaged(kSpreaderPath, text, error)) return ReportDataError(error);
-    if (!ReadSpreaderJsonArray(text, spreaders, error)) return ReportDataError(std::string(kSpreaderPath) + ": " + error);
+    if (!ReadSpreaderJsonArray(text, spreaders, error))
+        return ReportDataError(std::string(kSpreaderPath) + ": " + error);
     for (auto& s : spreaders.spreaders) {
         int id = s.id;
         mSpreaderConfig[id] = std::move(s);

@@ -9,8 +9,8 @@ using Engine::GameObject;
 using Engine::PointerEventData;
 
 void ElementView::Start() {
-    Common::Event::EventTriggerManager::SetClickHandler(gameObject(),
-                                                        [this](GameObject* go, PointerEventData& e) { OnClick(go, e); });
+    Common::Event::EventTriggerManager::SetClickHandler(
+        gameObject(), [this](GameObject* go, PointerEventData& e) { OnClick(go, e); });
 }
 
 void ElementView::Init(ElementDataPtr data) {

@@ -110,8 +110,8 @@ void ElementsController::OnElementDragEnd(GameObject* go, Vec2 pos) {
                 SelectElement(merged);
                 PlayGameSound(Common::UI::GameSounds::kMerge);
             } else {
-                Common::Base::GLogger::LogError("game", "merge result " + std::to_string(mergeId) +
-                                                            " is not in the catalogue");
+                Common::Base::GLogger::LogError("game",
+                                                "merge result " + std::to_string(mergeId) + " is not in the catalogue");
             }
             return;
         }

@@ -1,8 +1,8 @@
 #include "game/merge/player_model.h"
 
+#include "common/base/common_event_type.h"
 #include "common/base/local_data_manager.h"
 #include "common/base/messenger.h"
-#include "common/base/common_event_type.h"
 
 using Common::Base::LocalDataManager;
 using Common::Event::Messenger;

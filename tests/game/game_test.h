@@ -26,7 +26,8 @@ public:
         namespace fs = std::filesystem;
         fs::create_directories(mRoot / "Configs");
         for (auto& entry : fs::directory_iterator(fs::path(ATELIER_RESOURCES_DIR) / "Configs"))
-            fs::copy_file(entry.path(), mRoot / "Configs" / entry.path().filename(), fs::copy_options::overwrite_existing);
+            fs::copy_file(entry.path(), mRoot / "Configs" / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
         Engine::Resources::SetRoot(mRoot);
     }
     ~ConfigRoot() { Engine::Resources::SetRoot(ATELIER_RESOURCES_DIR); }

@@ -1,6 +1,6 @@
 // The development server over real HTTP on loopback.
-#include <httplib.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <nlohmann/json.hpp>
 
@@ -92,8 +92,16 @@ TEST_F(DevServerTest, SameDeviceKeepsItsAccountAndOnlyTheNewestTokenWorks) {
 TEST_F(DevServerTest, RequestsWithoutValidCredentialsAreRefused) {
     const auto [user, token] = Login();
     const std::vector<std::string> refused = {
-        "", "token ", "token unknown", "token " + token + "x", "Token " + token, "{}", R"({"device_id":5})",
-        R"({"device_id":""})", "not json", "[1,2]",
+        "",
+        "token ",
+        "token unknown",
+        "token " + token + "x",
+        "Token " + token,
+        "{}",
+        R"({"device_id":5})",
+        R"({"device_id":""})",
+        "not json",
+        "[1,2]",
     };
     for (const auto& au : refused) {
         auto res = PostGame(au, R"({"cmd":"buy"})");
@@ -133,8 +141,9 @@ TEST_F(DevServerTest, MessagesSentAtOnceByManyClientsAreAllStoredOnce) {
         clients.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", mServer->port());
             for (int i = 0; i < kEach; ++i) {
-                auto res = client.Post("/game", {{"au", "token " + token}, {"CacheState", "1"}},
-                                       json({{"cmd", "save"}, {"n", c * kEach + i}}).dump(), "application/octect-stream");
+                auto res =
+                    client.Post("/game", {{"au", "token " + token}, {"CacheState", "1"}},
+                                json({{"cmd", "save"}, {"n", c * kEach + i}}).dump(), "application/octect-stream");
                 if (res && res->status == 200) ++answered;
             }
         });
@@ -142,7 +151,8 @@ TEST_F(DevServerTest, MessagesSentAtOnceByManyClientsAreAllStoredOnce) {
     for (auto& t : clients) t.join();
     EXPECT_EQ(answered, kClients * kEach);
     std::set<int> stored;
-    for (const auto& m : mServer->accounts().Messages(std::stoll(user))) stored.insert(json::parse(m.body)["n"].get<int>());
+    for (const auto& m : mServer->accounts().Messages(std::stoll(user)))
+        stored.insert(json::parse(m.body)["n"].get<int>());
     EXPECT_EQ(stored.size(), size_t(kClients * kEach));
     EXPECT_EQ(mServer->accounts().Messages(std::stoll(user)).size(), size_t(kClients * kEach));
 }
@@ -249,8 +259,12 @@ TEST_F(DevServerTest, VersionAnswerFollowsTheClientVersion) {
         std::string query;
         int e;
     };
-    for (const Case& c : std::vector<Case>{{"v=1.1.9&c=test", -1}, {"v=1.2.0&c=test", 0}, {"v=1.10.0&c=test", 0},
-                                           {"v=0.9.99&c=test", -1}, {"v=1.2&c=test", 1}, {"v=a.b.c&c=test", 1},
+    for (const Case& c : std::vector<Case>{{"v=1.1.9&c=test", -1},
+                                           {"v=1.2.0&c=test", 0},
+                                           {"v=1.10.0&c=test", 0},
+                                           {"v=0.9.99&c=test", -1},
+                                           {"v=1.2&c=test", 1},
+                                           {"v=a.b.c&c=test", 1},
                                            {"c=test", 1}}) {
         auto res = mClient->Get("/version?" + c.query);
         ASSERT_TRUE(res) << c.query;
@@ -291,8 +305,11 @@ TEST_F(DevServerTest, FaultsShowAsAClientWouldMeetThem) {
         Fault fault;
         int status;  // 0: the transfer itself fails
     };
-    for (const Case& c : std::vector<Case>{{Fault::Unauthorized, 401}, {Fault::ServerError, 500},
-                                           {Fault::Garbage, 200}, {Fault::Truncated, 0}, {Fault::Slow, 200}}) {
+    for (const Case& c : std::vector<Case>{{Fault::Unauthorized, 401},
+                                           {Fault::ServerError, 500},
+                                           {Fault::Garbage, 200},
+                                           {Fault::Truncated, 0},
+                                           {Fault::Slow, 200}}) {
         mServer->SetFault("/version", c.fault, std::chrono::milliseconds(50));
         httplib::Client client("127.0.0.1", mServer->port());
         client.set_read_timeout(5, 0);
@@ -313,8 +330,8 @@ TEST_F(DevServerTest, FaultsShowAsAClientWouldMeetThem) {
 TEST_F(DevServerTest, RecordsWhatItWasSent) {
     const auto [user, token] = Login();
     mServer->ClearRequests();
-    httplib::Headers headers{{"CacheState", "1"}, {"dinfo", R"({"czone":"8"})"}, {"au", "token " + token},
-                             {"uinfo", R"({"user_id":null})"}};
+    httplib::Headers headers{
+        {"CacheState", "1"}, {"dinfo", R"({"czone":"8"})"}, {"au", "token " + token}, {"uinfo", R"({"user_id":null})"}};
     ASSERT_TRUE(mClient->Post("/game", headers, R"({"cmd":"x"})", "application/octect-stream"));
     const auto recorded = mServer->requests("/game");
     ASSERT_EQ(recorded.size(), 1u);

@@ -1,6 +1,6 @@
 // atelier-server as its own process: it prints its address, serves, and stops on SIGTERM.
-#include <httplib.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -11,8 +11,8 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
-    mPath = fs::temp_directory_path() /
-            ("atelier-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    mPath =
+        fs::temp_directory_path() / ("atelier-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(mPath);
     fs::create_directories(mPath);
 }

@@ -46,7 +46,8 @@ Catalogue ReadCatalogue(const std::filesystem::path& resources) {
     std::map<int, ElementEntry> elements;
     std::vector<int> order;
     json j;
-    if (ReadJson(resources / "Configs" / "configs.json", j, cat.problems) && j.contains("elements") && j["elements"].is_array()) {
+    if (ReadJson(resources / "Configs" / "configs.json", j, cat.problems) && j.contains("elements") &&
+        j["elements"].is_array()) {
         for (auto& e : j["elements"]) {
             if (!e.is_object()) continue;
             ElementEntry entry{Get(e, "id", 0), Get(e, "next", -1), Get(e, "level", 0), Get<std::string>(e, "name", ""),
@@ -58,7 +59,8 @@ Catalogue ReadCatalogue(const std::filesystem::path& resources) {
 
     std::map<int, std::map<int, int>> spreaderWeights;  // generator id -> output id -> weight
     std::vector<int> spreaderOrder;
-    if (ReadJson(resources / "Configs" / "spreader.json", j, cat.problems) && j.contains("spreaders") && j["spreaders"].is_array()) {
+    if (ReadJson(resources / "Configs" / "spreader.json", j, cat.problems) && j.contains("spreaders") &&
+        j["spreaders"].is_array()) {
         for (auto& s : j["spreaders"]) {
             if (!s.is_object()) continue;
             const int id = Get(s, "id", 0);
@@ -106,12 +108,18 @@ Catalogue ReadCatalogue(const std::filesystem::path& resources) {
         cat.generators.push_back({elements[id], best == -1 ? -1 : chainOf[best]});
     }
 
-    if (ReadJson(resources / "Configs" / "configs_makeover.json", j, cat.problems) && j.contains("makeover") && j["makeover"].is_array()) {
+    if (ReadJson(resources / "Configs" / "configs_makeover.json", j, cat.problems) && j.contains("makeover") &&
+        j["makeover"].is_array()) {
         std::map<std::string, int> perPart;
         for (auto& m : j["makeover"]) {
             if (!m.is_object()) continue;
-            ClothingEntry c{Get(m, "id", 0), Get<std::string>(m, "name", ""), Get<std::string>(m, "type", ""),
-                            Get<std::string>(m, "path", ""), Get<std::string>(m, "icon", ""), -1, 0};
+            ClothingEntry c{Get(m, "id", 0),
+                            Get<std::string>(m, "name", ""),
+                            Get<std::string>(m, "type", ""),
+                            Get<std::string>(m, "path", ""),
+                            Get<std::string>(m, "icon", ""),
+                            -1,
+                            0};
             if (chainOf.count(c.id)) c.chain = chainOf[c.id];
             c.variant = perPart[c.type]++;
             cat.clothing.push_back(std::move(c));

@@ -32,8 +32,8 @@ struct ClothingEntry {
     std::string type;  // "hair", "up", "down", "shoes"
     std::string path;
     std::string icon;
-    int chain = -1;    // index of the chain whose last element unlocks it, or -1
-    int variant = 0;   // its place among the items of its part
+    int chain = -1;   // index of the chain whose last element unlocks it, or -1
+    int variant = 0;  // its place among the items of its part
 };
 
 struct Catalogue {

@@ -25,9 +25,7 @@ constexpr std::array<uint32_t, 6> kClothColours = {0x90CAF9, 0xF8BBD0, 0xA5D6A7,
 constexpr std::array<uint32_t, 6> kBottomColours = {0x4DB6AC, 0x455A64, 0x8D6E63, 0x00897B, 0x6A1B9A, 0xC62828};
 constexpr std::array<uint32_t, 6> kShoeColours = {0x81D4FA, 0x4E342E, 0xC2185B, 0x37474F, 0xFFB300, 0x1565C0};
 
-Shape Torso() {
-    return SmoothPolygon({{150, 238}, {250, 238}, {260, 300}, {246, 420}, {154, 420}, {140, 300}});
-}
+Shape Torso() { return SmoothPolygon({{150, 238}, {250, 238}, {260, 300}, {246, 420}, {154, 420}, {140, 300}}); }
 
 void DrawHair(Image& img, int variant, Rgba c) {
     const Rgba line = LineOf(c);
@@ -44,7 +42,8 @@ void DrawHair(Image& img, int variant, Rgba c) {
             hair = Union(Union(std::move(cap), Capsule({262, 112}, {292, 300}, 24)), RoundRect(136, 130, 160, 200, 12));
             break;
         case 3:  // bun
-            hair = Union(Union(std::move(cap), Circle({kMid, 70}, 34)), MirrorX(RoundRect(138, 130, 160, 196, 11), kMid));
+            hair =
+                Union(Union(std::move(cap), Circle({kMid, 70}, 34)), MirrorX(RoundRect(138, 130, 160, 196, 11), kMid));
             break;
         case 4:  // twin tails
             hair = Union(std::move(cap), MirrorX(Ellipse({124, 220}, 26, 82), kMid));
@@ -65,9 +64,12 @@ void DrawTop(Image& img, int variant, Rgba c) {
     const Rgba line = LineOf(c);
     const int v = variant % 5;
     Shape body = Offset(Torso(), 5);
-    if (v == 0) body = Union(std::move(body), MirrorX(Capsule({150, 254}, {132, 320}, 22), kMid));   // t-shirt
-    if (v == 1 || v == 2 || v == 4) body = Union(std::move(body), MirrorX(Capsule({148, 254}, {119, 412}, v == 2 ? 21 : 18), kMid));
-    if (v == 3) body = Union(Intersect(std::move(body), RoundRect(120, 262, 280, 440, 0)), MirrorX(Capsule({168, 236}, {172, 270}, 6), kMid));
+    if (v == 0) body = Union(std::move(body), MirrorX(Capsule({150, 254}, {132, 320}, 22), kMid));  // t-shirt
+    if (v == 1 || v == 2 || v == 4)
+        body = Union(std::move(body), MirrorX(Capsule({148, 254}, {119, 412}, v == 2 ? 21 : 18), kMid));
+    if (v == 3)
+        body = Union(Intersect(std::move(body), RoundRect(120, 262, 280, 440, 0)),
+                     MirrorX(Capsule({168, 236}, {172, 270}, 6), kMid));
     body = Subtract(std::move(body), Ellipse({kMid, 234}, 24, 18));
     img.FillOutlined(body, Cloth(c, 230, 440), line, kLine);
     switch (v) {
@@ -75,7 +77,8 @@ void DrawTop(Image& img, int variant, Rgba c) {
             img.Fill(Intersect(Offset(Torso(), 4), RoundRect(120, 300, 280, 322, 0)), Solid(Lighten(c, 0.55f)));
             break;
         case 1:  // blouse: collar and buttons
-            img.FillOutlined(MirrorX(Polygon({{kMid, 250}, {176, 236}, {168, 262}}), kMid), Solid(Hex(0xFFFFFF)), line, 1.5f);
+            img.FillOutlined(MirrorX(Polygon({{kMid, 250}, {176, 236}, {168, 262}}), kMid), Solid(Hex(0xFFFFFF)), line,
+                             1.5f);
             for (int i = 0; i < 4; ++i) img.Fill(Circle({kMid, 282.0f + i * 36}, 4.5f), Solid(Lighten(c, 0.7f)));
             break;
         case 2:  // sweater: ribbed hem and cuffs, a heart on the front
@@ -90,7 +93,8 @@ void DrawTop(Image& img, int variant, Rgba c) {
         default:  // jacket over a white shirt, open in front
             img.Fill(Polygon({{186, 242}, {214, 242}, {208, 430}, {192, 430}}), Solid(Hex(0xFAFAFA)));
             img.Stroke(Polygon({{186, 242}, {214, 242}, {208, 430}, {192, 430}}), line, 1.5f);
-            img.FillOutlined(MirrorX(Polygon({{186, 242}, {166, 250}, {182, 300}}), kMid), Solid(Darken(c, 0.15f)), line, 1.5f);
+            img.FillOutlined(MirrorX(Polygon({{186, 242}, {166, 250}, {182, 300}}), kMid), Solid(Darken(c, 0.15f)),
+                             line, 1.5f);
     }
 }
 
@@ -102,7 +106,8 @@ void DrawBottom(Image& img, int variant, Rgba c) {
         Shape skirt = Offset(Polygon({{160, 406}, {240, 406}, {240 + flare, hem}, {160 - flare, hem}}), 5);
         img.FillOutlined(skirt, Cloth(c, 400, hem), line, kLine);
         for (int i = -2; i <= 2; ++i)
-            img.Fill(Capsule({kMid + i * 18.0f, 430}, {kMid + i * (18.0f + flare / 3), hem - 8}, 1.6f), Solid(WithAlpha(line, 0.45f)));
+            img.Fill(Capsule({kMid + i * 18.0f, 430}, {kMid + i * (18.0f + flare / 3), hem - 8}, 1.6f),
+                     Solid(WithAlpha(line, 0.45f)));
         img.Fill(RoundRect(154, 400, 246, 422, 8), Solid(Darken(c, 0.2f)));
         return;
     }
@@ -118,14 +123,16 @@ void DrawShoes(Image& img, int variant, Rgba c) {
     const Rgba line = LineOf(c);
     const int v = variant % 4;
     Shape shoe = Circle({0, 0}, 0);
-    if (v == 0) shoe = MirrorX(Union(Ellipse({174, 738}, 31, 18), RoundRect(154, 712, 196, 740, 12)), kMid);   // sneakers
-    if (v == 1) shoe = MirrorX(Union(Ellipse({174, 740}, 30, 16), RoundRect(156, 626, 199, 740, 15)), kMid);   // boots
-    if (v == 2) shoe = MirrorX(Union(Ellipse({172, 736}, 27, 14), RoundRect(186, 738, 196, 760, 3)), kMid);    // heels
-    if (v == 3) shoe = MirrorX(Ellipse({174, 740}, 29, 15), kMid);                                              // flats
+    if (v == 0)
+        shoe = MirrorX(Union(Ellipse({174, 738}, 31, 18), RoundRect(154, 712, 196, 740, 12)), kMid);  // sneakers
+    if (v == 1) shoe = MirrorX(Union(Ellipse({174, 740}, 30, 16), RoundRect(156, 626, 199, 740, 15)), kMid);  // boots
+    if (v == 2) shoe = MirrorX(Union(Ellipse({172, 736}, 27, 14), RoundRect(186, 738, 196, 760, 3)), kMid);   // heels
+    if (v == 3) shoe = MirrorX(Ellipse({174, 740}, 29, 15), kMid);                                            // flats
     img.FillOutlined(shoe, Cloth(c, 620, 760), line, kLine);
     if (v == 0) {
         img.Fill(MirrorX(RoundRect(142, 744, 206, 756, 6), kMid), Solid(Hex(0xFFFFFF)));
-        for (int i = 0; i < 3; ++i) img.Fill(MirrorX(Capsule({166, 718.0f + i * 7}, {186, 718.0f + i * 7}, 1.6f), kMid), Solid(line));
+        for (int i = 0; i < 3; ++i)
+            img.Fill(MirrorX(Capsule({166, 718.0f + i * 7}, {186, 718.0f + i * 7}, 1.6f), kMid), Solid(line));
     }
     if (v == 1) img.Fill(MirrorX(RoundRect(156, 626, 199, 642, 8), kMid), Solid(Lighten(c, 0.35f)));
     if (v == 3) img.Fill(MirrorX(Circle({168, 732}, 6), kMid), Solid(Lighten(c, 0.6f)));
@@ -138,11 +145,12 @@ struct StyleWord {
 };
 // The item's name picks its cut where it says one; otherwise its place in the catalogue does.
 constexpr std::array<StyleWord, 24> kStyleWords = {{
-    {"hair", "wave", 5},   {"hair", "curl", 5},     {"hair", "long", 0},   {"hair", "straight", 0},    {"hair", "bob", 1},
-    {"hair", "pony", 2},   {"hair", "bun", 3},      {"hair", "twin", 4},   {"up", "tee", 0},       {"up", "t-shirt", 0},
-    {"up", "blouse", 1},   {"up", "shirt", 1},      {"up", "sweater", 2},  {"up", "knit", 2},      {"up", "cami", 3},
-    {"up", "jacket", 4},   {"down", "shorts", 2},   {"down", "jean", 1},   {"down", "trouser", 1}, {"down", "long skirt", 3},
-    {"down", "skirt", 0},  {"shoes", "sneaker", 0}, {"shoes", "boot", 1},  {"shoes", "flat", 3},
+    {"hair", "wave", 5},   {"hair", "curl", 5},     {"hair", "long", 0},    {"hair", "straight", 0},
+    {"hair", "bob", 1},    {"hair", "pony", 2},     {"hair", "bun", 3},     {"hair", "twin", 4},
+    {"up", "tee", 0},      {"up", "t-shirt", 0},    {"up", "blouse", 1},    {"up", "shirt", 1},
+    {"up", "sweater", 2},  {"up", "knit", 2},       {"up", "cami", 3},      {"up", "jacket", 4},
+    {"down", "shorts", 2}, {"down", "jean", 1},     {"down", "trouser", 1}, {"down", "long skirt", 3},
+    {"down", "skirt", 0},  {"shoes", "sneaker", 0}, {"shoes", "boot", 1},   {"shoes", "flat", 3},
 }};
 
 int StyleOf(const ClothingEntry& item) {
@@ -156,10 +164,14 @@ int StyleOf(const ClothingEntry& item) {
 
 void DrawItem(Image& img, const ClothingEntry& item, Rgba colour) {
     const int style = StyleOf(item);
-    if (item.type == "hair") DrawHair(img, style, colour);
-    else if (item.type == "up") DrawTop(img, style, colour);
-    else if (item.type == "down") DrawBottom(img, style, colour);
-    else DrawShoes(img, style, colour);
+    if (item.type == "hair")
+        DrawHair(img, style, colour);
+    else if (item.type == "up")
+        DrawTop(img, style, colour);
+    else if (item.type == "down")
+        DrawBottom(img, style, colour);
+    else
+        DrawShoes(img, style, colour);
 }
 
 // Where each part sits on the character frame, for framing it on an icon.
@@ -195,8 +207,8 @@ Image DrawCharacterBody() {
     body = Union(std::move(body), RoundRect(156, 400, 244, 482, 30));
     img.FillOutlined(body, Linear({kMid, 200}, kSkin, {kMid, 760}, kSkinShade), kSkinLine, kLine);
     const P head{kMid, 148};
-    img.FillOutlined(Union(Circle(head, 58), MirrorX(Ellipse({142, 156}, 9, 13), kMid)), Radial({186, 130}, 80, kSkin, kSkinShade),
-                     kSkinLine, kLine);
+    img.FillOutlined(Union(Circle(head, 58), MirrorX(Ellipse({142, 156}, 9, 13), kMid)),
+                     Radial({186, 130}, 80, kSkin, kSkinShade), kSkinLine, kLine);
     // The face: eyes with a catch light, brows, blush and a smile.
     img.Fill(MirrorX(Ellipse({180, 156}, 7.5f, 10.5f), kMid), Solid(Hex(0x3E2723)));
     img.Fill(MirrorX(Circle({182.5f, 152}, 3), kMid), Solid(Hex(0xFFFFFF)));

@@ -28,7 +28,8 @@ constexpr std::array<FamilyColour, 11> kFamilies = {{
     {0x9A6B4B, "leather buckle strap hide"},
     {0xC0CA33, "lime"},
 }};
-constexpr std::array<const char*, 9> kDefaultMotifs = {"heart", "gem", "star", "leaf", "bottle", "flower", "button", "bow", "yarn"};
+constexpr std::array<const char*, 9> kDefaultMotifs = {"heart",  "gem",    "star", "leaf", "bottle",
+                                                       "flower", "button", "bow",  "yarn"};
 
 struct Keyword {
     const char* word;
@@ -36,12 +37,12 @@ struct Keyword {
 };
 // First match wins, over the names of the whole chain.
 constexpr std::array<Keyword, 30> kKeywords = {{
-    {"ribbon", "bow"},  {"bow", "bow"},        {"lace", "shoe"},     {"sole", "shoe"},     {"shoe", "shoe"},
-    {"buckle", "buckle"}, {"strap", "buckle"}, {"denim", "fabric"},  {"fabric", "fabric"}, {"cloth", "fabric"},
-    {"thread", "spool"}, {"spool", "spool"},   {"button", "button"}, {"yarn", "yarn"},     {"wool", "yarn"},
-    {"pin", "flower"},  {"comb", "flower"},    {"flower", "flower"}, {"rose", "flower"},   {"heart", "heart"},
-    {"gem", "gem"},     {"jewel", "gem"},      {"diamond", "gem"},   {"crystal", "gem"},   {"star", "star"},
-    {"leaf", "leaf"},   {"perfume", "bottle"}, {"bottle", "bottle"}, {"potion", "bottle"}, {"love", "heart"},
+    {"ribbon", "bow"},    {"bow", "bow"},        {"lace", "shoe"},     {"sole", "shoe"},     {"shoe", "shoe"},
+    {"buckle", "buckle"}, {"strap", "buckle"},   {"denim", "fabric"},  {"fabric", "fabric"}, {"cloth", "fabric"},
+    {"thread", "spool"},  {"spool", "spool"},    {"button", "button"}, {"yarn", "yarn"},     {"wool", "yarn"},
+    {"pin", "flower"},    {"comb", "flower"},    {"flower", "flower"}, {"rose", "flower"},   {"heart", "heart"},
+    {"gem", "gem"},       {"jewel", "gem"},      {"diamond", "gem"},   {"crystal", "gem"},   {"star", "star"},
+    {"leaf", "leaf"},     {"perfume", "bottle"}, {"bottle", "bottle"}, {"potion", "bottle"}, {"love", "heart"},
 }};
 
 std::string Lower(std::string s) {
@@ -52,24 +53,27 @@ std::string Lower(std::string s) {
 const Rgba kGold = Hex(0xFFC83D);
 const Rgba kGoldDark = Hex(0xB8860B);
 
-Paint BodyPaint(const Family& f, P c, float r) {
-    return Linear({c.x, c.y - r}, f.light, {c.x, c.y + r}, f.dark);
-}
+Paint BodyPaint(const Family& f, P c, float r) { return Linear({c.x, c.y - r}, f.light, {c.x, c.y + r}, f.dark); }
 
-void Sparkle(Image& img, P c, float r, Rgba colour) {
-    img.Fill(Star(c, r, r * 0.28f, 4), Solid(colour));
-}
+void Sparkle(Image& img, P c, float r, Rgba colour) { img.Fill(Star(c, r, r * 0.28f, 4), Solid(colour)); }
 
 // The motif's outline, centred on `c`, about `r` in radius.
 Shape MotifShape(const std::string& motif, P c, float r) {
     if (motif == "heart") return Heart({c.x, c.y + r * 0.05f}, r);
     if (motif == "gem")
-        return Polygon({{c.x - r * 0.95f, c.y - r * 0.3f}, {c.x - r * 0.55f, c.y - r * 0.8f}, {c.x + r * 0.55f, c.y - r * 0.8f},
-                        {c.x + r * 0.95f, c.y - r * 0.3f}, {c.x, c.y + r * 0.95f}});
+        return Polygon({{c.x - r * 0.95f, c.y - r * 0.3f},
+                        {c.x - r * 0.55f, c.y - r * 0.8f},
+                        {c.x + r * 0.55f, c.y - r * 0.8f},
+                        {c.x + r * 0.95f, c.y - r * 0.3f},
+                        {c.x, c.y + r * 0.95f}});
     if (motif == "star") return Offset(Star(c, r * 0.92f, r * 0.45f, 5), r * 0.06f);
     if (motif == "leaf")
-        return SmoothPolygon({{c.x, c.y - r}, {c.x + r * 0.62f, c.y - r * 0.3f}, {c.x + r * 0.5f, c.y + r * 0.5f},
-                              {c.x, c.y + r * 0.95f}, {c.x - r * 0.5f, c.y + r * 0.5f}, {c.x - r * 0.62f, c.y - r * 0.3f}});
+        return SmoothPolygon({{c.x, c.y - r},
+                              {c.x + r * 0.62f, c.y - r * 0.3f},
+                              {c.x + r * 0.5f, c.y + r * 0.5f},
+                              {c.x, c.y + r * 0.95f},
+                              {c.x - r * 0.5f, c.y + r * 0.5f},
+                              {c.x - r * 0.62f, c.y - r * 0.3f}});
     if (motif == "bottle")
         return Union(Union(RoundRect(c.x - r * 0.62f, c.y - r * 0.25f, c.x + r * 0.62f, c.y + r * 0.95f, r * 0.3f),
                            RoundRect(c.x - r * 0.2f, c.y - r * 0.6f, c.x + r * 0.2f, c.y - r * 0.1f, r * 0.05f)),
@@ -84,24 +88,35 @@ Shape MotifShape(const std::string& motif, P c, float r) {
     }
     if (motif == "button") return Circle(c, r * 0.9f);
     if (motif == "spool")
-        return Union(MirrorX(RoundRect(c.x - r * 0.8f, c.y - r * 0.92f, c.x + r * 0.8f, c.y - r * 0.62f, r * 0.12f), c.x),
-                     Union(RoundRect(c.x - r * 0.8f, c.y + r * 0.62f, c.x + r * 0.8f, c.y + r * 0.92f, r * 0.12f),
-                           RoundRect(c.x - r * 0.56f, c.y - r * 0.7f, c.x + r * 0.56f, c.y + r * 0.7f, r * 0.08f)));
+        return Union(
+            MirrorX(RoundRect(c.x - r * 0.8f, c.y - r * 0.92f, c.x + r * 0.8f, c.y - r * 0.62f, r * 0.12f), c.x),
+            Union(RoundRect(c.x - r * 0.8f, c.y + r * 0.62f, c.x + r * 0.8f, c.y + r * 0.92f, r * 0.12f),
+                  RoundRect(c.x - r * 0.56f, c.y - r * 0.7f, c.x + r * 0.56f, c.y + r * 0.7f, r * 0.08f)));
     if (motif == "fabric")
-        return Union(Rotate(RoundRect(c.x - r * 0.95f, c.y - r * 0.5f, c.x + r * 0.8f, c.y + r * 0.55f, r * 0.22f), c, 14),
-                     Ellipse({c.x + r * 0.72f, c.y - r * 0.2f}, r * 0.26f, r * 0.56f));
+        return Union(
+            Rotate(RoundRect(c.x - r * 0.95f, c.y - r * 0.5f, c.x + r * 0.8f, c.y + r * 0.55f, r * 0.22f), c, 14),
+            Ellipse({c.x + r * 0.72f, c.y - r * 0.2f}, r * 0.26f, r * 0.56f));
     if (motif == "shoe")
-        return SmoothPolygon({{c.x - r * 0.92f, c.y + r * 0.45f}, {c.x - r * 0.78f, c.y - r * 0.5f}, {c.x - r * 0.25f, c.y - r * 0.42f},
-                              {c.x + r * 0.25f, c.y - r * 0.02f}, {c.x + r * 0.92f, c.y + r * 0.22f}, {c.x + r * 0.95f, c.y + r * 0.62f},
+        return SmoothPolygon({{c.x - r * 0.92f, c.y + r * 0.45f},
+                              {c.x - r * 0.78f, c.y - r * 0.5f},
+                              {c.x - r * 0.25f, c.y - r * 0.42f},
+                              {c.x + r * 0.25f, c.y - r * 0.02f},
+                              {c.x + r * 0.92f, c.y + r * 0.22f},
+                              {c.x + r * 0.95f, c.y + r * 0.62f},
                               {c.x - r * 0.85f, c.y + r * 0.68f}});
     if (motif == "buckle")
         return Union(Subtract(RoundRect(c.x - r * 0.88f, c.y - r * 0.75f, c.x + r * 0.88f, c.y + r * 0.75f, r * 0.28f),
                               RoundRect(c.x - r * 0.52f, c.y - r * 0.4f, c.x + r * 0.52f, c.y + r * 0.4f, r * 0.12f)),
                      Capsule({c.x - r * 0.05f, c.y}, {c.x + r * 0.62f, c.y}, r * 0.1f));
     if (motif == "bow") {
-        Shape left = Offset(Polygon({{c.x, c.y}, {c.x - r * 0.9f, c.y - r * 0.6f}, {c.x - r * 0.9f, c.y + r * 0.6f}}), r * 0.1f);
-        Shape tails = Polygon({{c.x - r * 0.1f, c.y}, {c.x + r * 0.1f, c.y}, {c.x + r * 0.45f, c.y + r * 0.95f},
-                               {c.x + r * 0.15f, c.y + r * 0.85f}, {c.x, c.y + r * 0.55f}, {c.x - r * 0.15f, c.y + r * 0.85f},
+        Shape left =
+            Offset(Polygon({{c.x, c.y}, {c.x - r * 0.9f, c.y - r * 0.6f}, {c.x - r * 0.9f, c.y + r * 0.6f}}), r * 0.1f);
+        Shape tails = Polygon({{c.x - r * 0.1f, c.y},
+                               {c.x + r * 0.1f, c.y},
+                               {c.x + r * 0.45f, c.y + r * 0.95f},
+                               {c.x + r * 0.15f, c.y + r * 0.85f},
+                               {c.x, c.y + r * 0.55f},
+                               {c.x - r * 0.15f, c.y + r * 0.85f},
                                {c.x - r * 0.45f, c.y + r * 0.95f}});
         return Union(Union(MirrorX(std::move(left), c.x), std::move(tails)), Circle(c, r * 0.22f));
     }
@@ -111,14 +126,18 @@ Shape MotifShape(const std::string& motif, P c, float r) {
 void MotifDetail(Image& img, const std::string& motif, P c, float r, const Family& f, int richness) {
     const Rgba shade = WithAlpha(f.dark, 0.55f), shine = WithAlpha(Lighten(f.light, 0.5f), 0.8f);
     if (motif == "gem") {
-        img.Fill(Polygon({{c.x - r * 0.55f, c.y - r * 0.8f}, {c.x + r * 0.55f, c.y - r * 0.8f}, {c.x + r * 0.3f, c.y - r * 0.3f},
+        img.Fill(Polygon({{c.x - r * 0.55f, c.y - r * 0.8f},
+                          {c.x + r * 0.55f, c.y - r * 0.8f},
+                          {c.x + r * 0.3f, c.y - r * 0.3f},
                           {c.x - r * 0.3f, c.y - r * 0.3f}}),
                  Solid(shine));
         img.Fill(Polygon({{c.x - r * 0.3f, c.y - r * 0.3f}, {c.x + r * 0.3f, c.y - r * 0.3f}, {c.x, c.y + r * 0.95f}}),
                  Solid(WithAlpha(f.light, 0.5f)));
-        img.Fill(Polygon({{c.x + r * 0.3f, c.y - r * 0.3f}, {c.x + r * 0.95f, c.y - r * 0.3f}, {c.x, c.y + r * 0.95f}}), Solid(shade));
+        img.Fill(Polygon({{c.x + r * 0.3f, c.y - r * 0.3f}, {c.x + r * 0.95f, c.y - r * 0.3f}, {c.x, c.y + r * 0.95f}}),
+                 Solid(shade));
     } else if (motif == "flower") {
-        img.FillOutlined(Circle(c, r * 0.32f), Radial({c.x - r * 0.1f, c.y - r * 0.1f}, r * 0.4f, Hex(0xFFF59D), Hex(0xFFB300)),
+        img.FillOutlined(Circle(c, r * 0.32f),
+                         Radial({c.x - r * 0.1f, c.y - r * 0.1f}, r * 0.4f, Hex(0xFFF59D), Hex(0xFFB300)),
                          Hex(0xC77800), 2);
     } else if (motif == "star") {
         img.Fill(Star(c, r * 0.5f, r * 0.24f, 5), Solid(shine));
@@ -130,50 +149,67 @@ void MotifDetail(Image& img, const std::string& motif, P c, float r, const Famil
             img.Fill(Capsule({c.x, y + r * 0.15f}, {c.x - r * 0.32f, y - r * 0.08f}, r * 0.035f), Solid(shade));
         }
     } else if (motif == "bottle") {
-        img.Fill(RoundRect(c.x - r * 0.4f, c.y + r * 0.15f, c.x + r * 0.4f, c.y + r * 0.6f, r * 0.08f), Solid(Hex(0xFFF8E1, 0.9f)));
+        img.Fill(RoundRect(c.x - r * 0.4f, c.y + r * 0.15f, c.x + r * 0.4f, c.y + r * 0.6f, r * 0.08f),
+                 Solid(Hex(0xFFF8E1, 0.9f)));
         img.Fill(Heart({c.x, c.y + r * 0.38f}, r * 0.16f), Solid(f.base));
     } else if (motif == "button") {
         img.Stroke(Circle(c, r * 0.68f), shade, r * 0.07f);
         for (int i = 0; i < 4; ++i)
-            img.Fill(Circle({c.x + ((i % 2) ? 1 : -1) * r * 0.22f, c.y + ((i / 2) ? 1 : -1) * r * 0.22f}, r * 0.11f), Solid(f.dark));
+            img.Fill(Circle({c.x + ((i % 2) ? 1 : -1) * r * 0.22f, c.y + ((i / 2) ? 1 : -1) * r * 0.22f}, r * 0.11f),
+                     Solid(f.dark));
     } else if (motif == "spool") {
         const Rgba wood = Hex(0xD7A86E), woodLine = Hex(0x8D6E3F);
-        img.FillOutlined(RoundRect(c.x - r * 0.8f, c.y - r * 0.92f, c.x + r * 0.8f, c.y - r * 0.62f, r * 0.12f), Solid(wood), woodLine, 2);
-        img.FillOutlined(RoundRect(c.x - r * 0.8f, c.y + r * 0.62f, c.x + r * 0.8f, c.y + r * 0.92f, r * 0.12f), Solid(wood), woodLine, 2);
+        img.FillOutlined(RoundRect(c.x - r * 0.8f, c.y - r * 0.92f, c.x + r * 0.8f, c.y - r * 0.62f, r * 0.12f),
+                         Solid(wood), woodLine, 2);
+        img.FillOutlined(RoundRect(c.x - r * 0.8f, c.y + r * 0.62f, c.x + r * 0.8f, c.y + r * 0.92f, r * 0.12f),
+                         Solid(wood), woodLine, 2);
         for (int i = 0; i < 4; ++i) {
             const float y = c.y - r * 0.45f + i * r * 0.3f;
-            img.Fill(Capsule({c.x - r * 0.5f, y + r * 0.08f}, {c.x + r * 0.5f, y - r * 0.08f}, r * 0.035f), Solid(shine));
+            img.Fill(Capsule({c.x - r * 0.5f, y + r * 0.08f}, {c.x + r * 0.5f, y - r * 0.08f}, r * 0.035f),
+                     Solid(shine));
         }
     } else if (motif == "fabric") {
         for (int i = -2; i <= 2; ++i)
-            img.Fill(Intersect(Rotate(RoundRect(c.x + i * r * 0.36f - r * 0.06f, c.y - r, c.x + i * r * 0.36f + r * 0.06f, c.y + r, 0), c, 14),
-                               Rotate(RoundRect(c.x - r * 0.9f, c.y - r * 0.45f, c.x + r * 0.75f, c.y + r * 0.5f, r * 0.2f), c, 14)),
-                     Solid(WithAlpha(f.light, 0.6f)));
+            img.Fill(
+                Intersect(Rotate(RoundRect(c.x + i * r * 0.36f - r * 0.06f, c.y - r, c.x + i * r * 0.36f + r * 0.06f,
+                                           c.y + r, 0),
+                                 c, 14),
+                          Rotate(RoundRect(c.x - r * 0.9f, c.y - r * 0.45f, c.x + r * 0.75f, c.y + r * 0.5f, r * 0.2f),
+                                 c, 14)),
+                Solid(WithAlpha(f.light, 0.6f)));
         img.Stroke(Ellipse({c.x + r * 0.72f, c.y - r * 0.2f}, r * 0.14f, r * 0.34f), shade, r * 0.05f);
     } else if (motif == "shoe") {
-        img.Fill(Intersect(MotifShape("shoe", c, r), RoundRect(c.x - r, c.y + r * 0.45f, c.x + r, c.y + r, 0)), Solid(Hex(0xFFFFFF)));
+        img.Fill(Intersect(MotifShape("shoe", c, r), RoundRect(c.x - r, c.y + r * 0.45f, c.x + r, c.y + r, 0)),
+                 Solid(Hex(0xFFFFFF)));
         for (int i = 0; i < 3; ++i)
-            img.Fill(Capsule({c.x - r * 0.42f + i * r * 0.2f, c.y - r * 0.3f + i * r * 0.12f}, {c.x - r * 0.22f + i * r * 0.2f, c.y - r * 0.4f + i * r * 0.12f},
-                             r * 0.045f),
+            img.Fill(Capsule({c.x - r * 0.42f + i * r * 0.2f, c.y - r * 0.3f + i * r * 0.12f},
+                             {c.x - r * 0.22f + i * r * 0.2f, c.y - r * 0.4f + i * r * 0.12f}, r * 0.045f),
                      Solid(Hex(0xFFFFFF)));
     } else if (motif == "buckle") {
-        img.Fill(Capsule({c.x - r * 0.6f, c.y - r * 0.58f}, {c.x + r * 0.3f, c.y - r * 0.58f}, r * 0.06f), Solid(shine));
+        img.Fill(Capsule({c.x - r * 0.6f, c.y - r * 0.58f}, {c.x + r * 0.3f, c.y - r * 0.58f}, r * 0.06f),
+                 Solid(shine));
     } else if (motif == "bow") {
         img.Fill(Circle(c, r * 0.14f), Solid(shine));
     } else if (motif == "yarn") {
         for (int i = -2; i <= 2; ++i)
-            img.Stroke(Intersect(Circle({c.x + i * r * 0.35f - r * 0.9f, c.y - r * 0.7f}, r * 1.3f), Circle(c, r * 0.85f)), shade,
-                       r * 0.05f);
+            img.Stroke(
+                Intersect(Circle({c.x + i * r * 0.35f - r * 0.9f, c.y - r * 0.7f}, r * 1.3f), Circle(c, r * 0.85f)),
+                shade, r * 0.05f);
     } else if (motif == "heart" && richness >= 1) {
         img.Fill(Heart({c.x, c.y + r * 0.05f}, r * 0.55f), Solid(WithAlpha(f.light, 0.55f)));
     }
 }
 
 void Crown(Image& img, P c, float w) {
-    Shape crown = Polygon({{c.x - w, c.y + w * 0.5f}, {c.x - w, c.y - w * 0.35f}, {c.x - w * 0.5f, c.y + w * 0.05f},
-                           {c.x, c.y - w * 0.6f}, {c.x + w * 0.5f, c.y + w * 0.05f}, {c.x + w, c.y - w * 0.35f},
+    Shape crown = Polygon({{c.x - w, c.y + w * 0.5f},
+                           {c.x - w, c.y - w * 0.35f},
+                           {c.x - w * 0.5f, c.y + w * 0.05f},
+                           {c.x, c.y - w * 0.6f},
+                           {c.x + w * 0.5f, c.y + w * 0.05f},
+                           {c.x + w, c.y - w * 0.35f},
                            {c.x + w, c.y + w * 0.5f}});
-    img.FillOutlined(crown, Linear({c.x, c.y - w * 0.6f}, Lighten(kGold, 0.4f), {c.x, c.y + w * 0.5f}, kGold), kGoldDark, 2);
+    img.FillOutlined(crown, Linear({c.x, c.y - w * 0.6f}, Lighten(kGold, 0.4f), {c.x, c.y + w * 0.5f}, kGold),
+                     kGoldDark, 2);
     img.Fill(Circle({c.x, c.y + w * 0.15f}, w * 0.16f), Solid(Hex(0xE91E63)));
 }
 
@@ -252,7 +288,8 @@ Image DrawElement(const Chain& chain, size_t index) {
     const P c{kElementSize / 2.0f, kElementSize / 2.0f + (richness >= 3 ? 7.0f : 3.0f)};
     img.FillSoft(Ellipse({c.x, c.y + r * 0.9f}, r * 0.8f, r * 0.15f), Solid(Hex(0x000000, 0.3f)), 4);
     if (richness >= 2)
-        img.Fill(Circle(c, r * 1.45f), Radial(c, r * 1.45f, WithAlpha(Lighten(f.base, 0.6f), 0.85f), WithAlpha(f.light, 0)));
+        img.Fill(Circle(c, r * 1.45f),
+                 Radial(c, r * 1.45f, WithAlpha(Lighten(f.base, 0.6f), 0.85f), WithAlpha(f.light, 0)));
     const Shape body = MotifShape(f.motif, c, r);
     img.FillOutlined(body, BodyPaint(f, c, r), Darken(f.dark, 0.3f), 3);
     // From the second level on, an inset bevel line makes the piece look finished.
@@ -282,7 +319,8 @@ Image DrawGenerator(const Generator& generator, const Catalogue& catalogue) {
     P emblem{64, 84};
     if (name.find("rack") != std::string::npos || name.find("shelf") != std::string::npos) {
         // A two-tier rack on legs.
-        img.FillOutlined(Union(RoundRect(20, 96, 30, 118, 3), RoundRect(98, 96, 108, 118, 3)), Solid(f.dark), outline, 2.5f);
+        img.FillOutlined(Union(RoundRect(20, 96, 30, 118, 3), RoundRect(98, 96, 108, 118, 3)), Solid(f.dark), outline,
+                         2.5f);
         img.FillOutlined(RoundRect(12, 30, 116, 104, 10), Linear({64, 30}, f.light, {64, 104}, f.base), outline, 3);
         for (float y : {50.0f, 78.0f}) img.Fill(RoundRect(20, y, 108, y + 6, 3), Solid(Darken(f.base, 0.25f)));
         img.Fill(RoundRect(12, 98, 116, 106, 4), Solid(kGold));
@@ -293,7 +331,8 @@ Image DrawGenerator(const Generator& generator, const Catalogue& catalogue) {
         img.Stroke(Intersect(RoundRect(42, 14, 86, 52, 14), RoundRect(30, 10, 98, 40, 0)), kGold, 5);
         img.FillOutlined(RoundRect(12, 34, 116, 112, 16), Linear({64, 34}, f.light, {64, 112}, f.dark), outline, 3);
         img.Fill(RoundRect(12, 58, 116, 64, 0), Solid(Darken(f.base, 0.2f)));
-        for (float x : {30.0f, 98.0f}) img.FillOutlined(RoundRect(x - 6, 54, x + 6, 68, 3), Solid(kGold), kGoldDark, 1.5f);
+        for (float x : {30.0f, 98.0f})
+            img.FillOutlined(RoundRect(x - 6, 54, x + 6, 68, 3), Solid(kGold), kGoldDark, 1.5f);
     } else {
         // A chest trimmed in gold.
         img.FillOutlined(RoundRect(16, 46, 112, 112, 12), Linear({64, 46}, f.base, {64, 112}, f.dark), outline, 3);

@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 
 // Catalogue names become file names: nothing may climb out of the output folder.
 bool SafeName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos)
         return false;
     for (auto& part : fs::path(name))
         if (part == ".." || part == ".") return false;
@@ -24,7 +25,8 @@ struct Writer {
 
     void Put(const std::string& folder, const std::string& name, const Image& image) {
         if (!SafeName(name)) {
-            report.errors.push_back("skipped picture name \"" + name + "\" in " + folder + ": not a plain relative path");
+            report.errors.push_back("skipped picture name \"" + name + "\" in " + folder +
+                                    ": not a plain relative path");
             return;
         }
         const fs::path relative = fs::path(folder) / (name + ".png");
@@ -59,7 +61,8 @@ GenerateReport Generate(const fs::path& resources, const fs::path& out) {
     Writer w{out, report};
     for (auto& [name, image] : DrawInterface()) w.Put("UI", name, image);
     for (auto& chain : catalogue.chains)
-        for (size_t i = 0; i < chain.elements.size(); ++i) w.Put("Elements", chain.elements[i].res, DrawElement(chain, i));
+        for (size_t i = 0; i < chain.elements.size(); ++i)
+            w.Put("Elements", chain.elements[i].res, DrawElement(chain, i));
     for (auto& g : catalogue.generators) w.Put("Elements", g.element.res, DrawGenerator(g, catalogue));
     w.Put("Character", "body", DrawCharacterBody());
     w.Put("UI", "splash", DrawSplash(catalogue));
@@ -94,7 +97,8 @@ bool SavePreview(const fs::path& resources, const fs::path& sheetFile) {
     // The body dressed in the first, second, ... item of every part, stacked as the game stacks them.
     constexpr int kOutfits = 4;
     Image outfits(kCharacterWidth / 2 * kOutfits, kCharacterHeight / 2);
-    outfits.Fill(RoundRect(0, 0, static_cast<float>(outfits.width()), static_cast<float>(outfits.height()), 0), Solid(Hex(0xF4F1EC)));
+    outfits.Fill(RoundRect(0, 0, static_cast<float>(outfits.width()), static_cast<float>(outfits.height()), 0),
+                 Solid(Hex(0xF4F1EC)));
     for (int k = 0; k < kOutfits; ++k) {
         Image look = DrawCharacterBody();
         for (const char* part : {"down", "shoes", "up", "hair"})

@@ -9,10 +9,10 @@
 namespace Art {
 
 struct GenerateReport {
-    int written = 0;   // pictures that are now on disk as drawn
-    int changed = 0;   // of those, files whose bytes changed
-    std::vector<std::string> errors;    // unsafe names, write failures
-    std::vector<std::string> problems;  // missing or unreadable catalogues
+    int written = 0;                           // pictures that are now on disk as drawn
+    int changed = 0;                           // of those, files whose bytes changed
+    std::vector<std::string> errors;           // unsafe names, write failures
+    std::vector<std::string> problems;         // missing or unreadable catalogues
     std::vector<std::filesystem::path> files;  // every picture, relative to `out`
 };
 

@@ -10,10 +10,14 @@
 int main(int argc, char** argv) {
     std::filesystem::path resources, out, preview;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--resources") && i + 1 < argc) resources = argv[++i];
-        else if (!std::strcmp(argv[i], "--out") && i + 1 < argc) out = argv[++i];
-        else if (!std::strcmp(argv[i], "--preview") && i + 1 < argc) preview = argv[++i];
-        else resources.clear(), i = argc;
+        if (!std::strcmp(argv[i], "--resources") && i + 1 < argc)
+            resources = argv[++i];
+        else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
+            out = argv[++i];
+        else if (!std::strcmp(argv[i], "--preview") && i + 1 < argc)
+            preview = argv[++i];
+        else
+            resources.clear(), i = argc;
     }
     if (resources.empty()) {
         std::cerr << "usage: atelier_art --resources DIR [--out DIR] [--preview SHEET.png]\n";

@@ -84,7 +84,7 @@ Shape Polygon(std::vector<P> points) {
                     const float t = std::clamp(Dot(w, e) / Dot(e, e), 0.0f, 1.0f);
                     const P q{w.x - e.x * t, w.y - e.y * t};
                     d = std::min(d, Dot(q, q));
-                    const bool c1 = p.y >= pts[i].y, c2 = p.y < pts[j].y, c3 = e.x * w.y > e.y * w.x;
+                    const bool c1 = p.y >= pts[i].y, c2 = p.y<pts[j].y, c3 = e.x * w.y> e.y * w.x;
                     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
                 }
                 return s * std::sqrt(d);
@@ -158,8 +158,8 @@ Shape Offset(Shape s, float d) {
 Shape Rotate(Shape s, P c, float degrees) {
     const float a = -degrees * kPi / 180.0f, ca = std::cos(a), sa = std::sin(a);
     const Bounds b = s.bounds;
-    const float r = std::max({Len(Sub({b.x0, b.y0}, c)), Len(Sub({b.x1, b.y0}, c)), Len(Sub({b.x0, b.y1}, c)),
-                              Len(Sub({b.x1, b.y1}, c))});
+    const float r = std::max(
+        {Len(Sub({b.x0, b.y0}, c)), Len(Sub({b.x1, b.y0}, c)), Len(Sub({b.x0, b.y1}, c)), Len(Sub({b.x1, b.y1}, c))});
     return {[f = std::move(s.sdf), c, ca, sa](P p) {
                 const float dx = p.x - c.x, dy = p.y - c.y;
                 return f({c.x + dx * ca - dy * sa, c.y + dx * sa + dy * ca});
@@ -169,7 +169,10 @@ Shape Rotate(Shape s, P c, float degrees) {
 Shape MirrorX(Shape s, float axisX) {
     const Bounds b = s.bounds;
     const Bounds mirrored{2 * axisX - b.x1, b.y0, 2 * axisX - b.x0, b.y1};
-    return {[f = std::move(s.sdf), axisX](P p) { return std::min(f(p), f({2 * axisX - p.x, p.y})); }, Join(b, mirrored)};
+    return {[f = std::move(s.sdf), axisX](P p) {
+                return std::min(f(p), f({2 * axisX - p.x, p.y}));
+            },
+            Join(b, mirrored)};
 }
 
 Paint Solid(Rgba c) {
@@ -184,7 +187,8 @@ Paint Radial(P centre, float radius, Rgba inner, Rgba outer) {
     return [=](P p) { return Mix(inner, outer, Clamp01(Len(Sub(p, centre)) / radius)); };
 }
 
-Image::Image(int width, int height) : mWidth(width), mHeight(height), mPixels(static_cast<size_t>(width) * height, Rgba{0, 0, 0, 0}) {}
+Image::Image(int width, int height)
+    : mWidth(width), mHeight(height), mPixels(static_cast<size_t>(width) * height, Rgba{0, 0, 0, 0}) {}
 
 void Image::SetView(float scale, float offsetX, float offsetY) {
     mScale = scale;

@@ -28,8 +28,10 @@ Image DrawSplash(const Catalogue& catalogue) {
     // The banner: a ribbon with folded tails.
     const Rgba ribbon = Hex(0xEC407A), fold = Hex(0xAD1457);
     img.FillOutlined(Polygon({{60, 200}, {140, 200}, {140, 290}, {60, 290}, {90, 245}}), Solid(fold), Hex(0x6A1B4D), 3);
-    img.FillOutlined(Polygon({{660, 200}, {580, 200}, {580, 290}, {660, 290}, {630, 245}}), Solid(fold), Hex(0x6A1B4D), 3);
-    img.FillOutlined(RoundRect(110, 170, 610, 280, 24), Linear({360, 170}, Lighten(ribbon, 0.3f), {360, 280}, ribbon), Hex(0x6A1B4D), 4);
+    img.FillOutlined(Polygon({{660, 200}, {580, 200}, {580, 290}, {660, 290}, {630, 245}}), Solid(fold), Hex(0x6A1B4D),
+                     3);
+    img.FillOutlined(RoundRect(110, 170, 610, 280, 24), Linear({360, 170}, Lighten(ribbon, 0.3f), {360, 280}, ribbon),
+                     Hex(0x6A1B4D), 4);
     img.Stroke(RoundRect(124, 184, 596, 266, 16), Hex(0xFFFFFF, 0.7f), 2.5f);
     return img;
 }

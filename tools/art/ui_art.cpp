@@ -17,8 +17,9 @@ Image Button(int w, int h, Rgba colour) {
     Image img(w, h);
     const float W = static_cast<float>(w), H = static_cast<float>(h), r = H / 2 - 6;
     const Rgba rim = Darken(colour, 0.45f);
-    img.FillOutlined(RoundRect(4, 10, W - 4, H - 3, r), Solid(Darken(colour, 0.3f)), rim, 3);                        // the edge below
-    img.FillOutlined(RoundRect(4, 4, W - 4, H - 12, r), Linear({W / 2, 4}, Lighten(colour, 0.35f), {W / 2, H - 12}, colour), rim, 3);
+    img.FillOutlined(RoundRect(4, 10, W - 4, H - 3, r), Solid(Darken(colour, 0.3f)), rim, 3);  // the edge below
+    img.FillOutlined(RoundRect(4, 4, W - 4, H - 12, r),
+                     Linear({W / 2, 4}, Lighten(colour, 0.35f), {W / 2, H - 12}, colour), rim, 3);
     img.Fill(RoundRect(18, 10, W - 18, H / 2 - 4, r / 2), Solid(Hex(0xFFFFFF, 0.35f)));
     return img;
 }
@@ -42,20 +43,23 @@ Image Background() {
 Image Close() {
     Image img(80, 80);
     img.FillOutlined(Circle({40, 40}, 34), Radial({32, 30}, 44, Hex(0xFF8A80), Hex(0xE53935)), Hex(0x8E1B1B), 3);
-    img.Fill(Rotate(Union(RoundRect(22, 35, 58, 45, 5), RoundRect(35, 22, 45, 58, 5)), {40, 40}, 45), Solid(Hex(0xFFFFFF)));
+    img.Fill(Rotate(Union(RoundRect(22, 35, 58, 45, 5), RoundRect(35, 22, 45, 58, 5)), {40, 40}, 45),
+             Solid(Hex(0xFFFFFF)));
     return img;
 }
 
 Image Energy() {
     Image img(72, 72);
     img.FillOutlined(Circle({36, 36}, 31), Radial({30, 28}, 40, Hex(0xFFF59D), Hex(0xFFB300)), Hex(0xE65100), 3);
-    img.FillOutlined(Polygon({{41, 10}, {20, 40}, {34, 40}, {29, 62}, {52, 30}, {38, 30}}), Solid(Hex(0xFFFFFF)), Hex(0xE65100), 2);
+    img.FillOutlined(Polygon({{41, 10}, {20, 40}, {34, 40}, {29, 62}, {52, 30}, {38, 30}}), Solid(Hex(0xFFFFFF)),
+                     Hex(0xE65100), 2);
     return img;
 }
 
 Image Selection() {
     Image img(112, 112);
-    img.FillSoft(Subtract(RoundRect(2, 2, 110, 110, 18), RoundRect(10, 10, 102, 102, 12)), Solid(Hex(0xFFF176, 0.8f)), 3);
+    img.FillSoft(Subtract(RoundRect(2, 2, 110, 110, 18), RoundRect(10, 10, 102, 102, 12)), Solid(Hex(0xFFF176, 0.8f)),
+                 3);
     img.Stroke(RoundRect(7, 7, 105, 105, 15), Hex(0xFFB300), 4);
     return img;
 }
@@ -73,7 +77,8 @@ Image Hanger() {
 Image Dress() {
     Image img(96, 96);
     img.FillOutlined(Circle({48, 48}, 44), Solid(Hex(0xB3E5FC)), Hex(0x0277BD), 3);
-    img.FillOutlined(Polygon({{40, 20}, {56, 20}, {58, 42}, {74, 76}, {22, 76}, {38, 42}}), Solid(Hex(0xF06292)), Hex(0x880E4F), 2.5f);
+    img.FillOutlined(Polygon({{40, 20}, {56, 20}, {58, 42}, {74, 76}, {22, 76}, {38, 42}}), Solid(Hex(0xF06292)),
+                     Hex(0x880E4F), 2.5f);
     img.Fill(RoundRect(37, 40, 59, 46, 2), Solid(Hex(0xFFFFFF)));
     return img;
 }
@@ -83,8 +88,8 @@ Image AppIcon() {
     Image img(128, 128);
     img.SetView(128 / 96.0f, 0, 0);
     img.FillOutlined(Circle({48, 48}, 44), Radial({40, 36}, 56, Hex(0xF8BBD0), Hex(0xEC407A)), Hex(0x880E4F), 3);
-    img.FillOutlined(Polygon({{40, 18}, {56, 18}, {58, 42}, {76, 78}, {20, 78}, {38, 42}}), Linear({48, 18}, Hex(0xFFFFFF), {48, 78}, Hex(0xFCE4EC)),
-                     Hex(0x880E4F), 2.5f);
+    img.FillOutlined(Polygon({{40, 18}, {56, 18}, {58, 42}, {76, 78}, {20, 78}, {38, 42}}),
+                     Linear({48, 18}, Hex(0xFFFFFF), {48, 78}, Hex(0xFCE4EC)), Hex(0x880E4F), 2.5f);
     img.Fill(RoundRect(37, 40, 59, 46, 2), Solid(Hex(0xF06292)));
     img.Fill(Star({72, 22}, 9, 2.6f, 4), Solid(Hex(0xFFFFFF)));
     return img;
@@ -92,8 +97,10 @@ Image AppIcon() {
 
 Image Particle(bool star) {
     Image img(32, 32);
-    if (star) img.Fill(Star({16, 16}, 15, 4, 4), Radial({16, 16}, 15, Hex(0xFFFFFF), Hex(0xFFF59D, 0.6f)));
-    else img.FillSoft(Circle({16, 16}, 9), Radial({16, 16}, 14, Hex(0xFFFFFF), Hex(0xFFFFFF, 0)), 6);
+    if (star)
+        img.Fill(Star({16, 16}, 15, 4, 4), Radial({16, 16}, 15, Hex(0xFFFFFF), Hex(0xFFF59D, 0.6f)));
+    else
+        img.FillSoft(Circle({16, 16}, 9), Radial({16, 16}, 14, Hex(0xFFFFFF), Hex(0xFFFFFF, 0)), 6);
     return img;
 }
 

@@ -23,7 +23,13 @@ Buffer Tap() {
 
 Buffer Drop() {
     Buffer b(0.2);
-    AddNote(b, {.start = 0, .length = 0.2, .freq = 640, .freqEnd = 220, .gain = 0.6, .attack = 0.002, .decay = 18,
+    AddNote(b, {.start = 0,
+                .length = 0.2,
+                .freq = 640,
+                .freqEnd = 220,
+                .gain = 0.6,
+                .attack = 0.002,
+                .decay = 18,
                 .overtone = 0.15});
     AddNoise(b, 0, 0.03, 0.15, 120, 11, 0.3);
     return b;
@@ -31,8 +37,15 @@ Buffer Drop() {
 
 Buffer Merge() {
     Buffer b(0.45);
-    AddNote(b, {.start = 0, .length = 0.3, .freq = NoteHz(84), .gain = 0.4, .attack = 0.003, .decay = 9, .overtone = 0.3});
-    AddNote(b, {.start = 0.08, .length = 0.37, .freq = NoteHz(91), .gain = 0.45, .attack = 0.003, .decay = 7, .overtone = 0.3});
+    AddNote(b,
+            {.start = 0, .length = 0.3, .freq = NoteHz(84), .gain = 0.4, .attack = 0.003, .decay = 9, .overtone = 0.3});
+    AddNote(b, {.start = 0.08,
+                .length = 0.37,
+                .freq = NoteHz(91),
+                .gain = 0.45,
+                .attack = 0.003,
+                .decay = 7,
+                .overtone = 0.3});
     AddNote(b, {.start = 0.0, .length = 0.12, .freq = 300, .freqEnd = 900, .gain = 0.2, .attack = 0.002, .decay = 20});
     AddNoise(b, 0.08, 0.25, 0.06, 14, 23, 0.9);
     return b;
@@ -43,8 +56,13 @@ Buffer Pack() {
     AddNoise(b, 0, 0.25, 0.12, 6, 31, 0.15);
     const int notes[] = {79, 83, 86, 91};
     for (int i = 0; i < 4; ++i)
-        AddNote(b, {.start = 0.06 + i * 0.07, .length = 0.6 - (0.06 + i * 0.07), .freq = NoteHz(notes[i]), .gain = 0.35,
-                    .attack = 0.003, .decay = 8, .overtone = 0.25});
+        AddNote(b, {.start = 0.06 + i * 0.07,
+                    .length = 0.6 - (0.06 + i * 0.07),
+                    .freq = NoteHz(notes[i]),
+                    .gain = 0.35,
+                    .attack = 0.003,
+                    .decay = 8,
+                    .overtone = 0.25});
     return b;
 }
 
@@ -63,19 +81,36 @@ Buffer Loop(const Song& song) {
     for (size_t i = 0; i < song.chords.size(); ++i) {
         const double t = bar * double(i);
         for (int n : song.chords[i])
-            AddNote(b, {.start = t, .length = bar * 1.1, .freq = NoteHz(n), .gain = 0.07, .attack = 0.12, .decay = 0.9,
-                        .wave = Wave::Triangle},
+            AddNote(b,
+                    {.start = t,
+                     .length = bar * 1.1,
+                     .freq = NoteHz(n),
+                     .gain = 0.07,
+                     .attack = 0.12,
+                     .decay = 0.9,
+                     .wave = Wave::Triangle},
                     true);
         for (int beat = 0; beat < song.beatsPerBar; beat += 2)
-            AddNote(b, {.start = t + beat * song.beat, .length = song.beat * 1.8, .freq = NoteHz(song.chords[i][0] - 12),
-                        .gain = 0.22, .attack = 0.01, .decay = 2.5},
+            AddNote(b,
+                    {.start = t + beat * song.beat,
+                     .length = song.beat * 1.8,
+                     .freq = NoteHz(song.chords[i][0] - 12),
+                     .gain = 0.22,
+                     .attack = 0.01,
+                     .decay = 2.5},
                     true);
     }
     const double half = song.beat / 2;
     for (size_t i = 0; i < song.melody.size(); ++i) {
         if (song.melody[i] == 0) continue;
-        AddNote(b, {.start = half * double(i), .length = half * 2.5, .freq = NoteHz(song.melody[i] + song.melodyOctave),
-                    .gain = 0.16, .attack = 0.004, .decay = 5, .overtone = 0.3},
+        AddNote(b,
+                {.start = half * double(i),
+                 .length = half * 2.5,
+                 .freq = NoteHz(song.melody[i] + song.melodyOctave),
+                 .gain = 0.16,
+                 .attack = 0.004,
+                 .decay = 5,
+                 .overtone = 0.3},
                 true);
     }
     const size_t halves = size_t(b.seconds() / half + 0.5);
@@ -88,7 +123,7 @@ Buffer Morning() {
     // 120 beats a minute, four bars of four: C, A minor, F, G; a pentatonic tune above.
     Song s{0.5, 4, {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}}, {}, 12, 101};
     s.melody = {64, 0, 67, 69, 67, 0, 64, 62, 60, 0, 64, 0, 62, 60, 57, 0,
-                60, 0, 64, 65, 64, 0, 60, 0, 62, 0, 67, 0, 65, 64, 62, 0};
+                60, 0, 64, 65, 64, 0, 60, 0,  62, 0, 67, 0, 65, 64, 62, 0};
     return Loop(s);
 }
 
@@ -115,8 +150,8 @@ int main(int argc, char** argv) {
         Buffer buffer;
         double peak;
     };
-    const Item items[] = {{"tap", Tap(), 0.7},       {"drop", Drop(), 0.8},         {"merge", Merge(), 0.8},
-                          {"pack", Pack(), 0.8},     {"bgm_morning", Morning(), 0.6}, {"bgm_evening", Evening(), 0.6}};
+    const Item items[] = {{"tap", Tap(), 0.7},   {"drop", Drop(), 0.8},           {"merge", Merge(), 0.8},
+                          {"pack", Pack(), 0.8}, {"bgm_morning", Morning(), 0.6}, {"bgm_evening", Evening(), 0.6}};
     int stale = 0;
     for (const auto& item : items) {
         const auto file = (out / (std::string(item.name) + ".wav")).string();

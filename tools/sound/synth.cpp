@@ -12,9 +12,12 @@ constexpr double kPi = 3.14159265358979323846;
 double WaveAt(Wave wave, double phase) {
     const double p = phase - std::floor(phase);
     switch (wave) {
-        case Wave::Sine: return std::sin(2 * kPi * p);
-        case Wave::Triangle: return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
-        case Wave::Square: return p < 0.5 ? 0.6 : -0.6;
+        case Wave::Sine:
+            return std::sin(2 * kPi * p);
+        case Wave::Triangle:
+            return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
+        case Wave::Square:
+            return p < 0.5 ? 0.6 : -0.6;
     }
     return 0;
 }

@@ -41,8 +41,10 @@ protected:
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
-            if (!line.empty() && line[0] == '{') run.dumps.push_back(nlohmann::json::parse(line));
-            else run.otherLines.push_back(line);
+            if (!line.empty() && line[0] == '{')
+                run.dumps.push_back(nlohmann::json::parse(line));
+            else
+                run.otherLines.push_back(line);
         }
         std::ifstream err(errFile);
         std::stringstream ss;

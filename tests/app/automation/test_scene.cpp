@@ -28,7 +28,9 @@ class Board : public Behaviour, public IPointerClickHandler, public IDragHandler
 public:
     void OnPointerClick(PointerEventData& e) override { gTaps.push_back(CellAt(e.position())); }
     void OnDrag(PointerEventData&) override {}
-    void OnEndDrag(PointerEventData& e) override { gDrags.push_back(CellAt(e.pressPosition()) + ">" + CellAt(e.position())); }
+    void OnEndDrag(PointerEventData& e) override {
+        gDrags.push_back(CellAt(e.pressPosition()) + ">" + CellAt(e.position()));
+    }
 
 private:
     std::string CellAt(Vec2 screen) {
@@ -76,8 +78,9 @@ void BuildScene() {
     Box("Add", canvas, {20, 1150, 200, 80})->AddComponent<Button>()->onClick.AddListener([c] { c->Add(1); });
     Box("Ask", canvas, {260, 1150, 200, 80})->AddComponent<Button>()->onClick.AddListener([c] {
         Common::UI::MessageBoxController::ShowMessage("Add ten?", Callback<bool>([c](bool yes) {
-            if (yes && c) c->Add(10);
-        }), "+10", "");
+                                                          if (yes && c) c->Add(10);
+                                                      }),
+                                                      "+10", "");
     });
 }
 

@@ -36,7 +36,8 @@ protected:
         for (const auto& l : lines) out << l << "\n";
         out.close();
         const std::string cmd = std::string("'") + ATELIER_BINARY_DIR + "/app/atelier' --headless --data-dir '" +
-                                (mDir.path() / "data").string() + "' --script '" + script.string() + "' " + extraFlags + " 2>&1";
+                                (mDir.path() / "data").string() + "' --script '" + script.string() + "' " + extraFlags +
+                                " 2>&1";
         GameOutput run;
         FILE* pipe = ::popen(cmd.c_str(), "r");
         if (!pipe) return run;
@@ -115,9 +116,13 @@ TEST_F(GameRun, MergeToTheEndPackDressAndRelaunch) {
             R"({"pos":{"x":3,"y":0},"id":201},{"pos":{"x":4,"y":0},"id":201},{"pos":{"x":5,"y":0},"id":201},)"
             R"({"pos":{"x":0,"y":1},"id":201},{"pos":{"x":1,"y":1},"id":201}]})"}});
     GameOutput run = Play({kWaitForMainScene,
-                           "drag 0 0 1 0", "drag 2 0 3 0", "drag 4 0 5 0", "drag 0 1 1 1",  // four ribbons
-                           "drag 1 0 3 0", "drag 5 0 1 1",                                  // two bows
-                           "drag 3 0 1 1",                                                  // the bun
+                           "drag 0 0 1 0",
+                           "drag 2 0 3 0",
+                           "drag 4 0 5 0",
+                           "drag 0 1 1 1",  // four ribbons
+                           "drag 1 0 3 0",
+                           "drag 5 0 1 1",  // two bows
+                           "drag 3 0 1 1",  // the bun
                            "dump",
                            "press Canvas/GamePanel/PackupButton",
                            "press Canvas/GamePanel/PackupButton",  // again during the flight: ignored
@@ -152,8 +157,8 @@ TEST_F(GameRun, MergeToTheEndPackDressAndRelaunch) {
 }
 
 TEST_F(GameRun, MovesPersistAcrossARelaunch) {
-    GameOutput run = Play({kWaitForMainScene, "drag 6 0 4 6", "tap 3 4", "tap 3 4", "dump", "restart",
-                           kWaitForMainScene, "dump"});
+    GameOutput run =
+        Play({kWaitForMainScene, "drag 6 0 4 6", "tap 3 4", "tap 3 4", "dump", "restart", kWaitForMainScene, "dump"});
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.dumps.size(), 2u) << run.output;
     EXPECT_NE(Cells(run.dumps[0]).find("501@4,6"), std::string::npos) << Cells(run.dumps[0]);
@@ -163,7 +168,8 @@ TEST_F(GameRun, MovesPersistAcrossARelaunch) {
 }
 
 TEST_F(GameRun, DamagedSavesAreKeptAsideAndTheGameStarts) {
-    Store({{"player_data", R"({"elements":[{"pos":{"x":3,"y":)"}, {"make_over_data", R"({"wardrobe":"all"})"},
+    Store({{"player_data", R"({"elements":[{"pos":{"x":3,"y":)"},
+           {"make_over_data", R"({"wardrobe":"all"})"},
            {"token", "kept"}});
     GameOutput run = Play({kWaitForMainScene, "dump"});
     ASSERT_EQ(run.status, 0) << run.output;
@@ -183,7 +189,8 @@ TEST_F(GameRun, BrokenCatalogueIsNamedAndTheGameStillRuns) {
     const fs::path resources = mDir.path() / "resources";
     fs::create_directories(resources / "Configs");
     for (const auto& entry : fs::directory_iterator(ATELIER_RESOURCES_DIR))
-        if (entry.path().filename() != "Configs") fs::create_directory_symlink(entry.path(), resources / entry.path().filename());
+        if (entry.path().filename() != "Configs")
+            fs::create_directory_symlink(entry.path(), resources / entry.path().filename());
     for (const auto& entry : fs::directory_iterator(fs::path(ATELIER_RESOURCES_DIR) / "Configs"))
         fs::copy_file(entry.path(), resources / "Configs" / entry.path().filename());
     std::ofstream(resources / "Configs" / "configs.json", std::ios::trunc) << R"({"elements":[{"name":"Vanity Case",)";

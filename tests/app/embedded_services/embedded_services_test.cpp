@@ -1,6 +1,6 @@
 // The development server the game starts inside its own process.
-#include <httplib.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <nlohmann/json.hpp>
 
@@ -15,8 +15,10 @@ using nlohmann::json;
 App::Settings EmbeddedSettings(bool embedded) {
     App::Settings s = App::ParseSettings(R"({"endpoints":{"game":"{embedded}/game","test":"{embedded}/game",
         "version":"{embedded}/version","config":"{embedded}/config","notice_image":"{embedded}/notice.png"},
-        "embedded_server":)" + std::string(embedded ? "true" : "false") + R"(,
-        "dev_server":{"redeem":1,"idle":0}})", "test settings");
+        "embedded_server":)" + std::string(embedded ? "true" : "false") +
+                                             R"(,
+        "dev_server":{"redeem":1,"idle":0}})",
+                                         "test settings");
     return s;
 }
 
@@ -33,7 +35,8 @@ TEST_F(EmbeddedServicesTest, EndpointsPointAtALoopbackServerThatAnswersAllFour) 
     App::StartEmbeddedServices(settings);
     const std::string prefix = "http://127.0.0.1:";
     ASSERT_EQ(settings.endpoints.version.rfind(prefix, 0), 0u) << settings.endpoints.version;
-    const std::string base = settings.endpoints.version.substr(0, settings.endpoints.version.size() - std::string("/version").size());
+    const std::string base =
+        settings.endpoints.version.substr(0, settings.endpoints.version.size() - std::string("/version").size());
     EXPECT_EQ(settings.endpoints.game, base + "/game");
     EXPECT_EQ(settings.endpoints.config, base + "/config");
     EXPECT_EQ(settings.endpoints.noticeImage, base + "/notice.png");

@@ -28,7 +28,10 @@ struct Listener {
 class Probe : public Engine::Behaviour {
 public:
     int hits = 0;
-    void Hit() { ++hits; gCalls.push_back("probe"); }
+    void Hit() {
+        ++hits;
+        gCalls.push_back("probe");
+    }
 };
 
 class CallbackTest : public TestSupport::EngineTest {
@@ -93,10 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CallbackRemove,
                          ::testing::Values(RemoveCase{{"A", "B", "A"}, {"A"}, {"A", "B"}},
                                            RemoveCase{{"A", "B", "A", "B"}, {"A", "B"}, {"A", "B"}},
                                            RemoveCase{{"A", "B", "B", "A"}, {"A", "B"}, {"B", "A"}},
-                                           RemoveCase{{"A", "B"}, {"B", "A"}, {"A", "B"}},
-                                           RemoveCase{{"A"}, {"A"}, {}},
-                                           RemoveCase{{"A"}, {"A", "A"}, {"A"}},
-                                           RemoveCase{{"A", "A"}, {}, {"A", "A"}},
+                                           RemoveCase{{"A", "B"}, {"B", "A"}, {"A", "B"}}, RemoveCase{{"A"}, {"A"}, {}},
+                                           RemoveCase{{"A"}, {"A", "A"}, {"A"}}, RemoveCase{{"A", "A"}, {}, {"A", "A"}},
                                            RemoveCase{{}, {"A"}, {}}));
 
 TEST_F(CallbackTest, ReturnGivesTheLastResult) {
@@ -166,7 +167,11 @@ TEST_F(CallbackTest, BoundLambdaStopsWithItsObject) {
 
 TEST_F(CallbackTest, TargetRebindingItsOwnVariableFinishesTheCall) {
     Callback<> value;
-    value = Callback<>([&value] { value = nullptr; gCalls.push_back("first"); }) + Callback<>(&FreeB);
+    value = Callback<>([&value] {
+                value = nullptr;
+                gCalls.push_back("first");
+            }) +
+            Callback<>(&FreeB);
     value();
     EXPECT_EQ(gCalls, (std::vector<std::string>{"first", "B"}));
     EXPECT_TRUE(value.IsEmpty());

@@ -28,8 +28,9 @@ TEST_F(DelayTest, RunsOnALaterFrameAfterTheDelay) {
     EXPECT_TRUE(calls.empty());  // never inside Call
     Delay::GetInstance()->Call([this] { calls.push_back("half"); }, 0.5f);
     Delay::GetInstance()->Call(Callback<int>([this](int v) { calls.push_back("one:" + std::to_string(v)); }), 0.1f, 7);
-    Delay::GetInstance()->Call(Callback<std::string, int>([this](std::string a, int b) { calls.push_back(a + std::to_string(b)); }),
-                               0.2f, std::string("two:"), 2);
+    Delay::GetInstance()->Call(
+        Callback<std::string, int>([this](std::string a, int b) { calls.push_back(a + std::to_string(b)); }), 0.2f,
+        std::string("two:"), 2);
     RunFrames(1, 0.05);
     EXPECT_EQ(calls, (std::vector<std::string>{"now"}));
     RunFrames(10, 0.05);

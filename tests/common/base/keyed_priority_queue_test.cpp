@@ -114,40 +114,40 @@ private:
 TEST(KeyedPriorityQueueTest, MatchesTheReferenceSlotForSlot) {
     // Few keys: many duplicates; many keys: the key index grows and wraps around.
     for (const int keyRange : {12, 3000})
-    for (unsigned seed = 1; seed <= 20; ++seed) {
-        std::mt19937 rng(seed);
-        Queue queue;
-        HeadLog log;
-        log.Attach(queue);
-        ReferenceHeap ref;
-        int nextValue = 1;
-        for (int step = 0; step < 1000; ++step) {
-            const int op = int(rng() % 100);
-            const int key = int(rng() % unsigned(keyRange));
-            const unsigned long long priority = rng() % 8;
-            if (op < (keyRange > 100 ? 55 : 45)) {
-                queue.Enqueue(key, nextValue, priority);
-                ref.Enqueue(key, nextValue, priority);
-                ++nextValue;
-            } else if (op < 65) {
-                ASSERT_EQ(queue.Dequeue(), ref.Dequeue());
-            } else if (op < 90) {
-                ASSERT_EQ(queue.Remove(key), ref.Remove(key));
-            } else if (op < 98) {
-                const int divisor = int(rng() % 3) + 2;
-                ASSERT_EQ(queue.FindByPriority(priority, [divisor](int v) { return v % divisor == 0; }),
-                          ref.Find(priority, divisor));
-            } else {
-                queue.Clear();
-                ref.Clear();
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            std::mt19937 rng(seed);
+            Queue queue;
+            HeadLog log;
+            log.Attach(queue);
+            ReferenceHeap ref;
+            int nextValue = 1;
+            for (int step = 0; step < 1000; ++step) {
+                const int op = int(rng() % 100);
+                const int key = int(rng() % unsigned(keyRange));
+                const unsigned long long priority = rng() % 8;
+                if (op < (keyRange > 100 ? 55 : 45)) {
+                    queue.Enqueue(key, nextValue, priority);
+                    ref.Enqueue(key, nextValue, priority);
+                    ++nextValue;
+                } else if (op < 65) {
+                    ASSERT_EQ(queue.Dequeue(), ref.Dequeue());
+                } else if (op < 90) {
+                    ASSERT_EQ(queue.Remove(key), ref.Remove(key));
+                } else if (op < 98) {
+                    const int divisor = int(rng() % 3) + 2;
+                    ASSERT_EQ(queue.FindByPriority(priority, [divisor](int v) { return v % divisor == 0; }),
+                              ref.Find(priority, divisor));
+                } else {
+                    queue.Clear();
+                    ref.Clear();
+                }
+                ASSERT_EQ(queue.Keys(), ref.Keys()) << "seed " << seed << " step " << step;
+                ASSERT_EQ(queue.Count(), ref.size);
+                ASSERT_EQ(queue.slotCount(), ref.heap.size());
+                ASSERT_EQ(queue.Peek(), ref.size > 0 ? ref.heap[1].value : 0);
+                ASSERT_EQ(log.lines, ref.events) << "seed " << seed << " step " << step;
             }
-            ASSERT_EQ(queue.Keys(), ref.Keys()) << "seed " << seed << " step " << step;
-            ASSERT_EQ(queue.Count(), ref.size);
-            ASSERT_EQ(queue.slotCount(), ref.heap.size());
-            ASSERT_EQ(queue.Peek(), ref.size > 0 ? ref.heap[1].value : 0);
-            ASSERT_EQ(log.lines, ref.events) << "seed " << seed << " step " << step;
         }
-    }
 }
 
 TEST(KeyedPriorityQueueTest, EqualPrioritiesAndSlotOrder) {
@@ -172,9 +172,9 @@ TEST(KeyedPriorityQueueTest, HeadChangeReports) {
     EXPECT_EQ(queue.Dequeue(), 0);
     EXPECT_EQ(queue.Peek(), 0);
     EXPECT_EQ(queue.Remove(1), 0);
-    queue.Enqueue(1, 10, 5);  // first entry: 0>10
-    queue.Enqueue(2, 20, 9);  // head unchanged: nothing
-    queue.Enqueue(3, 30, 1);  // 10>30
+    queue.Enqueue(1, 10, 5);         // first entry: 0>10
+    queue.Enqueue(2, 20, 9);         // head unchanged: nothing
+    queue.Enqueue(3, 30, 1);         // 10>30
     EXPECT_EQ(queue.Dequeue(), 30);  // reported as 0>10
     EXPECT_EQ(queue.Remove(1), 10);  // removing the head: 10>20
     EXPECT_EQ(queue.Remove(7), 0);   // absent: nothing

@@ -95,7 +95,8 @@ TEST(BetterListTest, SortIsStable) {
         bool operator==(const Tagged&) const = default;
     };
     BetterList<Tagged> list;
-    for (Tagged t : {Tagged{3, 'a'}, Tagged{1, 'b'}, Tagged{2, 'c'}, Tagged{1, 'd'}, Tagged{3, 'e'}, Tagged{0, 'f'}}) list.Add(t);
+    for (Tagged t : {Tagged{3, 'a'}, Tagged{1, 'b'}, Tagged{2, 'c'}, Tagged{1, 'd'}, Tagged{3, 'e'}, Tagged{0, 'f'}})
+        list.Add(t);
     list.Sort([](const Tagged& l, const Tagged& r) { return l.key - r.key; });
     std::string tags;
     for (const auto& t : list) tags += t.tag;
@@ -195,7 +196,8 @@ protected:
         SortProperties<Item>::Register("Level", &Item::level);
         SortProperties<Item>::Register("Name", &Item::name);
         SortProperties<Item>::Register("Score", &Item::score);
-        SortProperties<Item>::Register("Notes", SortPropertyType::Other, [](const Item& i) { return std::any(i.notes); });
+        SortProperties<Item>::Register("Notes", SortPropertyType::Other,
+                                       [](const Item& i) { return std::any(i.notes); });
         SortProperties<Item>::Register("LevelText", SortPropertyType::Int32,
                                        [](const Item& i) { return std::any(i.name); });
     }
@@ -216,14 +218,16 @@ TEST_F(ListSortUtilTest, SortsByPropertiesAndDirections) {
     const std::vector<Case> cases{
         {{"Level", "Name"}, {false, true}, "a c a b "},
         {{"Level", "Name"}, {}, "a b a c "},
-        {{"Score"}, {}, "a c a b "},  // an empty score counts as 0
+        {{"Score"}, {}, "a c a b "},       // an empty score counts as 0
         {{"Notes"}, {false}, "b a a c "},  // not compared: order kept
         {{"Name", "Level"}, {true, false}, "a a b c "},
     };
     for (const auto& c : cases) {
         std::vector<Item> items = start;
-        if (c.sortBy.empty()) ListSortUtil<Item>(items, c.names).Sort();
-        else ListSortUtil<Item>(items, c.names, c.sortBy).Sort();
+        if (c.sortBy.empty())
+            ListSortUtil<Item>(items, c.names).Sort();
+        else
+            ListSortUtil<Item>(items, c.names, c.sortBy).Sort();
         EXPECT_EQ(Names(items), c.order);
     }
     std::vector<Item> items = start;
@@ -236,7 +240,8 @@ TEST_F(ListSortUtilTest, BadNamesAndValuesFailAtTheFirstComparison) {
         std::vector<std::string> names;
         const char* param;
     };
-    for (const auto& c : {Case{{"Level", ""}, "没有指字对象的排序字段属性名!"}, Case{{"Level", "level"}, "在对象中没有找到指定属性!"}}) {
+    for (const auto& c : {Case{{"Level", ""}, "没有指字对象的排序字段属性名!"},
+                          Case{{"Level", "level"}, "在对象中没有找到指定属性!"}}) {
         std::vector<Item> items{{1, "a", {}, 0}, {2, "b", {}, 0}};
         try {
             ListSortUtil<Item>(items, c.names).Sort();

@@ -152,7 +152,8 @@ TEST_F(StoreTest, RandomRanges) {
 }
 
 TEST_F(StoreTest, MissingResourceIsNoneWithoutALogLine) {
-    EXPECT_EQ(Common::Project::ResourceLoader::LoadResource<Engine::TextAsset>("Configs/no_such_file", false, ""), nullptr);
+    EXPECT_EQ(Common::Project::ResourceLoader::LoadResource<Engine::TextAsset>("Configs/no_such_file", false, ""),
+              nullptr);
     EXPECT_TRUE(mLog.entries().empty());
 }
 

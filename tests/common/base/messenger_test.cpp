@@ -126,8 +126,10 @@ TEST_F(MessengerTest, BroadcastMatchesArgumentTypesExactly) {
 
 TEST_F(MessengerTest, TwoAndThreeArgumentEvents) {
     const auto ev2 = Name("two"), ev3 = Name("three");
-    Messenger::AddListener(ev2, Callback<int, std::string>([](int a, std::string b) { gCalls.push_back(std::to_string(a) + b); }));
-    Messenger::AddListener(ev3, Callback<int, int, int>([](int a, int b, int c) { gCalls.push_back(std::to_string(a + b + c)); }));
+    Messenger::AddListener(
+        ev2, Callback<int, std::string>([](int a, std::string b) { gCalls.push_back(std::to_string(a) + b); }));
+    Messenger::AddListener(
+        ev3, Callback<int, int, int>([](int a, int b, int c) { gCalls.push_back(std::to_string(a + b + c)); }));
     Messenger::Broadcast(ev2, 1, std::string("x"));
     Messenger::Broadcast(ev3, 1, 2, 3);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"1x", "6"}));
@@ -135,8 +137,14 @@ TEST_F(MessengerTest, TwoAndThreeArgumentEvents) {
 
 TEST_F(MessengerTest, RequireValueCallsAllAndReturnsTheLast) {
     const auto ev = Name("value");
-    Messenger::AddReturnListener(ev, CallbackReturn<int>([](int v) { gCalls.push_back("first"); return std::any(v); }));
-    Messenger::AddReturnListener(ev, CallbackReturn<int>([](int v) { gCalls.push_back("second"); return std::any(v * 10); }));
+    Messenger::AddReturnListener(ev, CallbackReturn<int>([](int v) {
+                                     gCalls.push_back("first");
+                                     return std::any(v);
+                                 }));
+    Messenger::AddReturnListener(ev, CallbackReturn<int>([](int v) {
+                                     gCalls.push_back("second");
+                                     return std::any(v * 10);
+                                 }));
     const std::any result = Messenger::RequireValue(ev, 4);
     EXPECT_EQ(std::any_cast<int>(result), 40);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"first", "second"}));
@@ -185,7 +193,10 @@ TEST_F(MessengerTest, NestedBroadcastSeesTheChangesMadeBeforeIt) {
 
 TEST_F(MessengerTest, ListenerRemovingTheWholeEntryMidBroadcast) {
     const auto ev = Name("e");
-    Callback<> first([&] { gCalls.push_back("first"); Messenger::Cleanup(); });
+    Callback<> first([&] {
+        gCalls.push_back("first");
+        Messenger::Cleanup();
+    });
     Messenger::AddListener(ev, first);
     Messenger::AddListener(ev, Callback<>(&OnA));
     Messenger::Broadcast(ev);
@@ -235,7 +246,8 @@ TEST_F(MessengerTest, CleanupKeepsPermanentEvents) {
 
 TEST_F(MessengerTest, BroadcastSignatureExceptionText) {
     const auto e = Messenger::CreateBroadcastSignatureException("USE_ENERGY");
-    EXPECT_STREQ(e.what(), "Broadcasting message \"USE_ENERGY\" but listeners have a different signature than the broadcaster.");
+    EXPECT_STREQ(e.what(),
+                 "Broadcasting message \"USE_ENERGY\" but listeners have a different signature than the broadcaster.");
 }
 
 TEST_F(MessengerTest, EventNames) {
@@ -258,8 +270,10 @@ TEST(EventCenterTest, SendEventByName) {
     std::vector<std::string> seen;
     EventHandler handler([&](const std::any& sender, const EventArgs& args) {
         seen.push_back(sender.has_value() ? std::any_cast<std::string>(sender) : "none");
-        if (auto* gold = dynamic_cast<const BuyGoldArgs*>(&args)) seen.push_back(gold->KeyString);
-        else seen.push_back(&args == &EventArgs::Empty() ? "empty" : "other");
+        if (auto* gold = dynamic_cast<const BuyGoldArgs*>(&args))
+            seen.push_back(gold->KeyString);
+        else
+            seen.push_back(&args == &EventArgs::Empty() ? "empty" : "other");
     });
     center->AddEventHandler("BuyGold", handler);
     center->SendEvent("BuyGold");

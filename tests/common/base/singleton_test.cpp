@@ -83,7 +83,8 @@ TEST_F(SingletonTest, TeardownCallsHooksInOrderAndKeepsTheList) {
     ASSERT_EQ(errors.size(), 2u);
     for (const auto& line : errors) {
         EXPECT_EQ(line.rfind("[singleton][", 0), 0u);
-        EXPECT_NE(line.find("]:Singleton (anonymous namespace)::NoHook has no method OnUninitSingleton"), std::string::npos)
+        EXPECT_NE(line.find("]:Singleton (anonymous namespace)::NoHook has no method OnUninitSingleton"),
+                  std::string::npos)
             << line;
     }
 }

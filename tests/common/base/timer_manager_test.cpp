@@ -114,7 +114,8 @@ TEST_F(TimerTest, TimersDueTogetherFireInQueueOrder) {
     for (const auto& c : cases) {
         fired.clear();
         TimerManager::Tick();
-        for (const auto& [name, start] : c.timers) TimerManager::AddTimer(start, 0, [this, name] { fired.push_back(name); });
+        for (const auto& [name, start] : c.timers)
+            TimerManager::AddTimer(start, 0, [this, name] { fired.push_back(name); });
         TickAfter(20);
         EXPECT_EQ(fired, c.order);
     }
@@ -122,11 +123,12 @@ TEST_F(TimerTest, TimersDueTogetherFireInQueueOrder) {
 
 TEST_F(TimerTest, ArgumentsReachTheAction) {
     TimerManager::Tick();
-    TimerManager::AddTimer<int>(0, 0, [this](int a) { fired.push_back(std::to_string(a)); }, 7);
-    TimerManager::AddTimer<std::string, int>(1, 0, [this](std::string a, int b) { fired.push_back(a + std::to_string(b)); },
-                                             "x", 2);
-    TimerManager::AddTimer<int, int, int>(2, 0, [this](int a, int b, int c) { fired.push_back(std::to_string(a + b + c)); },
-                                          1, 2, 3);
+    TimerManager::AddTimer<int>(
+        0, 0, [this](int a) { fired.push_back(std::to_string(a)); }, 7);
+    TimerManager::AddTimer<std::string, int>(
+        1, 0, [this](std::string a, int b) { fired.push_back(a + std::to_string(b)); }, "x", 2);
+    TimerManager::AddTimer<int, int, int>(
+        2, 0, [this](int a, int b, int c) { fired.push_back(std::to_string(a + b + c)); }, 1, 2, 3);
     TickAfter(5);
     EXPECT_EQ(fired, (std::vector<std::string>{"7", "x2", "6"}));
 }
@@ -160,7 +162,7 @@ TEST_F(TimerTest, RunnerTicksFromTheFrameLoopOnRealUnscaledTime) {
     RunFrames(1, 0.010);            // first Tick: clock starts
     int ticks = 0;
     TimerManager::AddTimer(0, 20, [&] { ++ticks; });  // due 1, 21, 41, ...
-    RunFrames(5, 0.010);  // +10 ms a frame: clock 50
+    RunFrames(5, 0.010);                              // +10 ms a frame: clock 50
     EXPECT_EQ(TimerManager::clock(), 50u);
     EXPECT_EQ(ticks, 3);
 }
@@ -170,7 +172,7 @@ TEST_F(TimerTest, ClockDropsTheFractionOfEachFrame) {
     RunFrames(1, 1.0 / 60.0);
     int fires = 0;
     TimerManager::AddTimer(0, 100, [&] { ++fires; });  // due 1, 101, ..., 901, 1001
-    RunFrames(60, 1.0 / 60.0);  // a real second, but 16 whole ms a frame
+    RunFrames(60, 1.0 / 60.0);                         // a real second, but 16 whole ms a frame
     EXPECT_EQ(TimerManager::clock(), 960u);
     EXPECT_EQ(fires, 10);
 }
@@ -222,7 +224,8 @@ TEST(TimerFormatTest, UnixConvertDate) {
     EXPECT_EQ(later.tm_min, (at0.tm_min + 1) % 60);
     EXPECT_EQ(later.tm_sec, 1);
 
-    for (const char* bad : {"abc", "12x", "1.5", " 1"}) EXPECT_THROW(TimerManager::UnixConvertDate(bad), std::invalid_argument) << bad;
+    for (const char* bad : {"abc", "12x", "1.5", " 1"})
+        EXPECT_THROW(TimerManager::UnixConvertDate(bad), std::invalid_argument) << bad;
     EXPECT_THROW(TimerManager::UnixConvertDate("922337203686"), std::out_of_range);
 }
 

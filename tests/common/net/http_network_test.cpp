@@ -20,8 +20,10 @@ public:
         tzset();
     }
     ~ScopedEnv() {
-        if (mOld) setenv(mName, mOld->c_str(), 1);
-        else unsetenv(mName);
+        if (mOld)
+            setenv(mName, mOld->c_str(), 1);
+        else
+            unsetenv(mName);
         tzset();
     }
 
@@ -85,12 +87,9 @@ TEST_F(HttpNetworkTest, LostCounterNeverReusesACachedId) {
 
 TEST_F(HttpNetworkTest, KeyListsReadBackFromTheirText) {
     const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"12-15-", {"12", "15"}},
-        {"", {}},
-        {"-5--", {"5"}},
-        {"7-x-9-", {"7", "9"}},  // a piece that is no id is dropped
-        {"3-+4- 5-", {"3"}},
-        {"007-8-", {"007", "8"}},
+        {"12-15-", {"12", "15"}}, {"", {}},
+        {"-5--", {"5"}},          {"7-x-9-", {"7", "9"}},  // a piece that is no id is dropped
+        {"3-+4- 5-", {"3"}},      {"007-8-", {"007", "8"}},
     };
     for (const auto& [text, expected] : cases) {
         Relaunch();
@@ -150,8 +149,8 @@ TEST_F(HttpNetworkTest, HeadersDescribeTheDeviceAndTheCacheState) {
                                      "\",\"device_model\":\"Pixel 7\",\"device_name\":\"" +
                                      Engine::SystemInfo::deviceName() +
                                      "\",\"lang\":\"ChineseSimplified\",\"channel\":99,\"version\":\"1.4.12\","
-                                     "\"country\":\"CN\",\"install_id\":\"" + net->installId() +
-                                     "\",\"device_id\":\"device-42\"}";
+                                     "\"country\":\"CN\",\"install_id\":\"" +
+                                     net->installId() + "\",\"device_id\":\"device-42\"}";
         EXPECT_EQ(seen.Header("dinfo"), expected);
     }
 }
@@ -183,7 +182,7 @@ TEST_F(HttpNetworkTest, ReSendsHighBeforeLowOneAtATimeOldestFirst) {
     EXPECT_EQ(PlayerPrefs::GetString("key_high_keys"), "");
     RunFrames(10);
     EXPECT_EQ(mServer.seen().size(), 4u);  // each exactly once
-    EXPECT_EQ(net->GetNextMsgID(), 7u);     // re-sends take no new id
+    EXPECT_EQ(net->GetNextMsgID(), 7u);    // re-sends take no new id
 }
 
 TEST_F(HttpNetworkTest, EntryWithLeadingZerosIsSentOnceAndLeaves) {
@@ -256,10 +255,12 @@ TEST_F(HttpNetworkTest, UnreachableServerIsRetriedWithAGrowingPause) {
     Engine::Clock::SetStep(0.25);
     std::vector<double> delays;
     double last = 0;
-    ASSERT_TRUE(PumpFramesUntil([&] {
-        if (net->retryDelay() != last) delays.push_back(last = net->retryDelay());
-        return delays.size() >= 7;
-    }, 60));
+    ASSERT_TRUE(PumpFramesUntil(
+        [&] {
+            if (net->retryDelay() != last) delays.push_back(last = net->retryDelay());
+            return delays.size() >= 7;
+        },
+        60));
     EXPECT_EQ(delays, (std::vector<double>{1, 2, 4, 8, 16, 32, 60}));
     RunFrames(600, 0.25);  // two and a half minutes more: the pause stays at its longest
     EXPECT_EQ(net->retryDelay(), 60);
@@ -329,7 +330,8 @@ TEST_F(HttpNetworkTest, GetRequestHandsOverTheFinishedRequest) {
     std::vector<std::string> got;
     const auto keep = [&](Engine::WebRequestPtr r) { got.push_back(r->error() ? "error" : r->text()); };
     net->GetRequest(mServer.Url("/version"), Callback<Engine::WebRequestPtr>(keep), {{"X-Ask", "me"}});
-    net->GetRequest("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", Callback<Engine::WebRequestPtr>(keep), {});
+    net->GetRequest("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", Callback<Engine::WebRequestPtr>(keep),
+                    {});
     ASSERT_TRUE(PumpFramesUntil([&] { return got.size() == 2; }));
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"error", "v for me"}));

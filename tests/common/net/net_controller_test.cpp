@@ -1,5 +1,5 @@
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "common/net/init_controller.h"
@@ -33,7 +33,8 @@ const std::string kDeviceAu = R"({"device_id":"device-42","social_id":0,"social_
 
 class NetControllerTest : public ChannelTest {
 protected:
-    NetController* MakeGameChannel(const std::string& url, std::string token = "", std::optional<std::string> user = {}) {
+    NetController* MakeGameChannel(const std::string& url, std::string token = "",
+                                   std::optional<std::string> user = {}) {
         auto* net = MakeChannel<NetController>(url);
         mCredentials = std::make_shared<RecordingCredentials>();
         mCredentials->mToken = std::move(token);

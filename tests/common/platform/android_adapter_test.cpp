@@ -64,16 +64,19 @@ TEST_F(AndroidAdapterTest, MissingPiecesAreReportedWithoutTheKey) {
         bool initThrows;
         const char* error;
     };
-    for (const Case& c : {Case{"no host", false, true, kKey, false, "payment bridge: no Java host"},
-                          Case{"no class", true, false, kKey, false, "payment bridge class not found: net.quorvik.pay.PayBridge"},
-                          Case{"no key", true, true, "", false, "payment key is not set"},
-                          Case{"init throws", true, true, kKey, true, "payment bridge init failed: java.lang.RuntimeException"}}) {
+    for (const Case& c :
+         {Case{"no host", false, true, kKey, false, "payment bridge: no Java host"},
+          Case{"no class", true, false, kKey, false, "payment bridge class not found: net.quorvik.pay.PayBridge"},
+          Case{"no key", true, true, "", false, "payment key is not set"},
+          Case{"init throws", true, true, kKey, true, "payment bridge init failed: java.lang.RuntimeException"}}) {
         Engine::World::Get().Reset();
         mLog.Clear();
         FakeJavaBridge fake;
         if (c.bridgeClass) {
-            if (c.initThrows) fake.Throw(kBridge, "init", "java.lang.RuntimeException: bad key");
-            else fake.Answer(kBridge, "init", std::nullopt);
+            if (c.initThrows)
+                fake.Throw(kBridge, "init", "java.lang.RuntimeException: bad key");
+            else
+                fake.Answer(kBridge, "init", std::nullopt);
         }
         Engine::ScopedJavaBridge scope(c.bridge ? &fake : nullptr);
         Engine::Application::SetPlatform(Engine::RuntimePlatform::Android);

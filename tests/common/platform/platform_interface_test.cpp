@@ -40,9 +40,15 @@ protected:
             .Answer(kUtil, "getSimOperator", std::move(simOperator));
     }
     static std::vector<std::string> AllAnswers() {
-        return {PlatformInterface::GetIMEI(),       PlatformInterface::GetMacAddress(), PlatformInterface::GetDeviceUserName(),
-                PlatformInterface::GetLocale(),     PlatformInterface::GetCountry(),    PlatformInterface::GetOSVersion(),
-                PlatformInterface::GetDeviceModel(), PlatformInterface::GetMCC(),        PlatformInterface::GetMNC()};
+        return {PlatformInterface::GetIMEI(),
+                PlatformInterface::GetMacAddress(),
+                PlatformInterface::GetDeviceUserName(),
+                PlatformInterface::GetLocale(),
+                PlatformInterface::GetCountry(),
+                PlatformInterface::GetOSVersion(),
+                PlatformInterface::GetDeviceModel(),
+                PlatformInterface::GetMCC(),
+                PlatformInterface::GetMNC()};
     }
 };
 
@@ -101,8 +107,8 @@ TEST_F(PlatformInterfaceTest, SimOperatorSplitsIntoCountryAndNetworkCodes) {
         const char* mnc;
     };
     const Case cases[] = {
-        {"46001", "460", "01"},   {"310260", "310", "260"}, {"460", "460", ""}, {"20", "MMC", "MNC"},
-        {"", "MMC", "MNC"},       {std::nullopt, "MMC", "MNC"}, {"23407", "234", "07"},
+        {"46001", "460", "01"}, {"310260", "310", "260"},     {"460", "460", ""},     {"20", "MMC", "MNC"},
+        {"", "MMC", "MNC"},     {std::nullopt, "MMC", "MNC"}, {"23407", "234", "07"},
     };
     for (const auto& c : cases) {
         FakeJavaBridge fake;
@@ -126,8 +132,10 @@ TEST_F(PlatformInterfaceTest, BrokenHostAnswersEmptyAndSaysSo) {
                           Case{"no activity", true, false, true}}) {
         FakeJavaBridge fake;
         if (c.utilClass) fake.Answer(kUtil, "getIMEI", "860000000000001").Answer(kUtil, "getSimOperator", "46001");
-        if (c.activity) fake.AddStaticObject(Engine::kJavaPlayerClass, Engine::kJavaPlayerActivityField);
-        else fake.AddClass(Engine::kJavaPlayerClass);
+        if (c.activity)
+            fake.AddStaticObject(Engine::kJavaPlayerClass, Engine::kJavaPlayerActivityField);
+        else
+            fake.AddClass(Engine::kJavaPlayerClass);
         Engine::ScopedJavaBridge scope(c.bridge ? &fake : nullptr);
         OnAndroid();
         mLog.Clear();

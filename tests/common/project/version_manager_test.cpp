@@ -114,20 +114,25 @@ TEST(ChannelNames, VersionRequestAndConfigurationFormNames) {
         const char* name;
         const char* member;
     };
-    for (const Case& c : std::vector<Case>{{0, "test", "TEST"}, {2, "googleplay", "GooglePlay"},
-                                           {3, "android_qq", "AndroidQQ"}, {5, "xiaomi", "AndroidMi"},
-                                           {6, "xiaomi_global", "AndroidMiGlobal"}, {99, "android_quorvik", "AndroidQuorvik"},
-                                           {100, "other", "Other"}, {42, "none", "42"}, {-1, "none", "-1"}}) {
+    for (const Case& c : std::vector<Case>{{0, "test", "TEST"},
+                                           {2, "googleplay", "GooglePlay"},
+                                           {3, "android_qq", "AndroidQQ"},
+                                           {5, "xiaomi", "AndroidMi"},
+                                           {6, "xiaomi_global", "AndroidMiGlobal"},
+                                           {99, "android_quorvik", "AndroidQuorvik"},
+                                           {100, "other", "Other"},
+                                           {42, "none", "42"},
+                                           {-1, "none", "-1"}}) {
         EXPECT_EQ(ChannelName(EChannelType(c.value)), c.name) << c.value;
         EXPECT_EQ(ChannelMemberName(EChannelType(c.value)), c.member) << c.value;
     }
 }
 
 TEST(VersionFileShape, WellFormedJsonOfTheWrongShapeIsUnparsable) {
-    for (const std::string text : {"", "not json", "[]", "5", R"({"x":0})", R"({"e":"0"})", R"({"e":0.5})",
-                                   R"({"e":0})", R"({"e":0,"ab":{}})", R"({"e":0,"ab":[1]})",
-                                   R"({"e":0,"ab":[{"name":"a","v":"1","l":0,"s":1}]})",
-                                   R"({"e":0,"ab":[{"name":"a","v":1,"l":0}]})"}) {
+    for (const std::string text :
+         {"", "not json", "[]", "5", R"({"x":0})", R"({"e":"0"})", R"({"e":0.5})", R"({"e":0})", R"({"e":0,"ab":{}})",
+          R"({"e":0,"ab":[1]})", R"({"e":0,"ab":[{"name":"a","v":"1","l":0,"s":1}]})",
+          R"({"e":0,"ab":[{"name":"a","v":1,"l":0}]})"}) {
         EXPECT_FALSE(Common::Project::ParseVersionFile(text)) << text;
     }
     for (const std::string text : {R"({"e":0,"ab":[]})", R"({"e":-1})", R"({"e":7})",
@@ -209,11 +214,12 @@ TEST_F(VersionManagerTest, TipNamesTheDownloadSizeOrNone) {
     };
     const std::string url = mServer.baseUrl() + "/bundles/ui";
     mServer.SetBundles({{"ui", 1, Bundle("x")}});
-    for (const Case& c : std::vector<Case>{
-             {R"({"e":0,"ab":[{"name":"ui","v":1,"url":")" + url + R"(","l":0,"s":100},{"name":"b","v":1,"url":")" + url +
-                  R"(","l":0,"s":50}]})",
-              "资源加载中，更新包大小为150k"},
-             {R"({"e":0,"ab":[{"name":"ui","v":1,"url":")" + url + R"(","l":0,"s":0}]})", "资源加载中，不会消耗流量"}}) {
+    for (const Case& c :
+         std::vector<Case>{{R"({"e":0,"ab":[{"name":"ui","v":1,"url":")" + url +
+                                R"(","l":0,"s":100},{"name":"b","v":1,"url":")" + url + R"(","l":0,"s":50}]})",
+                            "资源加载中，更新包大小为150k"},
+                           {R"({"e":0,"ab":[{"name":"ui","v":1,"url":")" + url + R"(","l":0,"s":0}]})",
+                            "资源加载中，不会消耗流量"}}) {
         Engine::World::Get().Reset();
         mServer.SetAnswer("/version", c.answer);
         auto* vm = Build();
@@ -236,7 +242,8 @@ TEST_F(VersionManagerTest, OutdatedClientGetsTheUpdateBoxAndNoCompletion) {
     mServer.SetMinimumClientVersion("2.0.0");
     auto* vm = Build("1.0.0");
     Common::UI::MessageBoxController* box = nullptr;
-    ASSERT_TRUE(RunUntil([&] { return (box = Engine::World::Get().FindObjectOfType<Common::UI::MessageBoxController>()); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return (box = Engine::World::Get().FindObjectOfType<Common::UI::MessageBoxController>()); }));
     EXPECT_EQ(box->TextMessage->text(), "Please update to new version:1.0.0");
     box->OnOK();
     RunFor(0.2);
@@ -264,7 +271,8 @@ TEST_F(VersionManagerTest, UpdatePageOpensOnlyForHttpAddresses) {
         mServer.SetAnswer("/version", nlohmann::json({{"e", -1}, {"v", "2.0.0"}, {"url", c.url}}).dump());
         Build();
         Common::UI::MessageBoxController* box = nullptr;
-        ASSERT_TRUE(RunUntil([&] { return (box = Engine::World::Get().FindObjectOfType<Common::UI::MessageBoxController>()); }));
+        ASSERT_TRUE(RunUntil(
+            [&] { return (box = Engine::World::Get().FindObjectOfType<Common::UI::MessageBoxController>()); }));
         EXPECT_EQ(box->TextMessage->text(), "Please update to new version:2.0.0");
         box->OnOK();
         EXPECT_EQ(mOpened.size(), c.opens ? 1u : 0u) << c.url;
@@ -276,7 +284,8 @@ TEST_F(VersionManagerTest, DecliningTheUpdateOpensNothing) {
     mServer.SetMinimumClientVersion("2.0.0");
     Build("1.0.0");
     Common::UI::MessageBoxController* box = nullptr;
-    ASSERT_TRUE(RunUntil([&] { return (box = Engine::World::Get().FindObjectOfType<Common::UI::MessageBoxController>()); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return (box = Engine::World::Get().FindObjectOfType<Common::UI::MessageBoxController>()); }));
     box->OnNo();
     RunFor(0.1);
     EXPECT_TRUE(mOpened.empty());
@@ -295,22 +304,28 @@ TEST_F(VersionManagerTest, BadAnswersFallBackToThePackagedFile) {
     mServer.SetBundles({{"ui", 1, Bundle("x")}});  // a real answer would list this bundle
     bool useDown = false;
     const double previousTimeout = Engine::WebRequest::defaultTimeout();
-    for (const Case& c : std::vector<Case>{
-             {"garbage", [&] { mServer.SetFault("/version", Server::Fault::Garbage); }},
-             {"server error", [&] { mServer.SetFault("/version", Server::Fault::ServerError); }},
-             {"truncated", [&] { mServer.SetFault("/version", Server::Fault::Truncated); }},
-             {"wrong shape", [&] { mServer.SetFault("/version", Server::Fault::None); mServer.SetAnswer("/version", R"({"e":"0","ab":7})"); }},
-             {"bundle list of the wrong shape", [&] { mServer.SetAnswer("/version", R"({"e":0,"ab":[{"name":"x"}]})"); }},
-             {"slow past the time-out", [&] {
-                  mServer.SetAnswer("/version", std::nullopt);
-                  mServer.SetFault("/version", Server::Fault::Slow, std::chrono::milliseconds(1500));
-                  Engine::WebRequest::SetDefaultTimeout(0.3);
-              }},
-             {"server down", [&] {
-                  mServer.SetFault("/version", Server::Fault::None);
-                  Engine::WebRequest::SetDefaultTimeout(previousTimeout);
-                  useDown = true;
-              }}}) {
+    for (const Case& c :
+         std::vector<Case>{{"garbage", [&] { mServer.SetFault("/version", Server::Fault::Garbage); }},
+                           {"server error", [&] { mServer.SetFault("/version", Server::Fault::ServerError); }},
+                           {"truncated", [&] { mServer.SetFault("/version", Server::Fault::Truncated); }},
+                           {"wrong shape",
+                            [&] {
+                                mServer.SetFault("/version", Server::Fault::None);
+                                mServer.SetAnswer("/version", R"({"e":"0","ab":7})");
+                            }},
+                           {"bundle list of the wrong shape",
+                            [&] { mServer.SetAnswer("/version", R"({"e":0,"ab":[{"name":"x"}]})"); }},
+                           {"slow past the time-out",
+                            [&] {
+                                mServer.SetAnswer("/version", std::nullopt);
+                                mServer.SetFault("/version", Server::Fault::Slow, std::chrono::milliseconds(1500));
+                                Engine::WebRequest::SetDefaultTimeout(0.3);
+                            }},
+                           {"server down", [&] {
+                                mServer.SetFault("/version", Server::Fault::None);
+                                Engine::WebRequest::SetDefaultTimeout(previousTimeout);
+                                useDown = true;
+                            }}}) {
         Engine::World::Get().Reset();
         mCompletions = 0;
         mLog.Clear();
@@ -395,9 +410,10 @@ TEST(BundleAddresses, PackagedBundlesByPlatform) {
         Engine::RuntimePlatform platform;
         std::string address;
     };
-    for (const Case& c : std::vector<Case>{{Engine::RuntimePlatform::Android, "jar:file:///data/app!/assets/ui"},
-                                           {Engine::RuntimePlatform::IPhonePlayer, "file:///data/app/Raw/ui"},
-                                           {Engine::RuntimePlatform::LinuxPlayer, "file:///data/app/StreamingAssets/ui"}}) {
+    for (const Case& c :
+         std::vector<Case>{{Engine::RuntimePlatform::Android, "jar:file:///data/app!/assets/ui"},
+                           {Engine::RuntimePlatform::IPhonePlayer, "file:///data/app/Raw/ui"},
+                           {Engine::RuntimePlatform::LinuxPlayer, "file:///data/app/StreamingAssets/ui"}}) {
         Engine::Application::SetPlatform(c.platform);
         EXPECT_EQ(VersionManager::BundleAddress(info), c.address);
     }

@@ -58,9 +58,12 @@ TEST(Base64, IllFormedUtf8BecomesReplacementCharacters) {
     } cases[] = {
         {"plain", "plain"},
         {"\xE4\xB8\xAD\xF0\x9F\x8E\x80", "\xE4\xB8\xAD\xF0\x9F\x8E\x80"},
-        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-        {"\xE4\xB8", "\xEF\xBF\xBD"},                  // a truncated sequence is one replacement
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},      // over-long form
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"\xE4\xB8", "\xEF\xBF\xBD"},                              // a truncated sequence is one replacement
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // over-long form
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
     };
     for (auto& c : cases) EXPECT_EQ(Utf8Sanitize(c.in), c.out);

@@ -50,7 +50,7 @@ protected:
         return out;
     }
     ino_t Inode(const std::string& name) {
-        struct stat st{};
+        struct stat st {};
         ::stat((dataDir() / (name + ".txt")).c_str(), &st);
         return st.st_ino;
     }
@@ -59,7 +59,9 @@ protected:
 const std::map<std::string, std::string> kSample = {
     {"token", "3f2a-77"},
     {"nine char", "value that spans three blocks"},
-    {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xE4\xB8\xAD\xE6\x96\x87 \xC3\xA9 \xF0\x9F\x8E\x80"},  // Łódź, 中文 é 🎀
+    {"\xC5\x81\xC3\xB3"
+     "d\xC5\xBA",
+     "\xE4\xB8\xAD\xE6\x96\x87 \xC3\xA9 \xF0\x9F\x8E\x80"},  // Łódź, 中文 é 🎀
     {"latin1", "caf\xC3\xA9 na\xC3\xAFve \xC3\xBF"},
 };
 
@@ -138,8 +140,8 @@ TEST_F(EncryptedDataTest, NumbersIgnoreTheCipherPaddingAndBadNumbersReachTheCall
     const struct {
         const char* text;
         bool valid;
-    } cases[] = {{"12", true}, {" 12 ", true}, {"+12", true}, {"12a", false}, {"1.5", false}, {"-", false},
-                 {"99999999999", false}};
+    } cases[] = {{"12", true},   {" 12 ", true}, {"+12", true},         {"12a", false},
+                 {"1.5", false}, {"-", false},   {"99999999999", false}};
     for (auto& c : cases) {
         store.SetString("n", c.text);
         if (c.valid)
@@ -254,7 +256,8 @@ TEST_F(EncryptedDataTest, KilledWhileWritingLeavesTheOldOrTheNewMap) {
             try {
                 store.Init();
                 for (long n = store.GetInt("round") + 1;; ++n) {
-                    store.SetString("key" + std::to_string(n % kKeys), std::to_string(n) + std::string(size_t(n % 50), 'x'));
+                    store.SetString("key" + std::to_string(n % kKeys),
+                                    std::to_string(n) + std::string(size_t(n % 50), 'x'));
                     store.SetInt("round", int(n));
                 }
             } catch (...) {

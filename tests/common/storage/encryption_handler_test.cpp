@@ -35,7 +35,12 @@ TEST_F(EncryptionHandlerTest, AsciiTextIsDesEcbOfItsNulPaddedBytes) {
 }
 
 TEST_F(EncryptionHandlerTest, RoundTripKeepsEveryCharacterUpToThePadding) {
-    const std::string texts[] = {"a", "12345678", "nine char", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xE4\xB8\xAD\xE6\x96\x87 + \xF0\x9F\x8E\x80",
+    const std::string texts[] = {"a",
+                                 "12345678",
+                                 "nine char",
+                                 "\xC5\x81\xC3\xB3"
+                                 "d\xC5\xBA",
+                                 "\xE4\xB8\xAD\xE6\x96\x87 + \xF0\x9F\x8E\x80",
                                  std::string("nul\0inside", 10)};
     for (const std::string& text : texts) {
         const std::string enciphered = EncryptionHandler::encrypt(text);

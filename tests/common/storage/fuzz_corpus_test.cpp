@@ -1,7 +1,7 @@
 // Replays the checked-in fuzz corpora of the encrypted file reader and of Base64.
+#include "tests/support/fuzz_corpus.h"
 #include "fuzz/base64_fuzz.h"
 #include "fuzz/encrypted_file_fuzz.h"
-#include "tests/support/fuzz_corpus.h"
 
 TEST(FuzzCorpus, EncryptedFileInputsReadBackConsistently) {
     TestSupport::ReplayFuzzCorpus("encrypted_file", Fuzz::EncryptedFile);

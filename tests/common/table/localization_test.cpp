@@ -51,12 +51,18 @@ protected:
 
 TEST(LanguageCodes, FollowTheDeviceLanguage) {
     const std::pair<SystemLanguage, const char*> cases[] = {
-        {SystemLanguage::Chinese, "zh"},       {SystemLanguage::ChineseSimplified, "zh"},
-        {SystemLanguage::ChineseTraditional, "zh_tw"}, {SystemLanguage::French, "fr"},
-        {SystemLanguage::German, "de"},        {SystemLanguage::Japanese, "ja"},
-        {SystemLanguage::Korean, "ko"},        {SystemLanguage::Portuguese, "pt"},
-        {SystemLanguage::Russian, "ru"},       {SystemLanguage::Spanish, "es"},
-        {SystemLanguage::English, "en"},       {SystemLanguage::Italian, "en"},
+        {SystemLanguage::Chinese, "zh"},
+        {SystemLanguage::ChineseSimplified, "zh"},
+        {SystemLanguage::ChineseTraditional, "zh_tw"},
+        {SystemLanguage::French, "fr"},
+        {SystemLanguage::German, "de"},
+        {SystemLanguage::Japanese, "ja"},
+        {SystemLanguage::Korean, "ko"},
+        {SystemLanguage::Portuguese, "pt"},
+        {SystemLanguage::Russian, "ru"},
+        {SystemLanguage::Spanish, "es"},
+        {SystemLanguage::English, "en"},
+        {SystemLanguage::Italian, "en"},
         {SystemLanguage::Unknown, "en"},
     };
     for (auto& [language, code] : cases) EXPECT_EQ(GetLanguageName(language), code);
@@ -73,13 +79,17 @@ TEST_F(ShippedStringsTest, GameTextsInEnglishAndBothChineseColumns) {
         {"need_more_energy", "Need More Energy!", "体力不足！", "體力不足！"},
         {"version_file_error", "Version file failed to load, please check the network", "版本文件加载错误, 请检查网络",
          "版本檔案載入錯誤, 請檢查網路"},
-        {"loading_with_size", "Loading resources, update size {0}k", "资源加载中，更新包大小为{0}k", "資源載入中，更新包大小為{0}k"},
-        {"loading_no_data", "Loading resources, no mobile data used", "资源加载中，不会消耗流量", "資源載入中，不會消耗流量"},
+        {"loading_with_size", "Loading resources, update size {0}k", "资源加载中，更新包大小为{0}k",
+         "資源載入中，更新包大小為{0}k"},
+        {"loading_no_data", "Loading resources, no mobile data used", "资源加载中，不会消耗流量",
+         "資源載入中，不會消耗流量"},
         {"version_error", "Version error ", "版本号错误", "版本號錯誤"},
         {"add_energy", "+10", "+10", "+10"},
     };
-    for (auto [device, column] : {std::pair{SystemLanguage::English, 0}, {SystemLanguage::ChineseSimplified, 1},
-                                  {SystemLanguage::ChineseTraditional, 2}, {SystemLanguage::Italian, 0}}) {
+    for (auto [device, column] : {std::pair{SystemLanguage::English, 0},
+                                  {SystemLanguage::ChineseSimplified, 1},
+                                  {SystemLanguage::ChineseTraditional, 2},
+                                  {SystemLanguage::Italian, 0}}) {
         auto* manager = FreshManager(device);
         for (auto& c : cases) {
             const char* expected = column == 0 ? c.en : column == 1 ? c.zh : c.zh_tw;

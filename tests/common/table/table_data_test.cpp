@@ -77,9 +77,10 @@ TEST_F(TableFileTest, LineEndingsAndBlankLinesReadTheSame) {
 }
 
 TEST_F(TableFileTest, ABadCellKeepsItsSlotSoLaterCellsReadUnderTheirOwnNames) {
-    WriteTable("Tables/bad", "t\nid,a,b,c,arr,n\nINT,UINT32,INT,INT,STRING_INT,INT\n"
-                             "1,4294967295,,5,1|x,6\n"
-                             "2,1,2,3,4,5\n");
+    WriteTable("Tables/bad",
+               "t\nid,a,b,c,arr,n\nINT,UINT32,INT,INT,STRING_INT,INT\n"
+               "1,4294967295,,5,1|x,6\n"
+               "2,1,2,3,4,5\n");
     TableData t("bad", "Tables/bad");
     EXPECT_EQ(t.GetInt(1, "a"), -1);
     EXPECT_EQ(t.GetInt(1, "b"), -1);
@@ -127,7 +128,10 @@ TEST_F(TableFileTest, LoadFailuresAreLoggedWithTheTableAndKeepEarlierRows) {
         std::vector<int32_t> ids;  // as listed after the failure
         const char* cause;         // part of the logged message
     } cases[] = {
-        {"dup_id", "t\nid,a\nINT,INT\n1,10\n2,20\n1,30\n3,40\n", {1, 2, 1}, "ColumnIndices already ContainsKey1111:1 in dup_id table"},
+        {"dup_id",
+         "t\nid,a\nINT,INT\n1,10\n2,20\n1,30\n3,40\n",
+         {1, 2, 1},
+         "ColumnIndices already ContainsKey1111:1 in dup_id table"},
         {"dup_col", "t\nid,a,a\nINT,INT,INT\n1,10,11\n", {}, "ColumnIndices already ContainsKey:a in dup_col table"},
         {"bad_id", "t\nid,a\nINT,INT\n1,10\nx,20\n", {1}, "\"x\" is not a 32-bit integer"},
         {"wide_row", "t\nid,a\nINT,INT\n1,10,11\n", {}, "more fields than type keywords"},

@@ -82,7 +82,8 @@ TEST_F(AudioPlayerTest, SettersAlwaysSaveAndAnnounceOnlyAChange) {
         bool audio;
         bool music;
     };
-    for (const Step& s : {Step{true, true}, Step{false, true}, Step{false, false}, Step{false, false}, Step{true, true}}) {
+    for (const Step& s :
+         {Step{true, true}, Step{false, true}, Step{false, false}, Step{false, false}, Step{true, true}}) {
         player->SetEnableAudio(s.audio);
         player->SetEnableMusic(s.music);
         Engine::PlayerPrefs::Reload();
@@ -233,7 +234,6 @@ TEST_F(AudioPlayerTest, AMissingTrackStopsTheChainInsteadOfSpinning) {
     EXPECT_FALSE(player->IsInvoking("StartBGM"));
     EXPECT_TRUE(mLog.Contains("has no sound"));
 }
-
 
 TEST_F(AudioPlayerTest, GamePlayerCarriesMusicAndEffectSourcesAndSurvivesSceneChanges) {
     auto* player = Common::UI::CreateAudioPlayer();

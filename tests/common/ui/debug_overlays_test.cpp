@@ -36,9 +36,9 @@ TEST_F(DebugOverlayTest, CounterShowsTheRateOfEachIntervalInItsColour) {
         const char* text;
         Color color;
     };
-    for (const Case& c : {Case{30, 0.0167, "60.00 FPS", green}, Case{12, 0.0417, "24.00 FPS", yellow},
-                          Case{4, 0.126, "8.00 FPS", red}, Case{15, 0.0334, "30.00 FPS", green},
-                          Case{5, 0.1001, "10.00 FPS", yellow}}) {
+    for (const Case& c :
+         {Case{30, 0.0167, "60.00 FPS", green}, Case{12, 0.0417, "24.00 FPS", yellow}, Case{4, 0.126, "8.00 FPS", red},
+          Case{15, 0.0334, "30.00 FPS", green}, Case{5, 0.1001, "10.00 FPS", yellow}}) {
         Engine::World::Get().Reset();
         MakeCounter(true);
         RunFrames(c.frames - 1, c.step);  // the first of them starts the counter and counts
@@ -165,7 +165,6 @@ TEST_F(DebugOverlayTest, ApplicationConfigSetsTheTargetFrameRateAtStart) {
     EXPECT_EQ(Engine::Application::targetFrameRate(), 30);
     Engine::Application::SetTargetFrameRate(60);
 }
-
 
 TEST_F(DebugOverlayTest, DevelopmentOverlayCountsOnItsOwnCanvasAcrossScenes) {
     auto* debug = Common::UI::CreateDebugCanvas(true);

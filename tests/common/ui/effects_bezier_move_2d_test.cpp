@@ -33,7 +33,8 @@ TEST_F(BezierMoveTest, BezierAtMatchesTheClosedFormula) {
         EXPECT_FLOAT_EQ(BezierMove2D::BezierAt(k.a, k.b, k.c, k.d, 1), k.d);
         for (float t : {0.1f, 0.25f, 0.5f, 0.9f}) {
             const float u = 1 - t;
-            const double expected = std::pow(u, 3) * k.a + 3 * t * u * u * k.b + 3 * t * t * u * k.c + std::pow(t, 3) * k.d;
+            const double expected =
+                std::pow(u, 3) * k.a + 3 * t * u * u * k.b + 3 * t * t * u * k.c + std::pow(t, 3) * k.d;
             EXPECT_NEAR(BezierMove2D::BezierAt(k.a, k.b, k.c, k.d, t), expected, 1e-4) << t;
         }
     }

@@ -42,10 +42,18 @@ TEST_F(LockCanvas, CountersShowAndHideTheImages) {
         manager->ForceUnlockScreen();
         for (const char* op = c.ops; *op; ++op) {
             switch (*op) {
-                case 'G': manager->LockScreen(); break;
-                case 'g': manager->UnlockScreen(); break;
-                case 'T': manager->LockScreenTransparent(); break;
-                case 't': manager->UnlockScreenTransparent(); break;
+                case 'G':
+                    manager->LockScreen();
+                    break;
+                case 'g':
+                    manager->UnlockScreen();
+                    break;
+                case 'T':
+                    manager->LockScreenTransparent();
+                    break;
+                case 't':
+                    manager->UnlockScreenTransparent();
+                    break;
             }
         }
         EXPECT_EQ(manager->grayLockCount(), c.gray) << c.name;
@@ -96,8 +104,10 @@ TEST_F(LockCanvas, TapsDoNotReachWhatLiesBeneath) {
     int clicks = 0;
     button->onClick.AddListener([&] { ++clicks; });
     for (bool gray : {true, false}) {
-        if (gray) manager->LockScreen();
-        else manager->LockScreenTransparent();
+        if (gray)
+            manager->LockScreen();
+        else
+            manager->LockScreenTransparent();
         Tap({150, 150});
         manager->ForceUnlockScreen();
         Tap({150, 150});

@@ -85,7 +85,8 @@ TEST_F(MessageBox, WithoutACallbackItStillCloses) {
 }
 
 TEST_F(MessageBox, ACallbackMayOpenTheNextBox) {
-    MessageBoxController::ShowMessage("first", [](bool) { MessageBoxController::ShowMessage("second", nullptr, "", ""); }, "", "");
+    MessageBoxController::ShowMessage(
+        "first", [](bool) { MessageBoxController::ShowMessage("second", nullptr, "", ""); }, "", "");
     RunFrames(1);
     Tap(Center("MessageBox/Panel/ButtonYes"));
     EXPECT_EQ(Boxes(), 1);

@@ -52,14 +52,15 @@ TEST_F(PointerAdapters, EachSetterWiresItsReport) {
         void (*set)(GameObject*, VoidPointerDataDelegate);
         const char* kind;
     } setters[] = {
-        {EventTriggerManager::SetDownHandler, "down"}, {EventTriggerManager::SetUpHandler, "up"},
-        {EventTriggerManager::SetClickHandler, "click"}, {EventTriggerManager::SetEnterHandler, "enter"},
-        {EventTriggerManager::SetExitHandler, "exit"}, {EventTriggerManager::SetDragHandler, "drag"},
+        {EventTriggerManager::SetDownHandler, "down"},       {EventTriggerManager::SetUpHandler, "up"},
+        {EventTriggerManager::SetClickHandler, "click"},     {EventTriggerManager::SetEnterHandler, "enter"},
+        {EventTriggerManager::SetExitHandler, "exit"},       {EventTriggerManager::SetDragHandler, "drag"},
         {EventTriggerManager::SetEndDragHandler, "enddrag"},
     };
     for (auto& s : setters) s.set(a, Record(s.kind));
     Drag({{150, 150}, {180, 150}, {170, 160}});
-    const std::vector<std::string> expected = {"A:enter", "A:down", "A:drag*", "A:drag*", "A:up*", "A:click*", "A:enddrag*", "A:exit"};
+    const std::vector<std::string> expected = {"A:enter", "A:down",   "A:drag*",    "A:drag*",
+                                               "A:up*",   "A:click*", "A:enddrag*", "A:exit"};
     EXPECT_EQ(calls, expected);
 }
 
@@ -76,9 +77,11 @@ TEST_F(PointerAdapters, BoardElementDraggedAndReleased) {
         std::vector<Vec2> path;
         std::vector<std::string> expected;
     } cases[] = {
-        {"released over itself", {{120, 150}, {150, 150}, {180, 150}},
+        {"released over itself",
+         {{120, 150}, {150, 150}, {180, 150}},
          {"A:drag*", "A:drag*", "A:up*", "A:click*", "A:enddrag*"}},
-        {"released over another object", {{150, 150}, {250, 150}, {350, 150}},
+        {"released over another object",
+         {{150, 150}, {250, 150}, {350, 150}},
          {"A:drag*", "A:drag*", "A:up*", "A:enddrag*"}},
     };
     for (auto& c : cases) {
@@ -107,7 +110,9 @@ TEST_F(PointerAdapters, EmptyHandlersIgnoreTheirReports) {
 
 TEST_F(PointerAdapters, SelectionAdaptersHearSelectAndEveryFrameAfter) {
     std::vector<std::string> seen;
-    a->AddComponent<EventSelectDataHandler>()->SelectHandler = [&](GameObject* go, BaseEventData&) { seen.push_back(go->name() + ":select"); };
+    a->AddComponent<EventSelectDataHandler>()->SelectHandler = [&](GameObject* go, BaseEventData&) {
+        seen.push_back(go->name() + ":select");
+    };
     a->AddComponent<EventUpdateSelectDataHandler>()->UpdateSelectHandler = [&](GameObject* go, BaseEventData& e) {
         seen.push_back(go->name() + ":update:" + (e.selectedObject() ? e.selectedObject()->name() : "none"));
     };

@@ -46,7 +46,8 @@ TEST_F(UIUtilTest, FactorComesFromTheScreenAtInit) {
     const struct {
         int w, h;
         float factor;
-    } cases[] = {{1080, 1920, 720.0f / 1080}, {1080, 2340, 720.0f / 1080}, {1536, 2048, 1280.0f / 2048}, {720, 1280, 1}};
+    } cases[] = {
+        {1080, 1920, 720.0f / 1080}, {1080, 2340, 720.0f / 1080}, {1536, 2048, 1280.0f / 2048}, {720, 1280, 1}};
     for (auto& c : cases) {
         Engine::Screen::SetSize(c.w, c.h);
         UIUtil::Init();
@@ -76,9 +77,8 @@ TEST_F(UIUtilTest, WorldPositionSumsAnchoredPositionsUpTheRectangles) {
 
 TEST(TimeUtilFormat, HoursMinutesSecondsOfAtLeastTwoDigits) {
     const std::pair<int64_t, const char*> cases[] = {
-        {0, "00:00:00"},      {59, "00:00:59"},           {3725, "01:02:05"},
-        {360000, "100:00:00"}, {-5, "00:00:-05"},          {-3725, "-01:-02:-05"},
-        {86399, "23:59:59"},  {INT64_MIN, "-2562047788015215:-30:-08"},
+        {0, "00:00:00"},   {59, "00:00:59"},       {3725, "01:02:05"},  {360000, "100:00:00"},
+        {-5, "00:00:-05"}, {-3725, "-01:-02:-05"}, {86399, "23:59:59"}, {INT64_MIN, "-2562047788015215:-30:-08"},
     };
     for (auto& [seconds, text] : cases) EXPECT_EQ(TimeUtil::TimeFormat(seconds), text) << seconds;
 }
@@ -98,7 +98,8 @@ TEST(TimeUtilClock, DeviceTimeIsUnixTimeAndTimeInMsIsLocal) {
 
 TEST(DeviceInfoRegion, ComesFromTheLocale) {
     const std::pair<const char*, const char*> cases[] = {
-        {"zh_CN.UTF-8", "CN"}, {"pt_br", "BR"}, {"en_US@euro", "US"}, {"C", ""}, {"POSIX", ""}, {"de", ""}, {"en_1", ""},
+        {"zh_CN.UTF-8", "CN"}, {"pt_br", "BR"}, {"en_US@euro", "US"}, {"C", ""},
+        {"POSIX", ""},         {"de", ""},      {"en_1", ""},
     };
     for (auto& [locale, region] : cases) EXPECT_EQ(DeviceInfo::RegionOfLocale(locale), region) << locale;
     ScopedEnv all("LC_ALL", "ja_JP.UTF-8");

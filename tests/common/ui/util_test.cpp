@@ -24,9 +24,9 @@ namespace {
     if (std::abs(expected.r - actual.r) < eps && std::abs(expected.g - actual.g) < eps &&
         std::abs(expected.b - actual.b) < eps && std::abs(expected.a - actual.a) < eps)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected (" << expected.r << ", " << expected.g << ", " << expected.b << ", "
-                                         << expected.a << ") got (" << actual.r << ", " << actual.g << ", " << actual.b
-                                         << ", " << actual.a << ")";
+    return ::testing::AssertionFailure() << "expected (" << expected.r << ", " << expected.g << ", " << expected.b
+                                         << ", " << expected.a << ") got (" << actual.r << ", " << actual.g << ", "
+                                         << actual.b << ", " << actual.a << ")";
 }
 
 class UtilWorldTest : public TestSupport::EngineTest {};
@@ -35,23 +35,36 @@ class UtilWorldTest : public TestSupport::EngineTest {};
 
 TEST(UtilIsIP, MatchesFourNumbersUpTo255) {
     const std::pair<const char*, bool> cases[] = {
-        {"255.255.255.255", true}, {"0.0.0.0", true},      {"192.168.1.20", true},   {"01.002.3.4", true},
-        {"249.250.199.099", true}, {"10.0.0.1\n", true},   {"256.1.1.1", false},     {"1.2.3", false},
-        {"1.2.3.4.5", false},      {"1.2.3.4\n\n", false}, {"1.2.3.4\r\n", false},   {" 1.2.3.4", false},
-        {"1.2.3.4 ", false},       {"1..2.3", false},      {"1.2.3.0004", false},    {"1.2.3.", false},
-        {"", false},               {"a.b.c.d", false},     {"1.2.3.4\n5", false},    {"300.2.3.4", false},
+        {"255.255.255.255", true},
+        {"0.0.0.0", true},
+        {"192.168.1.20", true},
+        {"01.002.3.4", true},
+        {"249.250.199.099", true},
+        {"10.0.0.1\n", true},
+        {"256.1.1.1", false},
+        {"1.2.3", false},
+        {"1.2.3.4.5", false},
+        {"1.2.3.4\n\n", false},
+        {"1.2.3.4\r\n", false},
+        {" 1.2.3.4", false},
+        {"1.2.3.4 ", false},
+        {"1..2.3", false},
+        {"1.2.3.0004", false},
+        {"1.2.3.", false},
+        {"", false},
+        {"a.b.c.d", false},
+        {"1.2.3.4\n5", false},
+        {"300.2.3.4", false},
     };
     for (auto& [text, expected] : cases) EXPECT_EQ(Util::IsIP(text), expected) << '"' << text << '"';
 }
 
 TEST(UtilColor, ReadsRRGGBBAAWithOrWithoutHash) {
     const std::pair<const char*, Color> cases[] = {
-        {"#FF000080", {1, 0, 0, 128 / 255.0f}},
-        {"ff0000ff", {1, 0, 0, 1}},
+        {"#FF000080", {1, 0, 0, 128 / 255.0f}},  {"ff0000ff", {1, 0, 0, 1}},
         {"#ff8000", {0, 1, 128 / 255.0f, 0}},  // six digits read as 00RRGGBB
         {"##00ff00ff#", {0, 1, 0, 1}},         // every '#' goes once the text starts with one
-        {"  0000ff40 ", {0, 0, 1, 64 / 255.0f}},
-        {"0", {0, 0, 0, 0}},
+        {"  0000ff40 ", {0, 0, 1, 64 / 255.0f}}, {"0", {0, 0, 0, 0}},
         {"000000000FFFFFFFF", {1, 1, 1, 1}},  // leading zeros are not significant
     };
     for (auto& [text, expected] : cases) EXPECT_TRUE(SameColor(expected, Util::StrToColorRGBA(text))) << text;
@@ -64,9 +77,15 @@ TEST(UtilColor, HsvSectorsAndOutOfRangeHues) {
         float h, s, v;
         Color expected;
     } cases[] = {
-        {0, 255, 255, {1, 0, 0, 1}},      {120, 255, 255, {0, 1, 0, 1}},   {240, 255, 255, {0, 0, 1, 1}},
-        {60, 255, 255, {1, 1, 0, 1}},     {300, 255, 255, {1, 0, 1, 1}},   {30, 255, 255, {1, 0.5f, 0, 1}},
-        {359.9f, 0, 102, {0.4f, 0.4f, 0.4f, 1}}, {360, 255, 255, {0, 0, 0, 1}}, {-1, 255, 255, {0, 0, 0, 1}},
+        {0, 255, 255, {1, 0, 0, 1}},
+        {120, 255, 255, {0, 1, 0, 1}},
+        {240, 255, 255, {0, 0, 1, 1}},
+        {60, 255, 255, {1, 1, 0, 1}},
+        {300, 255, 255, {1, 0, 1, 1}},
+        {30, 255, 255, {1, 0.5f, 0, 1}},
+        {359.9f, 0, 102, {0.4f, 0.4f, 0.4f, 1}},
+        {360, 255, 255, {0, 0, 0, 1}},
+        {-1, 255, 255, {0, 0, 0, 1}},
     };
     for (auto& c : cases) EXPECT_TRUE(SameColor(c.expected, Util::HSVToRGB(c.h, c.s, c.v))) << c.h;
 }
@@ -129,8 +148,10 @@ TEST_F(UtilWorldTest, ScreenPointsAsWorldPoints) {
 
 TEST_F(UtilWorldTest, TouchDevicesAreAndroidAndIPhone) {
     using Engine::RuntimePlatform;
-    const std::pair<RuntimePlatform, bool> cases[] = {{RuntimePlatform::Android, true}, {RuntimePlatform::IPhonePlayer, true},
-                                                      {RuntimePlatform::LinuxPlayer, false}, {RuntimePlatform::WindowsPlayer, false}};
+    const std::pair<RuntimePlatform, bool> cases[] = {{RuntimePlatform::Android, true},
+                                                      {RuntimePlatform::IPhonePlayer, true},
+                                                      {RuntimePlatform::LinuxPlayer, false},
+                                                      {RuntimePlatform::WindowsPlayer, false}};
     const RuntimePlatform before = Engine::Application::platform();
     for (auto& [platform, touch] : cases) {
         Engine::Application::SetPlatform(platform);

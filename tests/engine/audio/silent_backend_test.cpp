@@ -70,8 +70,8 @@ TEST_F(SilentAudioTest, PlayingStateAndPositionFollowTheClock) {
         float onceTime;
         float loopTime;
     };
-    for (const Step& s : {Step{0.25, true, 0.25f, 0.25f}, Step{0.5, true, 0.75f, 0.75f},
-                          Step{0.5, false, 0.0f, 0.25f}, Step{1.0, false, 0.0f, 0.25f}}) {
+    for (const Step& s : {Step{0.25, true, 0.25f, 0.25f}, Step{0.5, true, 0.75f, 0.75f}, Step{0.5, false, 0.0f, 0.25f},
+                          Step{1.0, false, 0.0f, 0.25f}}) {
         RunFrames(1, s.advance);
         EXPECT_EQ(once->isPlaying(), s.oncePlaying) << Time::realtimeSinceStartup();
         EXPECT_NEAR(once->time(), s.onceTime, 1e-4) << Time::realtimeSinceStartup();
@@ -137,9 +137,9 @@ TEST_F(SilentAudioTest, GameSoundsAreReadable) {
         float minLength;
         float maxLength;
     };
-    for (const Case& c : {Case{"Audio/tap", 0.02f, 0.3f}, Case{"Audio/drop", 0.05f, 0.5f}, Case{"Audio/merge", 0.1f, 1.0f},
-                          Case{"Audio/pack", 0.1f, 1.0f}, Case{"Audio/bgm_morning", 5.0f, 20.0f},
-                          Case{"Audio/bgm_evening", 5.0f, 20.0f}}) {
+    for (const Case& c : {Case{"Audio/tap", 0.02f, 0.3f}, Case{"Audio/drop", 0.05f, 0.5f},
+                          Case{"Audio/merge", 0.1f, 1.0f}, Case{"Audio/pack", 0.1f, 1.0f},
+                          Case{"Audio/bgm_morning", 5.0f, 20.0f}, Case{"Audio/bgm_evening", 5.0f, 20.0f}}) {
         auto clip = AudioClip::Load(c.path);
         ASSERT_TRUE(clip) << c.path;
         EXPECT_GE(clip->length(), c.minLength) << c.path;

@@ -62,9 +62,9 @@ TEST(AssetBundleRead, NamedAssetsComeBackAsWritten) {
         std::optional<std::string> bytes;
     };
     for (const Case& c : std::vector<Case>{{"hello.txt", "hello bundle"},
-                                           {"hello", "hello bundle"},          // without extension
+                                           {"hello", "hello bundle"},  // without extension
                                            {"data/level", R"({"level":3})"},
-                                           {"ui/logo", std::nullopt},          // two entries match
+                                           {"ui/logo", std::nullopt},  // two entries match
                                            {"ui/logo.txt", "caption"},
                                            {"missing", std::nullopt},
                                            {"", std::nullopt}}) {
@@ -241,8 +241,7 @@ TEST_F(BundleCacheTest, FailedTransfersCacheNothing) {
     ASSERT_TRUE(stopped.Start());
     const std::string downUrl = stopped.baseUrl() + "/bundles/ui";
     stopped.Stop();
-    for (const Case& c : std::vector<Case>{{"unknown bundle", Url("none"), "404"},
-                                           {"server down", downUrl, ""}}) {
+    for (const Case& c : std::vector<Case>{{"unknown bundle", Url("none"), "404"}, {"server down", downUrl, ""}}) {
         auto request = Load(c.url, 1);
         ASSERT_TRUE(request->error()) << c.what;
         EXPECT_NE(request->error()->find(c.errorPart), std::string::npos) << *request->error();
@@ -267,8 +266,8 @@ TEST_F(BundleCacheTest, LocalAddressesAreReadInPlace) {
 
     WriteFile(dataDir() / "packaged" / "broken", "not a zip");
     for (const std::string& url : std::vector<std::string>{(dataDir() / "packaged" / "missing").string(),
-                                  "file://" + (dataDir() / "packaged" / "broken").string(),
-                                  "jar:file://" + file.string() + "!/assets/ui"}) {
+                                                           "file://" + (dataDir() / "packaged" / "broken").string(),
+                                                           "jar:file://" + file.string() + "!/assets/ui"}) {
         auto request = Load(url, 1);
         EXPECT_TRUE(request->error()) << url;
         EXPECT_FALSE(request->assetBundle()) << url;

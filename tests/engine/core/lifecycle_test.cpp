@@ -64,12 +64,12 @@ TEST_P(LifecycleOrder, CallsHooksInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LifecycleOrder,
     ::testing::Values(
-        LifecycleCase{"plain", [] { Spawn("a"); }, 2,
-                      {"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.Update"}},
+        LifecycleCase{"plain", [] { Spawn("a"); }, 2, {"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.Update"}},
         LifecycleCase{"created_during_update_starts_next_frame",
-                      [] { Spawn("a")->onUpdate = [](Recorder&) { Spawn("b"); }; }, 2,
-                      {"a.Awake", "a.OnEnable", "a.Start", "a.Update", "b.Awake", "b.OnEnable", "b.Start",
-                       "a.Update", "b.Update"}},
+                      [] { Spawn("a")->onUpdate = [](Recorder&) { Spawn("b"); }; },
+                      2,
+                      {"a.Awake", "a.OnEnable", "a.Start", "a.Update", "b.Awake", "b.OnEnable", "b.Start", "a.Update",
+                       "b.Update"}},
         LifecycleCase{"disabled_by_another_during_update",
                       [] {
                           auto* a = Spawn("a");
@@ -86,10 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
                           a->onUpdate = [b](Recorder&) { Destroy(b->gameObject()); };
                       },
                       2,
-                      {"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable", "a.Start", "b.Start", "a.Update",
-                       "b.Update", "b.OnDisable", "b.OnDestroy", "a.Update"}},
+                      {"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable", "a.Start", "b.Start", "a.Update", "b.Update",
+                       "b.OnDisable", "b.OnDestroy", "a.Update"}},
         LifecycleCase{"destroys_itself",
-                      [] { Spawn("a")->onUpdate = [](Recorder& self) { Destroy(self.gameObject()); }; }, 3,
+                      [] { Spawn("a")->onUpdate = [](Recorder& self) { Destroy(self.gameObject()); }; },
+                      3,
                       {"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.OnDisable", "a.OnDestroy"}},
         LifecycleCase{"inactive_parent_defers_awake_until_activation",
                       [] {
@@ -103,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                        // frame 2 updates in creation order, and the child was made first
                        "child.Start", "child.Update", "a.Update"}},
         LifecycleCase{"disabled_behaviour_awakes_but_never_starts",
-                      [] { Spawn("a")->SetEnabled(false); }, 2, {"a.Awake", "a.OnEnable", "a.OnDisable"}},
+                      [] { Spawn("a")->SetEnabled(false); },
+                      2,
+                      {"a.Awake", "a.OnEnable", "a.OnDisable"}},
         LifecycleCase{"destroying_parent_takes_children",
                       [] {
                           auto* a = Spawn("a");
@@ -111,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                           a->onUpdate = [](Recorder& self) { Destroy(self.gameObject()); };
                       },
                       2,
-                      {"a.Awake", "a.OnEnable", "c.Awake", "c.OnEnable", "a.Start", "c.Start", "a.Update",
-                       "c.Update", "a.OnDisable", "c.OnDisable", "a.OnDestroy", "c.OnDestroy"}}),
+                      {"a.Awake", "a.OnEnable", "c.Awake", "c.OnEnable", "a.Start", "c.Start", "a.Update", "c.Update",
+                       "a.OnDisable", "c.OnDisable", "a.OnDestroy", "c.OnDestroy"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Lifecycle, BuildScopeDefersAwakeSoBuildersCanWireFields) {

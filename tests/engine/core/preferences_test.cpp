@@ -53,13 +53,18 @@ TEST_F(Preferences, SavedValuesSurviveAReloadAndOnlyTheUserCanReadThem) {
 }
 
 TEST_F(Preferences, AnyTextRoundTripsAndBrokenUtf8NeverMakesTheFileUnreadable) {
-    const std::vector<std::string> texts = {"", "\"\\/", std::string("nul\0inside", 10), "\x01\x1f\x7f\t\r\n",
-                                            "\xf0\x9f\x91\x97 dress", "{\"json\":[1,2]}"};
+    const std::vector<std::string> texts = {"",
+                                            "\"\\/",
+                                            std::string("nul\0inside", 10),
+                                            "\x01\x1f\x7f\t\r\n",
+                                            "\xf0\x9f\x91\x97 dress",
+                                            "{\"json\":[1,2]}"};
     for (size_t i = 0; i < texts.size(); ++i) PlayerPrefs::SetString("text" + std::to_string(i), texts[i]);
     PlayerPrefs::SetString("broken \xff key", "half \xe4\xbd");
     ASSERT_TRUE(PlayerPrefs::Save());
     PlayerPrefs::Reload();
-    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(PlayerPrefs::GetString("text" + std::to_string(i)), texts[i]) << i;
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(PlayerPrefs::GetString("text" + std::to_string(i)), texts[i]) << i;
     EXPECT_EQ(PlayerPrefs::Snapshot().size(), texts.size() + 1) << "the broken entry is kept, its bad bytes replaced";
     EXPECT_TRUE(mLog.errors().empty());
 }
@@ -78,7 +83,12 @@ TEST_F(Preferences, DamagedFileIsSetAsideReportedAndTheGameStartsEmpty) {
     const std::string good = Read(file());
     const std::vector<std::pair<const char*, std::string>> damage = {
         {"truncated", good.substr(0, good.size() / 2)},
-        {"one byte flipped", [&] { std::string s = good; s[good.size() / 2] ^= 0x20; return s; }()},
+        {"one byte flipped",
+         [&] {
+             std::string s = good;
+             s[good.size() / 2] ^= 0x20;
+             return s;
+         }()},
         {"not ours", "<html>hello</html>"},
         {"empty", ""},
     };
@@ -115,8 +125,8 @@ TEST_F(Preferences, KilledWriterLeavesOldOrNewContentNeverTorn) {
                 ++generation;
                 PlayerPrefs::SetInt("generation", generation);
                 for (int k = 0; k < kKeys; ++k)
-                    PlayerPrefs::SetString("key" + std::to_string(k), std::string(200, char('a' + generation % 26)) +
-                                                                           std::to_string(generation));
+                    PlayerPrefs::SetString("key" + std::to_string(k),
+                                           std::string(200, char('a' + generation % 26)) + std::to_string(generation));
                 PlayerPrefs::Save();
             }
         }

@@ -23,7 +23,9 @@ TEST(JavaBridge, ScopedBridgeInstallsAndRestores) {
 
 TEST(FakeJavaBridge, AnswersWhatItWasToldAndRecordsEveryRequest) {
     FakeJavaBridge fake;
-    fake.AddStaticObject("a.Player", "activity").Answer("a.Util", "name", "Pixel").Answer("a.Util", "nothing", std::nullopt);
+    fake.AddStaticObject("a.Player", "activity")
+        .Answer("a.Util", "name", "Pixel")
+        .Answer("a.Util", "nothing", std::nullopt);
     fake.Throw("a.Util", "boom", "java.lang.SecurityException: denied");
 
     auto util = fake.FindClass("a.Util");
@@ -43,16 +45,11 @@ TEST(FakeJavaBridge, AnswersWhatItWasToldAndRecordsEveryRequest) {
     EXPECT_EQ(fake.CallStaticVoid(*util, "name", {}).value, std::nullopt);  // a void call gives nothing back
 
     const std::vector<std::string> expected = {
-        "class a.Util",
-        "class a.Player",
-        "class a.Missing",
-        "field a.Player.activity",
-        "field a.Player.other",
-        "call a.Util.name(a.Player.activity, \"x\", 7)",
-        "call a.Util.nothing()",
-        "call a.Util.boom()",
-        "call a.Util.unknown()",
-        "call a.Util.name()",
+        "class a.Util",          "class a.Player",
+        "class a.Missing",       "field a.Player.activity",
+        "field a.Player.other",  "call a.Util.name(a.Player.activity, \"x\", 7)",
+        "call a.Util.nothing()", "call a.Util.boom()",
+        "call a.Util.unknown()", "call a.Util.name()",
     };
     EXPECT_EQ(fake.calls(), expected);
 }

@@ -20,7 +20,8 @@ TEST_P(ParticleDrawTest, LiveParticlesShowAroundTheEmitterAndVanishWhenDone) {
         AddImage("Back", {0, 0}, {720, 1280}, Engine::Color::White());
         emitter = Engine::CreateUIObject("Sparkles", Canvas(), {0, 0}, {10, 10});  // the screen's centre
     } else {
-        Engine::GameObject::Create("Camera")->AddComponent<Engine::Camera>()->SetBackgroundColor(Engine::Color::White());
+        Engine::GameObject::Create("Camera")->AddComponent<Engine::Camera>()->SetBackgroundColor(
+            Engine::Color::White());
         emitter = Engine::GameObject::Create("Sparkles");
     }
     auto* ps = emitter->AddComponent<Engine::ParticleSystem>();

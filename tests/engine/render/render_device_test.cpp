@@ -75,12 +75,15 @@ TEST_P(ScreenshotTest, SavedPngShowsImagesSpriteTextAndBars) {
     EXPECT_LE(ColourDistance(shot.At(ax, ay), kWhite), 2);
 
     const uint32_t leftEdge = shot.At(2, param.height / 2);
-    if (param.bars) EXPECT_GT(ColourDistance(leftEdge, kWhite), 100) << "letterbox bar expected";
-    else EXPECT_LE(ColourDistance(leftEdge, kWhite), 2);
+    if (param.bars)
+        EXPECT_GT(ColourDistance(leftEdge, kWhite), 100) << "letterbox bar expected";
+    else
+        EXPECT_LE(ColourDistance(leftEdge, kWhite), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenshotTest,
-                         ::testing::Values(ScreenCase{720, 1280, false}, ScreenCase{1280, 720, true}, ScreenCase{450, 800, false}));
+                         ::testing::Values(ScreenCase{720, 1280, false}, ScreenCase{1280, 720, true},
+                                           ScreenCase{450, 800, false}));
 
 TEST_F(RenderTest, TexturesAreMadeOncePerPictureAcrossFrames) {
     WritePng(mResources.path() / "Pics" / "blue.png", 8, 8, {{{0, 0, 8, 8}, kBlue}});

@@ -45,8 +45,8 @@ Engine::GameObject* RenderTest::Canvas() {
     return mCanvas;
 }
 
-Engine::Image* RenderTest::AddImage(const std::string& name, Engine::Vec2 position, Engine::Vec2 size, Engine::Color color,
-                                    const std::string& sprite) {
+Engine::Image* RenderTest::AddImage(const std::string& name, Engine::Vec2 position, Engine::Vec2 size,
+                                    Engine::Color color, const std::string& sprite) {
     auto* go = Engine::CreateUIObject(name, Canvas(), position, size);
     auto* image = go->AddComponent<Engine::Image>();
     image->SetColor(color);
@@ -58,8 +58,8 @@ Engine::Image* RenderTest::AddImage(const std::string& name, Engine::Vec2 positi
     return image;
 }
 
-Engine::Text* RenderTest::AddText(const std::string& name, Engine::Vec2 position, Engine::Vec2 size, const std::string& text,
-                                  int fontSize) {
+Engine::Text* RenderTest::AddText(const std::string& name, Engine::Vec2 position, Engine::Vec2 size,
+                                  const std::string& text, int fontSize) {
     auto* go = Engine::CreateUIObject(name, Canvas(), position, size);
     auto* t = go->AddComponent<Engine::Text>();
     t->SetText(text);

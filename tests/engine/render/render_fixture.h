@@ -16,7 +16,8 @@
 
 namespace RenderTests {
 
-constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0x00FF00FF, kBlue = 0x0000FFFF, kYellow = 0xFFFF00FF, kWhite = 0xFFFFFFFF;
+constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0x00FF00FF, kBlue = 0x0000FFFF, kYellow = 0xFFFF00FF,
+                   kWhite = 0xFFFFFFFF;
 
 // A PNG under the temporary resources, filled by rectangles (x, y, w, h from the top-left; 0xRRGGBBAA).
 struct Paint {
@@ -38,7 +39,8 @@ protected:
     Engine::GameObject* Canvas();
     Engine::Image* AddImage(const std::string& name, Engine::Vec2 position, Engine::Vec2 size, Engine::Color color,
                             const std::string& sprite = "");
-    Engine::Text* AddText(const std::string& name, Engine::Vec2 position, Engine::Vec2 size, const std::string& text, int fontSize);
+    Engine::Text* AddText(const std::string& name, Engine::Vec2 position, Engine::Vec2 size, const std::string& text,
+                          int fontSize);
 
     TestSupport::TempDir mResources;
     Engine::GameObject* mCanvas = nullptr;

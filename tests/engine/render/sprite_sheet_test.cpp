@@ -38,8 +38,10 @@ TEST_P(SheetCellTest, ImageShowsTheCellItsMaterialPicks) {
 
 // The vertical offset counts from the bottom of the sheet, as frame animations expect.
 INSTANTIATE_TEST_SUITE_P(Cells, SheetCellTest,
-                         ::testing::Values(CellCase{{0.5f, 0.5f, 0, 0.5f}, kRed}, CellCase{{0.5f, 0.5f, 0.5f, 0.5f}, kGreen},
-                                           CellCase{{0.5f, 0.5f, 0, 0}, kBlue}, CellCase{{0.5f, 0.5f, 0.5f, 0}, kYellow}));
+                         ::testing::Values(CellCase{{0.5f, 0.5f, 0, 0.5f}, kRed},
+                                           CellCase{{0.5f, 0.5f, 0.5f, 0.5f}, kGreen},
+                                           CellCase{{0.5f, 0.5f, 0, 0}, kBlue},
+                                           CellCase{{0.5f, 0.5f, 0.5f, 0}, kYellow}));
 
 TEST_F(RenderTest, SpritesCutFromOneSheetShowTheirOwnRectangleAndShareOneTexture) {
     WriteSheet(mResources.path());
@@ -49,7 +51,10 @@ TEST_F(RenderTest, SpritesCutFromOneSheetShowTheirOwnRectangleAndShareOneTexture
         float x;
         uint32_t expected;
     };
-    const Cut cuts[] = {{{0, 8, 8, 8}, -240, kRed}, {{8, 8, 8, 8}, -80, kGreen}, {{0, 0, 8, 8}, 80, kBlue}, {{8, 0, 8, 8}, 240, kYellow}};
+    const Cut cuts[] = {{{0, 8, 8, 8}, -240, kRed},
+                        {{8, 8, 8, 8}, -80, kGreen},
+                        {{0, 0, 8, 8}, 80, kBlue},
+                        {{8, 0, 8, 8}, 240, kYellow}};
     for (auto& cut : cuts) {
         auto sprite = std::make_shared<Engine::Sprite>(*Engine::Resources::Load<Engine::Sprite>("Pics/sheet"));
         sprite->rect = cut.rect;
@@ -111,14 +116,16 @@ TEST_P(CameraZoomTest, SpriteSitsAtItsWorldPointAndScalesWithZoom) {
     const auto shot = RenderDevice::Capture();
     const float ppu = 1280 / (2 * GetParam().size);
     const int cx = static_cast<int>(360 + ppu), cy = static_cast<int>(640 - 2 * ppu);
-    const int inside = static_cast<int>(GetParam().halfPixels) - 3, outside = static_cast<int>(GetParam().halfPixels) + 3;
+    const int inside = static_cast<int>(GetParam().halfPixels) - 3,
+              outside = static_cast<int>(GetParam().halfPixels) + 3;
     EXPECT_LE(ColourDistance(shot.At(cx, cy), kRed), 2);
     EXPECT_LE(ColourDistance(shot.At(cx + inside, cy - inside), kRed), 2);
     EXPECT_LE(ColourDistance(shot.At(cx + outside, cy), kWhite), 2);
     EXPECT_LE(ColourDistance(shot.At(cx, cy + outside), kWhite), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Zoom, CameraZoomTest, ::testing::Values(ZoomCase{6.4f, 50}, ZoomCase{3.2f, 100}, ZoomCase{12.8f, 25}));
+INSTANTIATE_TEST_SUITE_P(Zoom, CameraZoomTest,
+                         ::testing::Values(ZoomCase{6.4f, 50}, ZoomCase{3.2f, 100}, ZoomCase{12.8f, 25}));
 
 TEST_F(WorldTest, FrameCellOnAWorldSpriteAndInterfaceDrawnOnTop) {
     WriteSheet(mResources.path());

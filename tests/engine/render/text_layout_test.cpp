@@ -28,13 +28,11 @@ TEST_P(WrapTest, BreaksWhereAReaderExpects) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WrapTest,
-    ::testing::Values(
-        WrapCase{"能量不足", 2, {"能量", "不足"}},
-        WrapCase{"能量不足，", 4, {"能量不", "足，"}},  // the comma never starts a line
-        WrapCase{"no room left", 3, {"no", "room", "left"}},
-        WrapCase{"line one\nline two", 40, {"line one", "line two"}},
-        WrapCase{"格子满了 Board full", 40, {"格子满了 Board full"}},
-        WrapCase{"", 5, {""}}));
+    ::testing::Values(WrapCase{"能量不足", 2, {"能量", "不足"}},
+                      WrapCase{"能量不足，", 4, {"能量不", "足，"}},  // the comma never starts a line
+                      WrapCase{"no room left", 3, {"no", "room", "left"}},
+                      WrapCase{"line one\nline two", 40, {"line one", "line two"}},
+                      WrapCase{"格子满了 Board full", 40, {"格子满了 Board full"}}, WrapCase{"", 5, {""}}));
 
 TEST_F(RenderTest, LongWordIsSplitAndOverlongTextIsSetSmallerToFitItsBox) {
     Open();
@@ -44,7 +42,8 @@ TEST_F(RenderTest, LongWordIsSplitAndOverlongTextIsSetSmallerToFitItsBox) {
         TTF_SizeUTF8(font, line.c_str(), &w, &h);
         EXPECT_LE(w, 80) << line;
     }
-    const auto* e = RenderDevice::texts().Get("背包已满，请先整理衣橱再继续收纳新的衣服", 40, 300, 100, Engine::TextAnchor::MiddleCenter);
+    const auto* e = RenderDevice::texts().Get("背包已满，请先整理衣橱再继续收纳新的衣服", 40, 300, 100,
+                                              Engine::TextAnchor::MiddleCenter);
     ASSERT_NE(e, nullptr);
     EXPECT_LE(e->width, 300);
     EXPECT_LE(e->height, 100);

@@ -48,17 +48,14 @@ TEST_F(HitTesting, TopMostDrawnTargetWins) {
         Vec2 point;
         const char* expected;
     } cases[] = {
-        {{50, 50}, "Bg"},
-        {{120, 120}, "Card"},       // the label above is no raycast target
-        {{175, 225}, "Card"},       // the child there is inactive
-        {{225, 125}, "Card"},       // the child there has its image disabled
-        {{260, 260}, "Later"},      // a later sibling draws on top
-        {{260, 110}, "Card"},
-        {{350, 500}, "Rotated"},    // inside the rotated rectangle
-        {{500, 450}, "Bg"},         // inside its unrotated bounds only
-        {{650, 1050}, "Dialog"},    // the overriding canvas sorts above "Cover"
-        {{25, 1225}, "InlineBox"},
-        {{-5, 50}, "none"},
+        {{50, 50}, "Bg"},          {{120, 120}, "Card"},     // the label above is no raycast target
+        {{175, 225}, "Card"},                                // the child there is inactive
+        {{225, 125}, "Card"},                                // the child there has its image disabled
+        {{260, 260}, "Later"},                               // a later sibling draws on top
+        {{260, 110}, "Card"},      {{350, 500}, "Rotated"},  // inside the rotated rectangle
+        {{500, 450}, "Bg"},                                  // inside its unrotated bounds only
+        {{650, 1050}, "Dialog"},                             // the overriding canvas sorts above "Cover"
+        {{25, 1225}, "InlineBox"}, {{-5, 50}, "none"},
     };
     for (auto& c : cases) EXPECT_EQ(HitName(c.point), c.expected) << c.point.x << "," << c.point.y;
 }

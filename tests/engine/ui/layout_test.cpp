@@ -79,7 +79,8 @@ TEST_F(Layout, LocalPointsFollowScaleOnAWiderScreen) {
     Canvas* canvas = CreateCanvas("Canvas");
     GameObject* board = UiTest::Box("Board", canvas->gameObject(), {10, 190, 700, 900});
     Vec2 local;
-    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(board->GetComponent<RectTransform>(), {220, 580}, nullptr, local));
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(board->GetComponent<RectTransform>(),
+                                                                         {220, 580}, nullptr, local));
     EXPECT_EQ(local, (Vec2{100, 100}));  // (220, 580) is canvas point (110, 290)
 }
 

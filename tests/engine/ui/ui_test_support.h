@@ -52,15 +52,32 @@ struct Select : Engine::Behaviour, Engine::ISelectHandler, Engine::IDeselectHand
 inline void AddTakers(Engine::GameObject* go, const std::string& kinds) {
     for (char k : kinds) {
         switch (k) {
-            case 'd': go->AddComponent<Down>(); break;
-            case 'u': go->AddComponent<Up>(); break;
-            case 'c': go->AddComponent<Click>(); break;
-            case 'g': go->AddComponent<Drag>(); break;
-            case 'e': go->AddComponent<EndDrag>(); break;
-            case 'n': go->AddComponent<Enter>(); break;
-            case 'x': go->AddComponent<Exit>(); break;
-            case 's': go->AddComponent<Select>(); break;
-            default: break;
+            case 'd':
+                go->AddComponent<Down>();
+                break;
+            case 'u':
+                go->AddComponent<Up>();
+                break;
+            case 'c':
+                go->AddComponent<Click>();
+                break;
+            case 'g':
+                go->AddComponent<Drag>();
+                break;
+            case 'e':
+                go->AddComponent<EndDrag>();
+                break;
+            case 'n':
+                go->AddComponent<Enter>();
+                break;
+            case 'x':
+                go->AddComponent<Exit>();
+                break;
+            case 's':
+                go->AddComponent<Select>();
+                break;
+            default:
+                break;
         }
     }
 }

@@ -23,12 +23,14 @@ bool WriteSelfSigned(const std::string& certFile, const std::string& keyFile) {
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(cert, name);
     X509_sign(cert, key, EVP_sha256());
     FILE* c = std::fopen(certFile.c_str(), "w");
     FILE* k = std::fopen(keyFile.c_str(), "w");
-    const bool ok = c && k && PEM_write_X509(c, cert) && PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+    const bool ok =
+        c && k && PEM_write_X509(c, cert) && PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
     if (c) std::fclose(c);
     if (k) std::fclose(k);
     X509_free(cert);
@@ -52,7 +54,8 @@ TEST_F(TlsTest, UnknownCertificateIsRefusedBeforeAnythingIsSent) {
     std::thread thread([&] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-    auto request = Engine::WebRequest::Post("https://127.0.0.1:" + std::to_string(port) + "/secret", std::string_view("token"));
+    auto request =
+        Engine::WebRequest::Post("https://127.0.0.1:" + std::to_string(port) + "/secret", std::string_view("token"));
     request->Send();
     const bool finished = TestSupport::PumpFramesUntil([&] { return request->isDone(); });
     server.stop();

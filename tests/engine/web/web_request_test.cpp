@@ -82,7 +82,8 @@ TEST_F(WebRequestTest, PostSendsBytesUnchangedWithTheirHeaders) {
 }
 
 TEST_F(WebRequestTest, FormFieldsArriveDecodedInOrder) {
-    mServer.Post("/config", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    mServer.Post("/config",
+                 [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     auto request = WebRequest::PostForm(mServer.Url("/config"),
                                         {{"channel", "GooglePlay"}, {"version", "1.0.0"}, {"odd", "a b&c=d/é"}});
     Finish(request);
@@ -177,8 +178,8 @@ TEST_F(WebRequestTest, LocalFilesByFileAddressAndBarePath) {
         EXPECT_FALSE(request->error().has_value()) << url;
         EXPECT_EQ(request->text(), "local\ncontent") << url;
     }
-    for (const auto& url : {(dataDir() / "absent.txt").string(), "file://" + (dataDir() / "absent.txt").string(),
-                            dataDir().string()}) {
+    for (const auto& url :
+         {(dataDir() / "absent.txt").string(), "file://" + (dataDir() / "absent.txt").string(), dataDir().string()}) {
         auto request = WebRequest::Get(url);
         Finish(request);
         ASSERT_TRUE(request->error().has_value()) << url;
@@ -211,8 +212,10 @@ TEST_F(WebRequestTest, PictureIsDecodedFromTheBody) {
     std::ifstream in(pngPath, std::ios::binary);
     const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
-    mServer.Get("/pic.png", [&](const httplib::Request&, httplib::Response& res) { res.set_content(png, "image/png"); });
-    mServer.Get("/text", [](const httplib::Request&, httplib::Response& res) { res.set_content("not a png", "text/plain"); });
+    mServer.Get("/pic.png",
+                [&](const httplib::Request&, httplib::Response& res) { res.set_content(png, "image/png"); });
+    mServer.Get("/text",
+                [](const httplib::Request&, httplib::Response& res) { res.set_content("not a png", "text/plain"); });
     auto request = WebRequest::Get(mServer.Url("/pic.png"));
     Finish(request);
     const Engine::Picture* picture = request->picture();

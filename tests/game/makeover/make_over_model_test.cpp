@@ -58,7 +58,8 @@ TEST_F(MakeOverModelTest, PackupAppendsEvenTwiceAndSaves) {
     model->Packup(10008);
     model->Packup(10008);
     model->Packup(555);  // not clothing: kept all the same
-    EXPECT_EQ(Saved(), R"({"wardrobe":[10001,10002,10003,10004,10008,10008,555],"showForJson":[10001,10002,10003,10004]})");
+    EXPECT_EQ(Saved(),
+              R"({"wardrobe":[10001,10002,10003,10004,10008,10008,555],"showForJson":[10001,10002,10003,10004]})");
     EXPECT_TRUE(mLog.Contains(Saved()));
 }
 
@@ -86,10 +87,14 @@ TEST_F(MakeOverModelTest, SavedStateOutsideTheRulesFallsBackPartByPart) {
         {R"({"wardrobe":[],"showForJson":[10001,99,10007,10008]})", {}, {10001, 10002, 10007, 10008}, false},
         // Not the saved shape at all: set aside, the whole default state.
         {"{\"wardrobe\":[1,", {10001, 10002, 10003, 10004}, {10001, 10002, 10003, 10004}, true},
-        {R"({"wardrobe":"10001","showForJson":[10001,10002,10003,10004]})", {10001, 10002, 10003, 10004},
-         {10001, 10002, 10003, 10004}, true},
-        {R"({"wardrobe":[10001],"showForJson":[10001,"x",10003,10004]})", {10001, 10002, 10003, 10004},
-         {10001, 10002, 10003, 10004}, true},
+        {R"({"wardrobe":"10001","showForJson":[10001,10002,10003,10004]})",
+         {10001, 10002, 10003, 10004},
+         {10001, 10002, 10003, 10004},
+         true},
+        {R"({"wardrobe":[10001],"showForJson":[10001,"x",10003,10004]})",
+         {10001, 10002, 10003, 10004},
+         {10001, 10002, 10003, 10004},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);

@@ -72,7 +72,9 @@ protected:
         return mBoard;
     }
 
-    static Engine::Vec2 Screen(CellPos c) { return {kBoardCorner.x + 100.f * c.x + 50, kBoardCorner.y + 100.f * c.y + 50}; }
+    static Engine::Vec2 Screen(CellPos c) {
+        return {kBoardCorner.x + 100.f * c.x + 50, kBoardCorner.y + 100.f * c.y + 50};
+    }
 
     void Tap(Engine::Vec2 at) {
         Engine::Input::SimulatePointerDown(at);

@@ -74,14 +74,14 @@ TEST_F(ElementModelTest, SavedBoardLoadsLaterEntriesOverEarlierAndDropsUnknownId
 
 TEST_F(ElementModelTest, DamagedSavedBoardIsKeptAsideAndTheInitialBoardLoads) {
     const std::string cases[] = {
-        "{\"elements\":[{\"pos\":",                                      // cut short
-        "[1,2,3]",                                                       // not an object
-        R"({"elements":{"pos":{"x":1,"y":1},"id":11}})",                 // not a list
-        R"({"elements":[{"pos":{"x":"1","y":1},"id":11}]})",             // a cell of text
-        R"({"elements":[{"pos":{"x":1,"y":1},"id":11.5}]})",             // a fraction
-        R"({"elements":[{"pos":{"x":1,"y":1},"id":4294967307}]})",       // past 32 bits
-        R"({"elements":[{"pos":{"x":7,"y":0},"id":11}]})",               // right of the board
-        R"({"elements":[{"pos":{"x":0,"y":-1},"id":11}]})",              // below the board
+        "{\"elements\":[{\"pos\":",                                 // cut short
+        "[1,2,3]",                                                  // not an object
+        R"({"elements":{"pos":{"x":1,"y":1},"id":11}})",            // not a list
+        R"({"elements":[{"pos":{"x":"1","y":1},"id":11}]})",        // a cell of text
+        R"({"elements":[{"pos":{"x":1,"y":1},"id":11.5}]})",        // a fraction
+        R"({"elements":[{"pos":{"x":1,"y":1},"id":4294967307}]})",  // past 32 bits
+        R"({"elements":[{"pos":{"x":7,"y":0},"id":11}]})",          // right of the board
+        R"({"elements":[{"pos":{"x":0,"y":-1},"id":11}]})",         // below the board
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad);
@@ -119,7 +119,8 @@ TEST_F(ElementModelTest, FaultyGameDataIsReportedByFileAndId) {
         {"configs", R"({"elements":[{"id":"eleven"}]})", "Configs/configs: elements[0].id is not an integer"},
         {"spreader", R"({"spreaders":[{"id":1,"weights":[{"id":11,"weight":1},{"id":50,"weight":1}]}]})",
          "Configs/spreader: generator 1 drops 50, which is not in the catalogue"},
-        {"spreader", R"({"spreaders":[{"id":2,"weights":[]}]})", "Configs/spreader: generator 2 is not in the catalogue"},
+        {"spreader", R"({"spreaders":[{"id":2,"weights":[]}]})",
+         "Configs/spreader: generator 2 is not in the catalogue"},
         {"init", R"({"elements":[{"pos":{"x":9,"y":0},"id":11}]})",
          "Configs/init: element 11 stands outside the board at (9, 0)"},
         {"init", "", "Configs/init: not valid JSON"},

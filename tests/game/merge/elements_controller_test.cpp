@@ -79,7 +79,7 @@ TEST_F(ElementsControllerTest, CellArithmetic) {
         CellPos cell;
         bool onBoard;
     };
-    const Case cases[] = {{{699.9f, 0}, {6, 0}, true},  {{700, 0}, {7, 0}, false},   {{-0.1f, 50}, {-1, 0}, false},
+    const Case cases[] = {{{699.9f, 0}, {6, 0}, true}, {{700, 0}, {7, 0}, false},  {{-0.1f, 50}, {-1, 0}, false},
                           {{0, 899.9f}, {0, 8}, true}, {{10, 900}, {0, 9}, false}, {{350, -0.01f}, {3, -1}, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(board->GetBoardPos(c.point), c.cell) << c.point.x << "," << c.point.y;
@@ -106,10 +106,18 @@ TEST_F(ElementsControllerTest, DropDecisions) {
         {"own cell: snaps back", "1@0,0 11@1,0", {1, 0}, at({1, 0}) + Engine::Vec2(30, -40), "11@1,0 1@0,0", {1, 0}},
         {"empty cell: moves", "1@0,0 11@1,0", {1, 0}, at({3, 4}), "11@3,4 1@0,0", {3, 4}},
         {"equal with a successor: merge on the target", "11@1,0 11@4,4", {1, 0}, at({4, 4}), "12@4,4", {4, 4}},
-        {"different: the occupant is pushed to the nearest empty cell", "1@0,0 11@1,0", {1, 0}, at({0, 0}),
-         "1@0,1 11@0,0", {0, 0}},
-        {"equal but last of its chain: pushed aside", "13@3,4 13@6,8 11@3,3", {6, 8}, at({3, 4}),
-         "11@3,3 13@2,4 13@3,4", {3, 4}},
+        {"different: the occupant is pushed to the nearest empty cell",
+         "1@0,0 11@1,0",
+         {1, 0},
+         at({0, 0}),
+         "1@0,1 11@0,0",
+         {0, 0}},
+        {"equal but last of its chain: pushed aside",
+         "13@3,4 13@6,8 11@3,3",
+         {6, 8},
+         at({3, 4}),
+         "11@3,3 13@2,4 13@3,4",
+         {3, 4}},
         {"full board: the two exchange cells", FullBoard(), {2, 1}, at({0, 0}), "", {0, 0}},
     };
     for (const auto& c : cases) {
@@ -134,7 +142,8 @@ TEST_F(ElementsControllerTest, DropDecisions) {
         ASSERT_NE(mBoard->selectedElement(), nullptr);
         EXPECT_EQ(mBoard->selectedElement()->data()->pos, c.selected);
         EXPECT_TRUE(mSelector->activeSelf());
-        EXPECT_EQ(mSelector->GetComponent<Engine::RectTransform>()->anchoredPosition(), mBoard->GetElementPos(c.selected));
+        EXPECT_EQ(mSelector->GetComponent<Engine::RectTransform>()->anchoredPosition(),
+                  mBoard->GetElementPos(c.selected));
 
         // What the player sees now is what a relaunch shows.
         Engine::World::Get().Reset();
@@ -150,10 +159,10 @@ TEST_F(ElementsControllerTest, NearestEmptyCellIsFirstInRowOrderAmongEquals) {
         CellPos expected;
     };
     const Case cases[] = {
-        {"11@3,4", {3, 3}},                                  // four at distance 1: the lowest row wins
-        {"11@3,4 11@3,3 11@3,5", {2, 4}},                    // left and right remain: the left wins
-        {"11@3,4 11@3,3 11@3,5 11@2,4 11@4,4", {3, 2}},      // distance 2: the lowest row first
-        {"", {3, 4}},                                        // the cell itself counts when empty
+        {"11@3,4", {3, 3}},                              // four at distance 1: the lowest row wins
+        {"11@3,4 11@3,3 11@3,5", {2, 4}},                // left and right remain: the left wins
+        {"11@3,4 11@3,3 11@3,5 11@2,4 11@4,4", {3, 2}},  // distance 2: the lowest row first
+        {"", {3, 4}},                                    // the cell itself counts when empty
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.board);
@@ -210,7 +219,7 @@ TEST_F(ElementsControllerTest, PackUpFliesToTheMakeoverButtonAndFillsTheWardrobe
     EXPECT_EQ(mBoard->GetView({2, 2}), nullptr);
 
     // Dragging the flying view onto the board does not bring it back.
-    Drag(Screen({2, 2}) , Screen({0, 8}));
+    Drag(Screen({2, 2}), Screen({0, 8}));
     RunFrames(20);  // past 0.2 seconds
     EXPECT_FALSE(flying);
     EXPECT_EQ(SavedBoard(), "11@4,4");

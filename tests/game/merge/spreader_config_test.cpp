@@ -36,10 +36,10 @@ TEST(SpreaderConfigTest, DegenerateWeights) {
         int expected;
     };
     const Case cases[] = {
-        {{{5, 3}}, 5},            // a single output always
-        {{}, -1},                 // nothing to draw
-        {{{5, 0}, {6, 0}}, -1},   // all weights zero
-        {{{5, 0}, {6, 2}}, 6},    // a zero weight is never drawn
+        {{{5, 3}}, 5},           // a single output always
+        {{}, -1},                // nothing to draw
+        {{{5, 0}, {6, 0}}, -1},  // all weights zero
+        {{{5, 0}, {6, 2}}, 6},   // a zero weight is never drawn
     };
     Engine::Random::InitState(11);
     for (const auto& c : cases) {

@@ -46,7 +46,8 @@ protected:
         return go ? go->GetComponent<Engine::Text>() : nullptr;
     }
     void TapBox(const char* button) {
-        auto* rect = Engine::World::Get().Find(std::string("MessageBox/Panel/") + button)->GetComponent<Engine::RectTransform>();
+        auto* rect =
+            Engine::World::Get().Find(std::string("MessageBox/Panel/") + button)->GetComponent<Engine::RectTransform>();
         Tap(rect->screenRect().center());
         RunFrames(1);
     }
@@ -125,8 +126,8 @@ TEST_F(SpreaderTest, FullBoardSaysNoSpaceEvenWithoutEnergy) {
     std::string full = R"({"elements":[)";
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 7; ++x)
-            full += std::string(x || y ? "," : "") + R"({"pos":{"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) +
-                    R"(},"id":)" + (x == 0 && y == 0 ? "1" : ((x + y) % 2 ? "11" : "13")) + "}";
+            full += std::string(x || y ? "," : "") + R"({"pos":{"x":)" + std::to_string(x) + R"(,"y":)" +
+                    std::to_string(y) + R"(},"id":)" + (x == 0 && y == 0 ? "1" : ((x + y) % 2 ? "11" : "13")) + "}";
     full += "]}";
     StartWith(full);
     PlayerModel::GetInstance()->SetEnergy(0);

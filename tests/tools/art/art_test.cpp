@@ -36,12 +36,14 @@ TEST(GeneratedArt, EveryPictureTheGameLoadsIsCheckedInAndCurrent) {
     EXPECT_TRUE(report.errors.empty());
     EXPECT_TRUE(report.problems.empty()) << report.problems.front();
     for (auto& file : report.files)
-        EXPECT_EQ(Bytes(kResources / file), Bytes(out.path() / file)) << file << " is missing or stale: rebuild to redraw it";
+        EXPECT_EQ(Bytes(kResources / file), Bytes(out.path() / file))
+            << file << " is missing or stale: rebuild to redraw it";
 
     // Every name the catalogues use resolves to one of those pictures.
     std::set<fs::path> drawn(report.files.begin(), report.files.end());
     const auto elements = nlohmann::json::parse(Bytes(kResources / "Configs" / "configs.json"));
-    for (auto& e : elements["elements"]) EXPECT_TRUE(drawn.count(fs::path("Elements") / (e["res"].get<std::string>() + ".png"))) << e;
+    for (auto& e : elements["elements"])
+        EXPECT_TRUE(drawn.count(fs::path("Elements") / (e["res"].get<std::string>() + ".png"))) << e;
     const auto clothing = nlohmann::json::parse(Bytes(kResources / "Configs" / "configs_makeover.json"));
     for (auto& c : clothing["makeover"]) {
         EXPECT_TRUE(drawn.count(fs::path("Icons") / (c["icon"].get<std::string>() + ".png"))) << c;
@@ -95,9 +97,10 @@ TEST(GeneratedArt, EachLevelIsBiggerAndEachChainHasItsOwnColour) {
         for (size_t b = a + 1; b < firstLevels.size(); ++b) {
             const Tone x = firstLevels[a], y = firstLevels[b];
             const float hueApart = std::min(std::abs(x.hue - y.hue), 360 - std::abs(x.hue - y.hue));
-            EXPECT_TRUE(hueApart >= 15 || std::abs(x.saturation - y.saturation) >= 0.2f || std::abs(x.value - y.value) >= 0.2f)
-                << catalogue.chains[a].elements[0].name << " and " << catalogue.chains[b].elements[0].name << " look alike: hues "
-                << x.hue << " and " << y.hue;
+            EXPECT_TRUE(hueApart >= 15 || std::abs(x.saturation - y.saturation) >= 0.2f ||
+                        std::abs(x.value - y.value) >= 0.2f)
+                << catalogue.chains[a].elements[0].name << " and " << catalogue.chains[b].elements[0].name
+                << " look alike: hues " << x.hue << " and " << y.hue;
         }
 }
 
@@ -108,7 +111,8 @@ TEST(GeneratedArt, ClothingLayersShareTheCharacterFrameAndCoverTheirPart) {
         const char* part;
         int y0, y1;  // rows the part must reach into
     };
-    for (const Band band : {Band{"hair", 90, 140}, Band{"up", 280, 400}, Band{"down", 420, 520}, Band{"shoes", 730, 750}}) {
+    for (const Band band :
+         {Band{"hair", 90, 140}, Band{"up", 280, 400}, Band{"down", 420, 520}, Band{"shoes", 730, 750}}) {
         for (auto& item : catalogue.clothing) {
             if (item.type != band.part) continue;
             const auto layer = Art::DrawClothingLayer(item, catalogue);
@@ -129,8 +133,9 @@ TEST(GeneratedArt, RerunRewritesNothingAndUnsafeNamesStayInside) {
               {{"elements",
                 {{{"name", "Gem"}, {"id", 1}, {"next", 2}, {"res", "gem_1"}, {"level", 1}},
                  {{"name", "Gem"}, {"id", 2}, {"next", -1}, {"res", "../../escaped"}, {"level", 2}}}}});
-    WriteJson(resources / "Configs" / "configs_makeover.json",
-              {{"makeover", {{{"name", "Bob"}, {"id", 10001}, {"type", "hair"}, {"path", "/tmp/abs"}, {"icon", "bob"}}}}});
+    WriteJson(
+        resources / "Configs" / "configs_makeover.json",
+        {{"makeover", {{{"name", "Bob"}, {"id", 10001}, {"type", "hair"}, {"path", "/tmp/abs"}, {"icon", "bob"}}}}});
 
     const auto first = Art::Generate(resources, out);
     EXPECT_EQ(first.errors.size(), 2u);
