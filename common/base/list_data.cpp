@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace Common::Base {
 
@@ -104,7 +105,17 @@ bool SameAs(const std::any& a, const std::any& b, bool& decided) {
 }
 }  // namespace
 
+namespace {
+std::unordered_map<std::type_index, std::function<bool(const std::any&, const std::any&)>>& Comparers() {
+    static std::unordered_map<std::type_index, std::function<bool(const std::any&, const std::any&)>> comparers;
+    return comparers;
+}
+}  // namespace
+
+void ListData::RegisterComparer(std::type_index type, Comparer comparer) { Comparers()[type] = std::move(comparer); }
+
 bool ListData::ItemEquals(const std::any& a, const std::any& b) {
+    if (&a == &b) return true;  // an object equals itself
     if (!a.has_value() || !b.has_value()) return a.has_value() == b.has_value();
     if (a.type() != b.type()) return false;
     bool decided = false;
@@ -116,6 +127,7 @@ bool ListData::ItemEquals(const std::any& a, const std::any& b) {
                        SameAs<std::shared_ptr<void>>(a, b, decided);
     if (decided) return equal;
     if (const auto* x = std::any_cast<const char*>(&a)) return std::strcmp(*x, *std::any_cast<const char*>(&b)) == 0;
+    if (auto it = Comparers().find(a.type()); it != Comparers().end()) return it->second(a, b);
     return false;
 }
 

@@ -3,14 +3,19 @@
 // since its owner last marked it clean (SetIsDirty(false)). It wraps the caller's list itself, or
 // a fixed-length array whose length-changing operations fail as on any fixed-size array.
 //
-// Element equality (IndexOf, Contains, Remove): both empty, or the same type and equal value for
-// numbers, bool, std::string, C strings and shared pointers; other types never compare equal.
+// Element equality (IndexOf, Contains, Remove) is the wrapped list's own: an element always equals
+// itself (the same stored object); otherwise both empty, or the same type and equal by that type's
+// equality: numbers, bool, std::string, C strings, shared pointers of any registered type, and any
+// type made known with ListData::RegisterEquality<T>() (its operator==). Unregistered types of
+// different objects never compare equal, as plain objects compare by identity.
 // The generic collection members this wrapper does not offer (enumeration, CopyTo, IsReadOnly,
 // IsSynchronized, SyncRoot) fail with NotImplementedError.
 #include <any>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <typeindex>
 #include <vector>
 
 namespace Common::Base {
@@ -55,8 +60,20 @@ public:
     [[noreturn]] const void* SyncRoot() const;
 
     static bool ItemEquals(const std::any& a, const std::any& b);
+    // Values of T (and shared pointers to T, by the object they point at) compare with T's operator==.
+    template <class T>
+    static void RegisterEquality() {
+        RegisterComparer(typeid(T), [](const std::any& a, const std::any& b) {
+            return *std::any_cast<T>(&a) == *std::any_cast<T>(&b);
+        });
+        RegisterComparer(typeid(std::shared_ptr<T>), [](const std::any& a, const std::any& b) {
+            return *std::any_cast<std::shared_ptr<T>>(&a) == *std::any_cast<std::shared_ptr<T>>(&b);
+        });
+    }
 
 private:
+    using Comparer = std::function<bool(const std::any&, const std::any&)>;
+    static void RegisterComparer(std::type_index type, Comparer comparer);
     int WrappedCount() const;
     void RequireGrowable() const;
 

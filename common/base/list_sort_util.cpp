@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <locale>
+#include <stdexcept>
 #include <string_view>
 
 namespace Common::Base::SortDetail {
@@ -68,6 +70,31 @@ std::chrono::system_clock::time_point DateOf(const std::any& v) {
     throw std::invalid_argument("not a date-time value");
 }
 
+// The user's collation from the environment, for this comparison only: the process's global locale
+// (and so its decimal point in saves, JSON and logs) is never changed. An environment naming no
+// installed locale falls back to the classic byte order. Read again when the environment changes.
+const std::collate<char>& UserCollation() {
+    static std::string seen;
+    static std::locale collation = std::locale::classic();
+    static bool ready = false;
+    std::string now;
+    for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG", "LOCPATH"}) {
+        const char* value = std::getenv(name);
+        now += value ? value : "";
+        now += '\n';
+    }
+    if (!ready || now != seen) {
+        try {
+            collation = std::locale(std::locale::classic(), std::locale(""), std::locale::collate);
+        } catch (const std::runtime_error&) {
+            collation = std::locale::classic();
+        }
+        seen = std::move(now);
+        ready = true;
+    }
+    return std::use_facet<std::collate<char>>(collation);
+}
+
 template <class V>
 int Order(const V& a, const V& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
@@ -89,8 +116,7 @@ int CompareValues(SortPropertyType type, const std::any& x, const std::any& y) {
         }
         case SortPropertyType::String: {
             const std::string a = TextOf(x), b = TextOf(y);
-            // The order of the current global locale.
-            const auto& collate = std::use_facet<std::collate<char>>(std::locale());
+            const auto& collate = UserCollation();
             const int r = collate.compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
             return r < 0 ? -1 : (r > 0 ? 1 : 0);
         }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -99,7 +100,10 @@ std::string TimerManager::GetTimeFmt(uint32_t second) {
 }
 
 std::tm TimerManager::UnixConvertDate(const std::string& timeStamp) {
-    const std::string text = timeStamp + "0000000";
+    // from_chars takes a '-' but not a '+': one leading '+' is the sign of a positive stamp.
+    std::string_view digits(timeStamp);
+    if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-' && digits[1] != '+') digits.remove_prefix(1);
+    const std::string text = std::string(digits) + "0000000";
     int64_t ticks = 0;  // 100-nanosecond units
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ticks);
     if (ec == std::errc::result_out_of_range) throw std::out_of_range("time stamp out of range: " + timeStamp);

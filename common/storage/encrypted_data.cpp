@@ -32,7 +32,11 @@ template <class T>
 T ParseNumber(const std::string& key, const std::string& text) {
     std::string_view s = NumberText(text);
     if (s.empty() && text.empty()) return T{};
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    // One optional sign: from_chars takes '-' itself, so a '+' may only stand before a digit.
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && (s.front() == '-' || s.front() == '+')) s = {};
+    }
     T value{};
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size())
@@ -187,7 +191,8 @@ void EncryptedData::Deserialize() {
         SetAside(why);
         throw EncryptedDataFormatError(file.string() + " " + why);
     }
-    if (odd) SetAside("ends with a key that has no value");
+    // Only the lone last field is lost; the file stays as it is until the next change rewrites it.
+    if (odd) GLogger::LogError(kTag, file.string() + " ends with a key that has no value; that field is dropped");
 }
 
 }  // namespace Common::Base

@@ -56,12 +56,18 @@ std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
+// Strips one leading '+'; false when another sign follows it ("+-5", "++5"), since from_chars would take a '-'.
+bool StripPlus(std::string_view& s) {
+    if (s.empty() || s.front() != '+') return true;
+    s.remove_prefix(1);
+    return s.empty() || (s.front() != '+' && s.front() != '-');
+}
+
 // Optional blanks around, an optional sign, decimal digits. Empty text fails.
 template <class T>
 bool ParseInteger(std::string_view text, T& out) {
     std::string_view s = TrimBlanks(text);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty() || s.front() == '+') return false;
+    if (!StripPlus(s) || s.empty()) return false;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size();
 }
@@ -70,8 +76,7 @@ bool ParseInteger(std::string_view text, T& out) {
 template <class T>
 bool ParseReal(std::string_view text, T& out) {
     std::string_view s = TrimBlanks(text);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
+    if (!StripPlus(s) || s.empty()) return false;
     for (char c : s)
         if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')) return false;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -183,6 +189,31 @@ TEST(ListDataTest, FixedArrayAndMissingMembers) {
     EXPECT_EQ(fresh.Count(), 0);
 }
 
+struct Outfit {
+    int id = 0;
+    bool operator==(const Outfit&) const = default;
+};
+struct Plain {
+    int id = 0;
+};
+
+TEST(ListDataTest, ObjectsEqualThemselvesAndByTheirOwnEquality) {
+    ListData::RegisterEquality<Outfit>();
+    auto shared = std::make_shared<Outfit>(Outfit{7});
+    std::vector<std::any> raw{std::any(Plain{1}), std::any(Outfit{2}), std::any(shared), std::any(Plain{1})};
+    ListData data(raw);
+    EXPECT_EQ(data.IndexOf(data[3]), 3) << "the same stored object is found, not an equal-looking earlier one";
+    EXPECT_FALSE(data.Contains(std::any(Plain{1}))) << "a type without equality compares by identity";
+    EXPECT_EQ(data.IndexOf(std::any(Outfit{2})), 1);
+    EXPECT_EQ(data.IndexOf(std::any(shared)), 2) << "a shared pointer to the same object";
+    EXPECT_FALSE(data.Contains(std::any(std::make_shared<Outfit>(Outfit{7})))) << "another object, equal or not";
+    data.Remove(data[1]);
+    EXPECT_EQ(data.Count(), 3);
+    EXPECT_FALSE(data.Contains(std::any(Outfit{2})));
+    data.Remove(std::any(shared));
+    EXPECT_EQ(data.Count(), 2);
+}
+
 struct Item {
     int32_t level = 0;
     std::string name;
@@ -254,6 +285,47 @@ TEST_F(ListSortUtilTest, BadNamesAndValuesFailAtTheFirstComparison) {
     }
     std::vector<Item> items{{1, "12", {}, 0}, {2, "x", {}, 0}};
     EXPECT_THROW(ListSortUtil<Item>(items, {"LevelText"}).Sort(), std::invalid_argument);
+}
+
+// Sorting in a child process whose environment names a locale: strings follow that locale's
+// collation, while the process's numbers keep '.' even where the locale writes a decimal comma.
+std::string SortUnder(const std::vector<std::pair<const char*, std::string>>& environment) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        for (auto& [name, value] : environment) ::setenv(name, value.c_str(), 1);
+        std::vector<Item> items{{0, "Cherry", {}, 0}, {0, "apple", {}, 0}, {0, "Banana", {}, 0}};
+        ListSortUtil<Item>(items, {"Name"}).Sort();
+        std::string out;
+        for (auto& i : items) out += i.name + " ";
+        char number[32];
+        std::snprintf(number, sizeof number, "%.1f", 1.5);
+        out += std::string("| ") + number + " " + std::locale().name();
+        (void)!::write(fds[1], out.data(), out.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return out;
+}
+
+TEST_F(ListSortUtilTest, StringsFollowTheUsersCollationAndNumbersKeepTheirPoint) {
+    // A private locale folder: the machine may have no locale but C installed.
+    const auto folder = std::filesystem::temp_directory_path() / ("atelier-locale-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string build = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(build.c_str()), 0) << "localedef (Debian package locales) could not build de_DE.UTF-8";
+    EXPECT_EQ(SortUnder({{"LOCPATH", folder.string()}, {"LC_ALL", "de_DE.UTF-8"}}), "apple Banana Cherry | 1.5 C");
+    EXPECT_EQ(SortUnder({{"LOCPATH", folder.string()}, {"LC_ALL", "xx_NOWHERE.UTF-8"}}), "Banana Cherry apple | 1.5 C")
+        << "a locale that does not exist falls back to the classic order";
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -223,8 +223,12 @@ TEST(TimerFormatTest, UnixConvertDate) {
     EXPECT_EQ((later.tm_yday - at0.tm_yday + 366) % 366, 1);
     EXPECT_EQ(later.tm_min, (at0.tm_min + 1) % 60);
     EXPECT_EQ(later.tm_sec, 1);
+    const std::tm plus = TimerManager::UnixConvertDate("+86461");
+    EXPECT_EQ(plus.tm_yday, later.tm_yday);
+    EXPECT_EQ(plus.tm_sec, 1);
+    EXPECT_EQ(TimerManager::UnixConvertDate("-60").tm_min, (at0.tm_min + 59) % 60);
 
-    for (const char* bad : {"abc", "12x", "1.5", " 1"})
+    for (const char* bad : {"abc", "12x", "1.5", " 1", "+", "+-5", "++5", "-+5"})
         EXPECT_THROW(TimerManager::UnixConvertDate(bad), std::invalid_argument) << bad;
     EXPECT_THROW(TimerManager::UnixConvertDate("922337203686"), std::out_of_range);
 }

@@ -140,8 +140,8 @@ TEST_F(EncryptedDataTest, NumbersIgnoreTheCipherPaddingAndBadNumbersReachTheCall
     const struct {
         const char* text;
         bool valid;
-    } cases[] = {{"12", true},   {" 12 ", true}, {"+12", true},         {"12a", false},
-                 {"1.5", false}, {"-", false},   {"99999999999", false}};
+    } cases[] = {{"12", true}, {" 12 ", true},         {"+12", true},   {"12a", false}, {"1.5", false},
+                 {"-", false}, {"99999999999", false}, {"+-12", false}, {"++12", false}};
     for (auto& c : cases) {
         store.SetString("n", c.text);
         if (c.valid)
@@ -153,6 +153,8 @@ TEST_F(EncryptedDataTest, NumbersIgnoreTheCipherPaddingAndBadNumbersReachTheCall
     EXPECT_THROW(store.GetULong("n"), StoredNumberFormatError);
     store.SetString("n", "2.5e3");
     EXPECT_EQ(store.GetFloat("n"), 2500.0f);
+    store.SetString("n", "+-2.5");
+    EXPECT_THROW(store.GetFloat("n"), StoredNumberFormatError);
 }
 
 TEST_F(EncryptedDataTest, DeleteSkipsAbsentKeysButRemoveAlwaysRewrites) {
@@ -204,7 +206,6 @@ TEST_F(EncryptedDataTest, DamagedFilesAreSetAsideAndWhatCouldBeReadIsKept) {
     } cases[] = {
         {"bad_base64", "YQ==-MQ==-Yg==-M!g==-YQ==-Mw==-", true, {{"a", "1"}}},
         {"torn_group", "YQ==-MQ==-Yg==-Mg=", true, {{"a", "1"}}},
-        {"odd_fields", "YQ==-MQ==-Yg==-", false, {{"a", "1"}}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +227,21 @@ TEST_F(EncryptedDataTest, DamagedFilesAreSetAsideAndWhatCouldBeReadIsKept) {
         EXPECT_EQ(next.ToDecodedDict(), c.kept);
     }
     EXPECT_TRUE(mLog.Contains("set aside as"));
+}
+
+TEST_F(EncryptedDataTest, AnOddLastFieldIsDroppedAndTheFileLeftUntilTheNextChange) {
+    const std::string text = "YQ==-MQ==-Yg==-";  // a=1, then a key without its value
+    WriteFile("odd", text);
+    const ino_t before = Inode("odd");
+    EncryptedData store("odd", false);
+    EXPECT_NO_THROW(store.Init());
+    EXPECT_EQ(store.ToDecodedDict(), (std::map<std::string, std::string>{{"a", "1"}}));
+    EXPECT_TRUE(mLog.Contains("ends with a key that has no value"));
+    EXPECT_EQ(ReadFile("odd"), text) << "reading writes nothing";
+    EXPECT_EQ(Inode("odd"), before);
+    EXPECT_TRUE(SetAsideFiles("odd").empty());
+    store.SetString("c", "3");
+    EXPECT_EQ(ReadFile("odd"), "YQ==-MQ==-Yw==-Mw==-");
 }
 
 TEST_F(EncryptedDataTest, AFailedWriteReachesTheCallerAndLeavesTheOldFileWhole) {

@@ -134,6 +134,7 @@ TEST_F(TableFileTest, LoadFailuresAreLoggedWithTheTableAndKeepEarlierRows) {
          "ColumnIndices already ContainsKey1111:1 in dup_id table"},
         {"dup_col", "t\nid,a,a\nINT,INT,INT\n1,10,11\n", {}, "ColumnIndices already ContainsKey:a in dup_col table"},
         {"bad_id", "t\nid,a\nINT,INT\n1,10\nx,20\n", {1}, "\"x\" is not a 32-bit integer"},
+        {"two_signs", "t\nid,a\nINT,INT\n+1,10\n+-2,20\n", {1}, "\"+-2\" is not a 32-bit integer"},
         {"wide_row", "t\nid,a\nINT,INT\n1,10,11\n", {}, "more fields than type keywords"},
         {"too_short", "t\nid,a\n", {}, "2 non-empty lines"},
     };
