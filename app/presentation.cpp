@@ -42,6 +42,12 @@ void SetUpPresentation(const LaunchOptions& options, const Settings& settings) {
         throw SettingsError(e.what());
     }
     Engine::RenderDevice::InstallFrameHandlers();
+    // Without a display SDL falls back to a driver whose window nobody sees: say so, unless asked for.
+    const std::string driver = Engine::RenderDevice::videoDriver();
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(chosen && *chosen))
+        std::cerr << "atelier: no display found (DISPLAY and WAYLAND_DISPLAY are unset), so the window cannot be "
+                     "seen; --headless plays without a display\n";
 }
 
 void TearDownPresentation() { Engine::RenderDevice::Close(); }

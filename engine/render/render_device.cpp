@@ -210,6 +210,12 @@ void RenderDevice::Open(const Options& options) {
     State() = std::move(d);
 }
 
+std::string RenderDevice::videoDriver() {
+    if (!isOpen() || isHeadless()) return {};
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver ? driver : "";
+}
+
 void RenderDevice::Close() {
     auto& d = State();
     if (!d) return;

@@ -62,6 +62,8 @@ public:
     static void Close();
     static bool isOpen();
     static bool isHeadless();
+    // SDL's video driver for a window ("x11", "wayland", "offscreen", ...); empty when headless.
+    static std::string videoDriver();
 
     // Output size in pixels.
     static int width();
