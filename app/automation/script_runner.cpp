@@ -23,7 +23,9 @@
 #include "engine/input/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
 
 extern char** environ;
@@ -34,6 +36,7 @@ namespace {
 
 constexpr int kDragSteps = 8;
 constexpr int kTouch = 0;
+constexpr float kScrollHold = 0.2f;
 
 struct Failure {
     int status;
@@ -159,10 +162,34 @@ private:
         auto* rt = go->GetComponent<Engine::RectTransform>();
         if (!rt) throw Failure{2, path + " is not an interface object"};
         const Engine::Vec2 at = rt->screenRect().center();
+        // A player cannot tap what they cannot see: scripts scroll to it first.
+        if (Engine::GameObject* mask = Engine::RectMask::HiddenBy(go, at))
+            throw Failure{2, path + " is clipped by " + mask->path()};
+        if (at.x < 0 || at.y < 0 || at.x > float(Engine::Screen::width()) || at.y > float(Engine::Screen::height()))
+            throw Failure{2, path + " is off screen"};
         Engine::GameObject* hit = Engine::EventSystem::current().Raycast(at);
         if (!hit || (hit != go && !hit->IsChildOf(go)))
             throw Failure{2, path + " is covered by " + (hit ? hit->path() : std::string("nothing that takes taps"))};
         Tap(at);
+    }
+
+    // A finger drag across the view at `path`, from its middle, held still before lifting so the
+    // content stops where the finger does.
+    void Scroll(const std::string& path, Engine::Vec2 by) {
+        Engine::GameObject* go = Find(path);
+        if (!go->activeInHierarchy()) throw Failure{2, path + " is hidden"};
+        if (!go->GetComponent<Engine::ScrollView>()) throw Failure{2, path + " does not scroll"};
+        const Engine::Vec2 from = go->GetComponent<Engine::RectTransform>()->screenRect().center();
+        const Engine::Vec2 to = from + (CanvasToScreen(by) - CanvasToScreen({0, 0}));
+        Engine::Input::SimulatePointerDown(from, kTouch);
+        Frames(1);
+        for (int i = 1; i <= kDragSteps; ++i) {
+            Engine::Input::SimulatePointerMove(from + (to - from) * (float(i) / kDragSteps), kTouch);
+            Frames(1);
+        }
+        WaitSeconds(kScrollHold);
+        Engine::Input::SimulatePointerUp(to, kTouch);
+        Frames(1);
     }
 
     void Expect(const std::string& path, const std::string& want) {
@@ -263,6 +290,9 @@ private:
         } else if (cmd == "press") {
             Arity(w, 1);
             Press(w[1]);
+        } else if (cmd == "scroll") {
+            Arity(w, 3);
+            Scroll(w[1], {Number(w[2]), Number(w[3])});
         } else if (cmd == "wait-frames") {
             Arity(w, 1);
             const int n = Whole(w[1]);

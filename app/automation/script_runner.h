@@ -5,7 +5,10 @@
 //   drag X1 Y1 X2 Y2      drag from one board cell to another
 //   tap-at X Y            tap a point in canvas units (720 x 1280, origin lower-left)
 //   drag-at X1 Y1 X2 Y2   drag between points in canvas units
-//   press PATH            tap the middle of the object at a '/' scene path
+//   press PATH            tap the middle of the object at a '/' scene path; refused (status 2) when
+//                         its middle is off screen, clipped by a scroll view or covered
+//   scroll PATH DX DY     drag the scroll view at PATH from its middle by DX, DY canvas units (y up:
+//                         a positive DY brings up what lies below), then lift the finger
 //   wait-frames N         run N frames
 //   wait-seconds S        run frames until S seconds of game time have passed
 //   restart               end this process's game and go on in a new process on the same data

@@ -334,9 +334,36 @@ void RenderDevice::Clear(Color c) {
     SDL_RenderClear(d.renderer);
 }
 
+namespace {
+// Limits drawing to a command's clip area for as long as it lives.
+class ClipScope {
+public:
+    ClipScope(SDL_Renderer* renderer, const DrawCommand& c, int screenHeight)
+        : mRenderer(c.clipped ? renderer : nullptr) {
+        if (!mRenderer) return;
+        const int x0 = static_cast<int>(std::floor(c.clip.x)),
+                  x1 = static_cast<int>(std::ceil(c.clip.x + c.clip.width));
+        const int top = static_cast<int>(std::floor(screenHeight - c.clip.y - c.clip.height));
+        const int bottom = static_cast<int>(std::ceil(screenHeight - c.clip.y));
+        const SDL_Rect area{x0, top, std::max(0, x1 - x0), std::max(0, bottom - top)};
+        SDL_RenderSetClipRect(mRenderer, &area);
+    }
+    ~ClipScope() {
+        if (mRenderer) SDL_RenderSetClipRect(mRenderer, nullptr);
+    }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+private:
+    SDL_Renderer* mRenderer;
+};
+}  // namespace
+
 void RenderDevice::Draw(const DrawCommand& c) {
     Device& d = Need();
     if (c.color.a <= 0) return;
+    if (c.clipped && (c.clip.width <= 0 || c.clip.height <= 0)) return;
+    const ClipScope clipScope(d.renderer, c, d.height);
     const Rect r = c.TopDownRect(d.height);
     SDL_FRect dst{r.x, r.y, r.width, r.height};
     const float angle = -c.rotation;
@@ -345,18 +372,20 @@ void RenderDevice::Draw(const DrawCommand& c) {
             d.texts->Get(c.text, static_cast<int>(std::lround(c.fontSize)), static_cast<int>(std::lround(r.width)),
                          static_cast<int>(std::lround(r.height)), c.alignment);
         if (!e) return;
-        const int column = static_cast<int>(c.alignment) % 3, row = static_cast<int>(c.alignment) / 3;
+        int column = static_cast<int>(c.alignment) % 3;
+        const int row = static_cast<int>(c.alignment) / 3;
+        if (c.flipX) column = 2 - column;
         const float x = column == 0 ? dst.x : column == 1 ? dst.x + (dst.w - e->width) / 2 : dst.x + dst.w - e->width;
         const float y = row == 0 ? dst.y : row == 1 ? dst.y + (dst.h - e->height) / 2 : dst.y + dst.h - e->height;
         const SDL_FRect at{std::round(x), std::round(y), static_cast<float>(e->width), static_cast<float>(e->height)};
         const SDL_FPoint centre{c.pivot.x - at.x, (d.height - c.pivot.y) - at.y};
         Tint(e->texture, c.color);
-        Copy(d.renderer, e->texture, nullptr, &at, angle, &centre, SDL_FLIP_NONE);
+        Copy(d.renderer, e->texture, nullptr, &at, angle, &centre, c.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         return;
     }
     const TextureCache::Entry* tex = c.sprite ? d.textures->Get(*c.sprite) : nullptr;
     if (c.sprite && !tex) return;
-    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    SDL_RendererFlip flip = c.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
     SDL_Rect src{0, 0, 1, 1};
     SDL_Texture* texture = d.white;
     if (tex) {
@@ -373,6 +402,14 @@ void RenderDevice::Draw(const DrawCommand& c) {
                 dst.y += (dst.h - h) / 2, dst.h = h;
             }
         }
+    }
+    if (!tex && angle == 0 && c.clipped) {
+        // A plain colour needs no source, and the renderer drops a one-texel source cut by its clip.
+        const float x0 = std::max(dst.x, c.clip.x), x1 = std::min(dst.x + dst.w, c.clip.x + c.clip.width);
+        const float top = d.height - c.clip.y - c.clip.height, bottom = d.height - c.clip.y;
+        const float y0 = std::max(dst.y, top), y1 = std::min(dst.y + dst.h, bottom);
+        if (x1 <= x0 || y1 <= y0) return;
+        dst = {x0, y0, x1 - x0, y1 - y0};
     }
     const SDL_FPoint centre{c.pivot.x - dst.x, (d.height - c.pivot.y) - dst.y};
     if (tex && angle == 0 && flip == SDL_FLIP_NONE) {

@@ -1,10 +1,12 @@
 #include "engine/ui/canvas_walk.h"
 
+#include <algorithm>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 
 namespace Engine::Detail {
@@ -18,6 +20,7 @@ unsigned KindOf(const Component* c) {
     if (dynamic_cast<const RectTransform*>(c)) kind |= kRectTransform;
     if (dynamic_cast<const Canvas*>(c)) kind |= kCanvas;
     if (dynamic_cast<const Graphic*>(c)) kind |= kGraphic;
+    if (dynamic_cast<const RectMask*>(c)) kind |= kRectMask;
     known.emplace_back(type, kind);
     return kind;
 }
@@ -34,7 +37,32 @@ const Canvas* CanvasOf(const GameObject* go) {
     return nullptr;
 }
 
+Rect ScreenBounds(const Mat4& world, const Rect& local) {
+    const Vec3 corners[4] = {world.MultiplyPoint({local.x, local.y, 0}),
+                             world.MultiplyPoint({local.x, local.y + local.height, 0}),
+                             world.MultiplyPoint({local.x + local.width, local.y + local.height, 0}),
+                             world.MultiplyPoint({local.x + local.width, local.y, 0})};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (auto& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 namespace {
+Rect Intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool Overlaps(const Rect& a, const Rect& b) {
+    return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+}
+
 // parent * TRS(child), without trigonometry for the common unrotated child.
 Mat4 ChildWorld(const Mat4& parent, const Transform& t) {
     const Vec3 e = t.localEulerAngles();
@@ -50,7 +78,7 @@ Mat4 ChildWorld(const Mat4& parent, const Transform& t) {
     return r;
 }
 
-void Visit(GameObject* go, const Mat4& world, Vec2 size, bool isStart, const GraphicVisitor& visit) {
+void Visit(GameObject* go, const Mat4& world, Vec2 size, bool isStart, Clip clip, const GraphicVisitor& visit) {
     if (!go->activeSelf()) return;
     Rect local{};
     const RectTransform* rt = nullptr;
@@ -65,11 +93,18 @@ void Visit(GameObject* go, const Mat4& world, Vec2 size, bool isStart, const Gra
         }
     }
     if (rt) local = {-rt->pivot().x * size.x, -rt->pivot().y * size.y, size.x, size.y};
-    if (kinds & kGraphic)
+    if ((kinds & kGraphic) && (!clip.clipped || Overlaps(clip.area, ScreenBounds(world, local))))
         for (auto& c : go->components())
             if (KindOf(c.get()) & kGraphic) {
                 auto* g = static_cast<Graphic*>(c.get());
-                if (g->enabled() && g->IsAlive()) visit(*g, world, local);
+                if (g->enabled() && g->IsAlive()) visit(*g, world, local, clip);
+            }
+    if (kinds & kRectMask)
+        for (auto& c : go->components())
+            if ((KindOf(c.get()) & kRectMask) && static_cast<const RectMask*>(c.get())->enabled()) {
+                const Rect area = ScreenBounds(world, local);
+                clip = {true, clip.clipped ? Intersect(clip.area, area) : area};
+                break;
             }
     for (size_t i = 0; i < go->childCount(); ++i) {
         GameObject* child = go->GetChild(i);
@@ -79,7 +114,7 @@ void Visit(GameObject* go, const Mat4& world, Vec2 size, bool isStart, const Gra
                          size.y * (crt->anchorMax().y - crt->anchorMin().y) + crt->sizeDelta().y};
             crt->FollowReference(rt ? crt->ReferenceIn(local) : Vec2{});
         }
-        Visit(child, ChildWorld(world, child->transform()), childSize, false, visit);
+        Visit(child, ChildWorld(world, child->transform()), childSize, false, clip, visit);
     }
 }
 }  // namespace
@@ -89,7 +124,7 @@ void WalkCanvases(const GraphicVisitor& visit) {
         canvas->rootCanvas()->UpdateLayout();
         GameObject* go = canvas->gameObject();
         if (!go->activeInHierarchy()) continue;
-        Visit(go, go->transform().localToWorldMatrix(), canvas->rectTransform()->size(), true, visit);
+        Visit(go, go->transform().localToWorldMatrix(), canvas->rectTransform()->size(), true, Clip{}, visit);
     }
 }
 

@@ -4,7 +4,9 @@
 //
 // Screen coordinates are pixels with the origin at the lower-left corner and y up; a renderer
 // with a y-down target takes TopDownRect(). Rotation is in degrees, counter-clockwise, about
-// `pivot` (a screen point); `rect` is the unrotated rectangle.
+// `pivot` (a screen point); `rect` is the unrotated rectangle. A mirrored object (one negative
+// scale, as a figure turned past 90 degrees about its vertical axis) comes as `flipX`: its picture
+// is drawn mirrored left to right inside `rect`, then rotated.
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +25,10 @@ struct DrawCommand {
     Rect rect;
     float rotation = 0;
     Vec2 pivot;
+    bool flipX = false;
+    // Only the part inside `clip` (screen pixels, y up) shows, when `clipped`.
+    bool clipped = false;
+    Rect clip;
     Color color;
     // Images: the sprite (none: a plain colour rectangle) and the material's mapping.
     std::shared_ptr<Sprite> sprite;

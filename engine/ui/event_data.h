@@ -43,6 +43,9 @@ public:
     Vec2 delta() const { return mDelta; }
     void SetDelta(Vec2 d) { mDelta = d; }
     // Where the press began.
+    // Wheel notches of this frame (scroll reports); positive y turned away from the player.
+    Vec2 scrollDelta() const { return mScrollDelta; }
+    void SetScrollDelta(Vec2 d) { mScrollDelta = d; }
     Vec2 pressPosition() const { return mPressPosition; }
     void SetPressPosition(Vec2 p) { mPressPosition = p; }
     // True once the press has moved past the drag threshold; cleared after the end-drag report.
@@ -81,7 +84,7 @@ public:
 
 private:
     int mPointerId = -1;
-    Vec2 mPosition, mDelta, mPressPosition;
+    Vec2 mPosition, mDelta, mPressPosition, mScrollDelta;
     bool mDragging = false;
     bool mEligibleForClick = false;
     bool mPressed = false;

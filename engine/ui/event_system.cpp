@@ -35,22 +35,12 @@ void EventSystem::Reset() {
 
 void EventSystem::BuildTargets() {
     mTargets.clear();
-    Detail::WalkCanvases([&](Graphic& g, const Mat4& world, const Rect& local) {
+    Detail::WalkCanvases([&](Graphic& g, const Mat4& world, const Rect& local, const Detail::Clip& clip) {
         if (!g.raycastTarget()) return;
-        const Vec3 corners[4] = {world.MultiplyPoint({local.x, local.y, 0}),
-                                 world.MultiplyPoint({local.x, local.y + local.height, 0}),
-                                 world.MultiplyPoint({local.x + local.width, local.y + local.height, 0}),
-                                 world.MultiplyPoint({local.x + local.width, local.y, 0})};
-        float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-        for (auto& c : corners) {
-            x0 = std::min(x0, c.x);
-            x1 = std::max(x1, c.x);
-            y0 = std::min(y0, c.y);
-            y1 = std::max(y1, c.y);
-        }
         Target t;
         t.object = g.gameObject();
-        t.screen = {x0, y0, x1 - x0, y1 - y0};
+        t.screen = Detail::ScreenBounds(world, local);
+        t.clip = clip;
         t.axisAligned = world.at(1, 0) == 0 && world.at(0, 1) == 0;
         t.local = local;
         if (!t.axisAligned) t.worldToLocal = world.Inverse();
@@ -65,7 +55,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screen) {
     std::vector<RaycastResult> hits;
     for (size_t i = mTargets.size(); i-- > 0;) {
         const Target& t = mTargets[i];
-        if (!t.screen.Contains(screen)) continue;
+        if (!t.screen.Contains(screen) || !t.clip.Shows(screen)) continue;
         if (!t.axisAligned && !t.local.Contains(t.worldToLocal.MultiplyPoint({screen.x, screen.y, 0}).xy())) continue;
         if (!t.object) continue;
         hits.push_back({t.object, screen, int(i)});
@@ -77,7 +67,7 @@ GameObject* EventSystem::Raycast(Vec2 screen) {
     if (!mTargetsValid || mTargetsFrame != Time::frameCount()) BuildTargets();
     for (size_t i = mTargets.size(); i-- > 0;) {
         const Target& t = mTargets[i];
-        if (!t.screen.Contains(screen)) continue;
+        if (!t.screen.Contains(screen) || !t.clip.Shows(screen)) continue;
         if (!t.axisAligned && !t.local.Contains(t.worldToLocal.MultiplyPoint({screen.x, screen.y, 0}).xy())) continue;
         if (GameObject* go = t.object.get()) return go;
     }
@@ -266,6 +256,7 @@ void EventSystem::Process() {
     if (scroll.x != 0 || scroll.y != 0) {
         auto& data = mPointers[-1];
         data.SetPointerId(-1);
+        data.SetScrollDelta(scroll);
         if (GameObject* taker = GetEventHandler<IScrollHandler>(Raycast(Input::mousePosition())))
             ExecuteEvent<IScrollHandler>(taker, [&](IScrollHandler& h) { h.OnScroll(data); });
     }

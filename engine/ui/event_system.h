@@ -3,7 +3,7 @@
 // It runs in the Pointer stage of every frame (installed with the first canvas).
 //
 // Hit testing: the top-most drawn graphic that is a raycast target, active and enabled, in an
-// active canvas, whose rectangle holds the point.
+// active canvas, whose rectangle holds the point where no mask above it hides it.
 //
 // One press:
 //  1. Down: the pressed object is the nearest object at or above the hit one that takes
@@ -25,6 +25,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
+#include "engine/ui/canvas_walk.h"
 #include "engine/ui/event_data.h"
 
 namespace Engine {
@@ -72,6 +73,7 @@ private:
         bool axisAligned;  // the bounding rectangle is exact
         Mat4 worldToLocal;
         Rect local;
+        Detail::Clip clip;  // a point outside never hits, so a masked-off button cannot be tapped
     };
     void BuildTargets();
     void ProcessDown(PointerEventData& data, Vec2 position);

@@ -105,6 +105,9 @@ TEST_F(ScriptRunner, BadLinesStopTheRunWithTheirLineNumber) {
         {"tap 9 9\n", 2, "script.txt:1: no board cell (9, 9)"},
         {"wait-frames x\n", 2, "script.txt:1: \"x\" is not a whole number"},
         {"press Canvas/Ask\npress Canvas/Add\n", 2, "script.txt:2: Canvas/Add is covered by MessageBox/Mask"},
+        {"press Canvas/List/Content/Row4\n", 2, "script.txt:1: Canvas/List/Content/Row4 is clipped by Canvas/List"},
+        {"press Canvas/Away\n", 2, "script.txt:1: Canvas/Away is off screen"},
+        {"scroll Canvas/Add 0 100\n", 2, "script.txt:1: Canvas/Add does not scroll"},
     };
     for (auto& c : cases) {
         const DriverRun run = Drive(c.script);
@@ -112,6 +115,22 @@ TEST_F(ScriptRunner, BadLinesStopTheRunWithTheirLineNumber) {
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.script << "\n" << run.errors;
         EXPECT_TRUE(run.dumps.empty()) << c.script;
     }
+}
+
+TEST_F(ScriptRunner, ScriptsScrollToWhatTheyPress) {
+    const DriverRun run = Drive(
+        "press Canvas/List/Content/Row1\n"
+        "scroll Canvas/List 0 150\n"
+        "press Canvas/List/Content/Row4\n"
+        "press Canvas/List/Content/Row3\n"
+        "dump\n"
+        "press Canvas/List/Content/Row1\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find("script.txt:6: Canvas/List/Content/Row1 is clipped by Canvas/List"), std::string::npos)
+        << run.errors;
+    ASSERT_EQ(run.dumps.size(), 1u) << run.errors;
+    // Scrolling started on a row and tapped nothing.
+    EXPECT_EQ(run.dumps[0]["test"]["taps"], nlohmann::json({"row1", "row4", "row3"}));
 }
 
 TEST_F(ScriptRunner, AMissingScreenshotIsALineNotAFailure) {

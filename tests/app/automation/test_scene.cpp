@@ -11,6 +11,7 @@
 #include "engine/ui/event_handlers.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
 
 using namespace Engine;
@@ -67,6 +68,23 @@ GameObject* Box(const std::string& name, GameObject* parent, Rect r) {
     return go;
 }
 
+// A list of six 60-unit rows in a view that shows three, above the board's right end.
+void BuildList(GameObject* canvas) {
+    GameObject* view = Box("List", canvas, {480, 1095, 220, 180});
+    view->AddComponent<ScrollView>();
+    GameObject* content = CreateUIObject("Content", view);
+    auto* rt = content->GetComponent<RectTransform>();
+    rt->SetAnchors({0, 1}, {0, 1});
+    rt->SetPivot({0, 1});
+    rt->SetSizeDelta({220, 360});
+    rt->SetAnchoredPosition({0, 0});
+    view->GetComponent<ScrollView>()->Content = rt;
+    for (int i = 0; i < 6; ++i)
+        Box("Row" + std::to_string(i), content, {0, 300 - 60.0f * i, 220, 60})
+            ->AddComponent<Button>()
+            ->onClick.AddListener([i] { gTaps.push_back("row" + std::to_string(i)); });
+}
+
 void BuildScene() {
     BuildScope scope;
     GameObject* canvas = CreateCanvas("Canvas")->gameObject();
@@ -82,6 +100,8 @@ void BuildScene() {
                                                       }),
                                                       "+10", "");
     });
+    BuildList(canvas);
+    Box("Away", canvas, {740, 600, 100, 100})->AddComponent<Button>();  // right of the screen
 }
 
 }  // namespace

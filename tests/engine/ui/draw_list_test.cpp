@@ -95,4 +95,35 @@ TEST_F(DrawList, SpritesLoadByResourcePathWithTheirPictureSize) {
     EXPECT_EQ(CollectDrawList().at(0).sprite, sprite);
 }
 
+// A figure turned about its vertical axis narrows, and past a quarter turn shows her other side:
+// mirrored, still upright.
+TEST_F(DrawList, TurningAboutTheVerticalAxisPastAQuarterMirrorsUpright) {
+    Canvas* canvas = CreateCanvas("Canvas");
+    GameObject* figure = CreateUIObject("Figure", canvas->gameObject(), {0, 0}, {200, 400});  // centred at (360, 640)
+    GameObject* arm = Box("Arm", figure, {0, 0, 50, 400});                                    // her left side
+    (void)arm;
+    const struct {
+        float yaw;
+        bool mirrored;
+        float width;
+    } cases[] = {{0, false, 50}, {60, false, 25}, {120, true, 25}, {180, true, 50}, {-150, true, 43.30127f}};
+    for (const auto& c : cases) {
+        figure->transform().SetLocalEulerAngles({0, c.yaw, 0});
+        const DrawCommand cmd = CollectDrawList().at(0);
+        EXPECT_EQ(cmd.flipX, c.mirrored) << c.yaw;
+        EXPECT_NEAR(cmd.rotation, 0, 1e-3) << c.yaw;
+        EXPECT_NEAR(cmd.rect.width, c.width, 1e-3) << c.yaw;
+        EXPECT_NEAR(cmd.rect.height, 400, 1e-3) << c.yaw;
+        // Her left side stays left of the axis while she faces us and crosses it once turned away.
+        const float middle = cmd.rect.x + cmd.rect.width / 2;
+        EXPECT_EQ(middle > 360, c.mirrored) << c.yaw;
+    }
+    figure->transform().SetLocalEulerAngles({0, 0, 0});
+    figure->transform().SetLocalScale({-1, 1, 1});
+    const DrawCommand flipped = CollectDrawList().at(0);
+    EXPECT_TRUE(flipped.flipX);
+    EXPECT_NEAR(flipped.rotation, 0, 1e-3);
+    EXPECT_NEAR(flipped.rect.x, 410, 1e-3);
+}
+
 }  // namespace
