@@ -1,0 +1,33 @@
+#pragma once
+// The packaged orders ("Configs/orders"): what each order asks for and pays, from which level it
+// may appear and how often, and the stars each level needs with what reaching it unlocks.
+#include <string>
+#include <vector>
+
+struct OrderReward {
+    int energy = 0;
+    int stars = 0;
+    int item = 0;  // an element dropped on the board: a generator or a high-level item; 0 for none
+};
+
+struct OrderConfig {
+    int id = 0;
+    std::vector<int> items;  // one to three catalogue ids; an id listed twice asks for two
+    OrderReward reward;
+    int level = 1;  // the player level from which it may be drawn
+    int weight = 1;
+};
+
+struct LevelConfig {
+    int level = 1;
+    int stars = 0;   // stars needed to leave this level for the next
+    int unlock = 0;  // an element (usually a generator) placed on the board on reaching this level; 0 for none
+};
+
+struct OrderCatalogue {
+    std::vector<LevelConfig> levels;  // ascending by level
+    std::vector<OrderConfig> orders;
+};
+
+// Reads the whole text; `out` changes only when it reads, otherwise `error` says why.
+bool ReadOrderCatalogue(const std::string& text, OrderCatalogue& out, std::string& error);

@@ -1,0 +1,306 @@
+#include "game/orders/order_model.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "common/base/g_logger.h"
+#include "common/base/local_data_manager.h"
+#include "common/base/random_util.h"
+#include "engine/core/resources.h"
+#include "game/makeover/json_fields.h"
+#include "game/merge/element_model.h"
+#include "game/merge/player_model.h"
+
+using Common::Base::GLogger;
+using Common::Base::LocalDataManager;
+
+namespace {
+
+constexpr const char* kTag = "game";
+
+bool FreeCell(const std::map<CellPos, ElementDataPtr>& board, CellPos pos) {
+    auto it = board.find(pos);
+    return it == board.end() || !it->second;
+}
+
+// The free cell closest to `near` (by distance, then bottom row first); None() on a full board.
+CellPos NearestFreeCell(CellPos near) {
+    const auto& board = ElementModel::GetInstance()->elements();
+    CellPos best = CellPos::None();
+    int bestDistance = 0;
+    for (int y = 0; y < ElementModel::kBoardHeight; ++y)
+        for (int x = 0; x < ElementModel::kBoardWidth; ++x) {
+            const CellPos pos{x, y};
+            if (!FreeCell(board, pos)) continue;
+            const int d = (x - near.x) * (x - near.x) + (y - near.y) * (y - near.y);
+            if (best == CellPos::None() || d < bestDistance) best = pos, bestDistance = d;
+        }
+    return best;
+}
+
+std::string IdList(const std::vector<int>& ids) {
+    GameJson::Json list = GameJson::Json::array();
+    for (int id : ids) list.push_back(id);
+    return list.dump();
+}
+
+}  // namespace
+
+void OrderModel::OnInitSingleton() {
+    Common::Base::Singleton<OrderModel>::OnInitSingleton();
+    mBoard.remove = [](CellPos pos) { ElementModel::GetInstance()->RemoveElement(pos); };
+    mBoard.place = [](int id, CellPos pos) { return ElementModel::GetInstance()->AddElement(id, pos) != nullptr; };
+    LoadCatalogue();
+    LoadSaves();
+    // A delivery cut short by a kill may have left rewards unplaced.
+    if (!mPending.empty()) PlacePending({ElementModel::kBoardWidth / 2, ElementModel::kBoardHeight - 1});
+    Refill();
+    Save();
+}
+
+void OrderModel::SetBoardAccess(BoardAccess access) { mBoard = std::move(access); }
+
+void OrderModel::ReportDataError(std::string text) {
+    GLogger::LogError(kTag, text);
+    mDataErrors.push_back(std::move(text));
+}
+
+void OrderModel::LoadCatalogue() {
+    mCatalogue = {};
+    auto asset = Engine::Resources::LoadText(kCataloguePath);
+    if (!asset) return ReportDataError(std::string(kCataloguePath) + ": the resource is missing");
+    OrderCatalogue read;
+    std::string error;
+    if (!ReadOrderCatalogue(asset->text, read, error))
+        return ReportDataError(std::string(kCataloguePath) + ": " + error);
+    const ElementModel* board = ElementModel::GetInstance();
+    auto known = [&](int id) { return board->GetElementConfig(id) != nullptr; };
+    for (auto& level : read.levels) {
+        if (level.unlock != 0 && !known(level.unlock)) {
+            ReportDataError(std::string(kCataloguePath) + ": level " + std::to_string(level.level) + " unlocks " +
+                            std::to_string(level.unlock) + ", which is not in the catalogue");
+            level.unlock = 0;
+        }
+    }
+    std::set<int> ids;
+    for (auto& order : read.orders) {
+        const std::string name = std::string(kCataloguePath) + ": order " + std::to_string(order.id);
+        if (!ids.insert(order.id).second) {
+            ReportDataError(name + " is listed twice; the later one is left out");
+            continue;
+        }
+        auto unknown = std::find_if(order.items.begin(), order.items.end(), [&](int id) { return !known(id); });
+        if (unknown != order.items.end()) {
+            ReportDataError(name + " asks for " + std::to_string(*unknown) + ", which is not in the catalogue");
+            continue;
+        }
+        if (order.reward.item != 0 && !known(order.reward.item)) {
+            ReportDataError(name + " rewards " + std::to_string(order.reward.item) +
+                            ", which is not in the catalogue; it pays without it");
+            order.reward.item = 0;
+        }
+        mCatalogue.orders.push_back(std::move(order));
+    }
+    mCatalogue.levels = std::move(read.levels);
+}
+
+void OrderModel::LoadSaves() {
+    mLevel = 1, mStars = 0;
+    mOrders.clear(), mPending.clear();
+    // A save that cannot be read is kept where nothing overwrites it, and play goes on from a fresh start.
+    auto setAside = [](const char* key, const char* aside, const std::string& text, const std::string& why) {
+        LocalDataManager::SetString(aside, text);
+        GLogger::LogError(kTag, std::string(key) + " cannot be read (" + why + "); kept under " + aside);
+    };
+    using namespace GameJson;
+    if (std::string text = LocalDataManager::GetString(kPlayerLevel, ""); !text.empty()) {
+        struct LevelSave {
+            int level = 1, stars = 0;
+        } save;
+        std::string error;
+        const bool read = ReadDocument(text, save, error, [](const Json& root, LevelSave& s) {
+            ReadInt(root, "level", s.level, "player_level");
+            ReadInt(root, "stars", s.stars, "player_level");
+            if (s.level < 1 || s.stars < 0) throw ReadError{"the level or stars are out of range"};
+        });
+        if (read)
+            mLevel = save.level, mStars = save.stars;
+        else
+            setAside(kPlayerLevel, kDamagedPlayerLevel, text, error);
+    }
+    if (std::string text = LocalDataManager::GetString(kOrdersData, ""); !text.empty()) {
+        struct OrdersSave {
+            std::vector<int> orders, pending;
+        } save;
+        std::string error;
+        const bool read = ReadDocument(text, save, error, [](const Json& root, OrdersSave& s) {
+            for (auto [key, list] : {std::pair{"orders", &s.orders}, std::pair{"pending", &s.pending}})
+                if (const Json* ids = ArrayMember(root, key, "orders_data"))
+                    for (size_t i = 0; i < ids->size(); ++i)
+                        list->push_back(ToInt((*ids)[i], std::string(key) + "[" + std::to_string(i) + "]"));
+        });
+        if (!read) return setAside(kOrdersData, kDamagedOrdersData, text, error);
+        for (int id : save.orders)
+            if (const OrderConfig* order = FindOrder(id))
+                mOrders.push_back(order);  // an order the catalogue no longer has is replaced by a fresh one
+        for (int id : save.pending)
+            if (ElementModel::GetInstance()->GetElementConfig(id)) mPending.push_back(id);
+    }
+}
+
+const OrderConfig* OrderModel::FindOrder(int id) const {
+    for (const auto& order : mCatalogue.orders)
+        if (order.id == id) return &order;
+    return nullptr;
+}
+
+int OrderModel::starsForNextLevel() const {
+    for (size_t i = 0; i + 1 < mCatalogue.levels.size(); ++i)
+        if (mCatalogue.levels[i].level == mLevel) return std::max(1, mCatalogue.levels[i].stars);
+    return 0;
+}
+
+size_t OrderModel::SlotCount() const { return mLevel >= 3 ? 3 : 2; }
+
+// Whether the generators on the board (and what already stands there) lead to every asked-for item.
+bool OrderModel::Reachable(const OrderConfig& order) const {
+    const ElementModel* board = ElementModel::GetInstance();
+    std::set<int> reachable;
+    auto climb = [&](int id) {
+        for (int guard = 0; id > 0 && guard < 64 && reachable.insert(id).second; ++guard) {
+            const ElementConfig* config = board->GetElementConfig(id);
+            if (!config) break;
+            id = config->next;
+        }
+    };
+    for (const auto& [pos, element] : board->elements()) {
+        if (!element) continue;
+        climb(element->config->id);
+        if (const SpreaderConfig* spreader = board->GetSpreaderConfig(element->config->id))
+            for (const auto& w : spreader->weights)
+                if (w.weight > 0) climb(w.id);
+    }
+    return std::all_of(order.items.begin(), order.items.end(), [&](int id) { return reachable.contains(id); });
+}
+
+const OrderConfig* OrderModel::Draw() const {
+    auto showing = [&](const OrderConfig& o) { return std::find(mOrders.begin(), mOrders.end(), &o) != mOrders.end(); };
+    // Prefer an order not showing whose items can be made; then allow a second copy; then anything in reach of the level.
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<const OrderConfig*> candidates;
+        int sum = 0;
+        for (const auto& o : mCatalogue.orders) {
+            if (o.level > mLevel || o.weight <= 0) continue;
+            if (pass == 0 && showing(o)) continue;
+            if (pass < 2 && !Reachable(o)) continue;
+            candidates.push_back(&o);
+            sum += o.weight;
+        }
+        if (candidates.empty()) continue;
+        int r = Common::Base::RandomUtil::Range(0, sum);
+        for (const OrderConfig* o : candidates)
+            if ((r -= o->weight) < 0) return o;
+    }
+    return nullptr;
+}
+
+void OrderModel::Refill() {
+    while (mOrders.size() < SlotCount()) {
+        const OrderConfig* order = Draw();
+        if (!order) break;
+        mOrders.push_back(order);
+    }
+}
+
+bool OrderModel::TakeItems(const OrderConfig& order, std::vector<CellPos>* cells) const {
+    std::set<CellPos> taken;
+    for (int id : order.items) {
+        bool found = false;
+        for (const auto& [pos, element] : ElementModel::GetInstance()->elements()) {
+            if (!element || element->config->id != id || taken.contains(pos)) continue;
+            taken.insert(pos);
+            if (cells) cells->push_back(pos);
+            found = true;
+            break;
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+std::vector<bool> OrderModel::ItemsOnBoard(size_t slot) const {
+    std::vector<bool> present;
+    if (slot >= mOrders.size()) return present;
+    std::set<CellPos> taken;
+    for (int id : mOrders[slot]->items) {
+        bool found = false;
+        for (const auto& [pos, element] : ElementModel::GetInstance()->elements()) {
+            if (!element || element->config->id != id || taken.contains(pos)) continue;
+            taken.insert(pos);
+            found = true;
+            break;
+        }
+        present.push_back(found);
+    }
+    return present;
+}
+
+bool OrderModel::CanDeliver(size_t slot) const { return slot < mOrders.size() && TakeItems(*mOrders[slot], nullptr); }
+
+OrderModel::Delivery OrderModel::Deliver(size_t slot) {
+    Delivery result;
+    if (!CanDeliver(slot)) return result;
+    const OrderConfig order = *mOrders[slot];
+    TakeItems(order, &result.removedFrom);
+    result.delivered = true;
+    result.reward = order.reward;
+
+    // The outcome is saved before the board changes: a kill in between keeps the items rather than losing
+    // them, and what is still to be placed comes with the next start.
+    mStars += std::max(0, order.reward.stars);
+    for (int need = starsForNextLevel(); need > 0 && mStars >= need; need = starsForNextLevel()) {
+        mStars -= need;
+        ++mLevel;
+        ++result.levelsGained;
+        for (const auto& level : mCatalogue.levels)
+            if (level.level == mLevel && level.unlock != 0) mPending.push_back(level.unlock);
+    }
+    if (order.reward.item != 0) mPending.push_back(order.reward.item);
+    mOrders.erase(mOrders.begin() + long(slot));
+    Save();
+
+    for (CellPos pos : result.removedFrom) mBoard.remove(pos);
+    if (order.reward.energy > 0) PlayerModel::GetInstance()->AddEnergy(order.reward.energy);
+    result.placedOn = PlacePending(result.removedFrom.front());
+    // The new order takes the delivered one's place, judged on the board as it now is (an unlocked generator counts).
+    if (const OrderConfig* next = Draw()) mOrders.insert(mOrders.begin() + long(std::min(slot, mOrders.size())), next);
+    Refill();
+    Save();
+    GLogger::LogInformation(1, kTag,
+                            "order " + std::to_string(order.id) + " delivered: level " + std::to_string(mLevel) + ", " +
+                                std::to_string(mStars) + " stars");
+    return result;
+}
+
+std::vector<CellPos> OrderModel::PlacePending(CellPos near) {
+    std::vector<CellPos> placed;
+    while (!mPending.empty()) {
+        const CellPos pos = NearestFreeCell(near);
+        if (pos == CellPos::None()) break;  // kept for the next delivery, which frees a cell
+        if (!mBoard.place(mPending.front(), pos)) break;
+        placed.push_back(pos);
+        mPending.erase(mPending.begin());
+    }
+    return placed;
+}
+
+void OrderModel::Save() const {
+    GameJson::Json level = GameJson::Json::object();
+    level["level"] = mLevel;
+    level["stars"] = mStars;
+    std::vector<int> ids;
+    for (const OrderConfig* o : mOrders) ids.push_back(o->id);
+    LocalDataManager::SetString(kPlayerLevel, level.dump());
+    LocalDataManager::SetString(kOrdersData, "{\"orders\":" + IdList(ids) + ",\"pending\":" + IdList(mPending) + "}");
+}

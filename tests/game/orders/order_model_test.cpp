@@ -1,0 +1,168 @@
+#include "game/orders/order_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "common/base/common_event_type.h"
+#include "common/base/messenger.h"
+#include "tests/game/merge/merge_fixture.h"
+
+namespace {
+
+// The merge fixture's generator 1 (chain 11 → 12 → 13) plus a second generator 2 (chain 21 → 22)
+// that is not on the board until level 2 unlocks it.
+constexpr const char* kCatalogue = R"({"elements":[
+ {"name":"Box","id":1,"type":0,"next":0,"info":"a generator","res":"box","level":1},
+ {"name":"Chest","id":2,"type":0,"next":0,"info":"a generator","res":"chest","level":1},
+ {"name":"Bud","id":11,"type":1,"next":12,"info":"bud","res":"bud","level":1},
+ {"name":"Leaf","id":12,"type":1,"next":13,"info":"leaf","res":"leaf","level":2},
+ {"name":"Rose","id":13,"type":1,"info":"rose","res":"rose","level":3},
+ {"name":"Seed","id":21,"type":2,"next":22,"info":"seed","res":"seed","level":1},
+ {"name":"Shoot","id":22,"type":2,"info":"shoot","res":"shoot","level":2}]})";
+constexpr const char* kSpreader = R"({"spreaders":[{"id":1,"weights":[{"id":11,"weight":1}]},
+ {"id":2,"weights":[{"id":21,"weight":1}]}]})";
+constexpr const char* kOrders = R"({
+ "levels":[{"level":1,"stars":2},{"level":2,"stars":3,"unlock":2},{"level":3,"stars":0}],
+ "orders":[
+  {"id":1,"items":[11],"reward":{"energy":5,"stars":1},"level":1,"weight":1},
+  {"id":2,"items":[12,11],"reward":{"stars":2,"item":13},"level":1,"weight":1},
+  {"id":3,"items":[21],"reward":{"stars":1},"level":1,"weight":5},
+  {"id":4,"items":[99],"reward":{"stars":1},"level":1,"weight":1},
+  {"id":5,"items":[22,13],"reward":{"stars":1},"level":3,"weight":1}]})";
+
+class OrderModelTest : public MergeFixture::Test {
+protected:
+    void SetUp() override {
+        MergeFixture::Test::SetUp();
+        GameTest::ForgetModels<OrderModel>();
+        mRoot->Write("configs", kCatalogue);
+        mRoot->Write("spreader", kSpreader);
+        mRoot->Write("orders", kOrders);
+    }
+    void TearDown() override {
+        GameTest::ForgetModels<OrderModel>();
+        MergeFixture::Test::TearDown();
+    }
+    void Relaunch() {
+        GameTest::ForgetModels<OrderModel>();
+        MergeFixture::Test::Relaunch();
+    }
+    static std::set<int> Showing() {
+        std::set<int> ids;
+        for (const OrderConfig* o : OrderModel::GetInstance()->orders()) ids.insert(o->id);
+        return ids;
+    }
+    static size_t SlotOf(int id) {
+        const auto& orders = OrderModel::GetInstance()->orders();
+        auto it = std::find_if(orders.begin(), orders.end(), [&](const OrderConfig* o) { return o->id == id; });
+        return size_t(it - orders.begin());
+    }
+    static int CountOnBoard(int id) {
+        int n = 0;
+        for (const auto& [pos, e] : ElementModel::GetInstance()->elements()) n += e && e->config->id == id;
+        return n;
+    }
+};
+
+TEST_F(OrderModelTest, FirstOrdersAreOnesTheBoardCanMakeAndUnknownIdsAreNamed) {
+    auto* orders = OrderModel::GetInstance();
+    EXPECT_EQ(Showing(), (std::set<int>{1, 2})) << "order 3 needs a generator that is not on the board yet";
+    EXPECT_EQ(orders->level(), 1);
+    EXPECT_EQ(orders->stars(), 0);
+    EXPECT_EQ(orders->starsForNextLevel(), 2);
+    ASSERT_EQ(orders->dataErrors().size(), 1u);
+    EXPECT_EQ(orders->dataErrors()[0], "Configs/orders: order 4 asks for 99, which is not in the catalogue");
+    EXPECT_TRUE(mLog.Contains("order 4 asks for 99"));
+}
+
+TEST_F(OrderModelTest, AnOrderIsDeliveredOnlyWithAllItsItemsOnTheBoard) {
+    auto* orders = OrderModel::GetInstance();
+    const size_t slot = SlotOf(2);  // asks for 12 and 11; the board holds one 11
+    EXPECT_EQ(orders->ItemsOnBoard(slot), (std::vector<bool>{false, true}));
+    EXPECT_FALSE(orders->CanDeliver(slot));
+    const std::string board = ElementModel::GetInstance()->BoardText();
+    EXPECT_FALSE(orders->Deliver(slot).delivered);
+    EXPECT_EQ(ElementModel::GetInstance()->BoardText(), board);
+    EXPECT_EQ(orders->stars(), 0);
+    EXPECT_FALSE(orders->CanDeliver(7)) << "no such slot";
+}
+
+TEST_F(OrderModelTest, DeliveringTakesTheItemsPaysAndDrawsANewOrder) {
+    auto* orders = OrderModel::GetInstance();
+    int announced = 0;
+    Common::Event::Messenger::AddListener(Common::Event::EventDefine::USE_ENERGY, Callback<>([&] { ++announced; }));
+    const auto delivery = orders->Deliver(SlotOf(1));
+    ASSERT_TRUE(delivery.delivered);
+    EXPECT_EQ(CountOnBoard(11), 0) << "the bud went with the order";
+    EXPECT_EQ(PlayerModel::GetInstance()->energy(), PlayerModel::kStartEnergy + 5);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(orders->stars(), 1);
+    EXPECT_EQ(orders->orders().size(), 2u);
+    EXPECT_TRUE(Showing().contains(2));
+    EXPECT_NE(Engine::PlayerPrefs::GetString(ElementModel::kPlayerData, "").find("\"id\":1}"), std::string::npos);
+}
+
+TEST_F(OrderModelTest, StarsRaiseTheLevelWhichUnlocksAGeneratorAndWidensTheOrders) {
+    auto* board = ElementModel::GetInstance();
+    board->AddElement(12, {2, 0});
+    auto* orders = OrderModel::GetInstance();
+    const auto delivery = orders->Deliver(SlotOf(2));  // 2 stars: level 2, which unlocks generator 2
+    ASSERT_TRUE(delivery.delivered);
+    EXPECT_EQ(delivery.levelsGained, 1);
+    EXPECT_EQ(orders->level(), 2);
+    EXPECT_EQ(orders->stars(), 0);
+    EXPECT_EQ(orders->starsForNextLevel(), 3);
+    EXPECT_EQ(CountOnBoard(2), 1) << "the unlocked generator is on the board";
+    EXPECT_EQ(CountOnBoard(13), 1) << "the reward item is on the board";
+    ASSERT_EQ(delivery.placedOn.size(), 2u);
+    EXPECT_EQ(delivery.placedOn[0], (CellPos{2, 0})) << "where the first delivered item stood";
+    EXPECT_EQ(delivery.placedOn[1], (CellPos{1, 0})) << "then the nearest free cell";
+    EXPECT_TRUE(Showing().contains(3)) << "the new generator's order can now be drawn";
+}
+
+TEST_F(OrderModelTest, OrdersAndLevelComeBackAfterARelaunch) {
+    ElementModel::GetInstance()->AddElement(12, {2, 0});
+    OrderModel::GetInstance()->Deliver(SlotOf(2));
+    const std::set<int> before = Showing();
+    Relaunch();
+    EXPECT_EQ(Showing(), before);
+    EXPECT_EQ(OrderModel::GetInstance()->level(), 2);
+    EXPECT_EQ(CountOnBoard(2), 1) << "an unlock is placed once, not at every start";
+}
+
+TEST_F(OrderModelTest, DamagedSavesAreSetAsideAndAFreshSetIsDrawn) {
+    const struct {
+        const char* key;
+        const char* text;
+        const char* aside;
+    } cases[] = {
+        {OrderModel::kOrdersData, "{\"orders\":[1,", OrderModel::kDamagedOrdersData},
+        {OrderModel::kOrdersData, "{\"orders\":\"1\"}", OrderModel::kDamagedOrdersData},
+        {OrderModel::kPlayerLevel, "{\"level\":0}", OrderModel::kDamagedPlayerLevel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Engine::PlayerPrefs::DeleteAll();
+        Engine::PlayerPrefs::SetString(c.key, c.text);
+        ASSERT_TRUE(Engine::PlayerPrefs::Save());
+        Relaunch();
+        EXPECT_EQ(Showing(), (std::set<int>{1, 2}));
+        EXPECT_EQ(OrderModel::GetInstance()->level(), 1);
+        EXPECT_EQ(Engine::PlayerPrefs::GetString(c.aside, ""), c.text) << "kept as it was";
+        EXPECT_TRUE(mLog.Contains(std::string(c.key) + " cannot be read"));
+    }
+}
+
+TEST_F(OrderModelTest, RewardsThatFoundNoFreeCellArePlacedAtTheNextStart) {
+    Engine::PlayerPrefs::SetString(OrderModel::kOrdersData, R"({"orders":[1,2],"pending":[13,2]})");
+    ASSERT_TRUE(Engine::PlayerPrefs::Save());
+    Relaunch();
+    OrderModel::GetInstance();
+    EXPECT_EQ(CountOnBoard(13), 1);
+    EXPECT_EQ(CountOnBoard(2), 1);
+    EXPECT_EQ(Engine::PlayerPrefs::GetString(OrderModel::kOrdersData, ""), R"({"orders":[1,2],"pending":[]})");
+}
+
+}  // namespace
