@@ -184,15 +184,16 @@ bool OrderModel::Reachable(const OrderConfig& order) const {
     return std::all_of(order.items.begin(), order.items.end(), [&](int id) { return reachable.contains(id); });
 }
 
-const OrderConfig* OrderModel::Draw() const {
+const OrderConfig* OrderModel::Draw(int justDelivered) const {
     auto showing = [&](const OrderConfig& o) { return std::find(mOrders.begin(), mOrders.end(), &o) != mOrders.end(); };
-    // Prefer an order not showing whose items can be made; then allow a second copy; then anything in reach of the level.
+    // Prefer an order not showing (nor just delivered) whose items can be made; then allow a second copy; then
+    // anything in reach of the level.
     for (int pass = 0; pass < 3; ++pass) {
         std::vector<const OrderConfig*> candidates;
         int sum = 0;
         for (const auto& o : mCatalogue.orders) {
             if (o.level > mLevel || o.weight <= 0) continue;
-            if (pass == 0 && showing(o)) continue;
+            if (pass == 0 && (showing(o) || o.id == justDelivered)) continue;
             if (pass < 2 && !Reachable(o)) continue;
             candidates.push_back(&o);
             sum += o.weight;
@@ -274,7 +275,8 @@ OrderModel::Delivery OrderModel::Deliver(size_t slot) {
     if (order.reward.energy > 0) PlayerModel::GetInstance()->AddEnergy(order.reward.energy);
     result.placedOn = PlacePending(result.removedFrom.front());
     // The new order takes the delivered one's place, judged on the board as it now is (an unlocked generator counts).
-    if (const OrderConfig* next = Draw()) mOrders.insert(mOrders.begin() + long(std::min(slot, mOrders.size())), next);
+    if (const OrderConfig* next = Draw(order.id))
+        mOrders.insert(mOrders.begin() + long(std::min(slot, mOrders.size())), next);
     Refill();
     Save();
     GLogger::LogInformation(1, kTag,

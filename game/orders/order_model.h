@@ -57,7 +57,7 @@ private:
     void LoadSaves();
     size_t SlotCount() const;
     void Refill();
-    const OrderConfig* Draw() const;
+    const OrderConfig* Draw(int justDelivered = 0) const;
     bool Reachable(const OrderConfig& order) const;
     bool TakeItems(const OrderConfig& order, std::vector<CellPos>* cells) const;
     std::vector<CellPos> PlacePending(CellPos near);
