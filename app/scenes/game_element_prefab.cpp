@@ -1,6 +1,7 @@
 #include "app/scenes/game_prefabs.h"
 #include "app/scenes/game_ui_build.h"
 #include "engine/core/prefabs.h"
+#include "game/merge/board_size.h"
 #include "game/merge/dragable.h"
 #include "game/merge/element_view.h"
 #include "game/merge/elements_controller.h"
@@ -8,15 +9,17 @@
 namespace App {
 
 namespace {
-// Slightly inside the 100-unit cell so neighbours stay apart.
-constexpr Engine::Vec2 kElementSize{92, 92};
+// Slightly inside the cell so neighbours stay apart.
+constexpr float kElementSide = BoardSize::kCellSize - 8;
+constexpr Engine::Vec2 kElementSize{kElementSide, kElementSide};
 }  // namespace
 
 void RegisterElementPrefab() {
     Engine::Prefabs::Register(ElementsController::kElementPrefab, [](Engine::GameObject* parent) {
         using namespace GameUI;
         // Anchored at the board's lower-left corner: anchored positions are board points.
-        Engine::GameObject* root = Node("Element", parent, {{0, 0}, {50, 50}, kElementSize});
+        Engine::GameObject* root =
+            Node("Element", parent, {{0, 0}, {BoardSize::kCellSize / 2, BoardSize::kCellSize / 2}, kElementSize});
         AddImage(root, Engine::Color::Clear(), true);  // takes the taps; the cell shows through
         auto* view = root->AddComponent<ElementView>();
         root->AddComponent<Dragable>();

@@ -9,7 +9,7 @@
 #include "game/makeover/make_over_model.h"
 #include "game/makeover/makeover_controller.h"
 #include "game/makeover/wardrobe_controller.h"
-#include "game/merge/element_model.h"
+#include "game/merge/board_size.h"
 #include "game/merge/element_view.h"
 #include "game/merge/elements_controller.h"
 #include "game/merge/merge_game_controller.h"
@@ -33,8 +33,8 @@ void OnClick(Engine::Button* button, T* target, Fn fn) {
 }
 
 ElementsController* BuildBoard(GameObject* panel) {
-    const float cell = 100;
-    const int width = ElementModel::kBoardWidth, height = ElementModel::kBoardHeight;
+    const float cell = BoardSize::kCellSize;
+    const int width = BoardSize::kColumns, height = BoardSize::kRows;
     GameObject* board =
         Node("Board", panel, {{0.5f, 0}, {-cell * width / 2, 110}, {cell * width, cell * height}, {0, 0}});
     AddSprite(Node("Frame", board, {{0.5f, 0.5f}, {0, 0}, {cell * width + 20, cell * height + 20}}), "UI/board");
@@ -54,9 +54,6 @@ ElementsController* BuildBoard(GameObject* panel) {
     selector->SetActive(false);
 
     auto* controller = board->AddComponent<ElementsController>();
-    controller->CellSize = cell;
-    controller->Width = width;
-    controller->Height = height;
     controller->ElementParent = board->GetComponent<Engine::RectTransform>();
     controller->Selector = selector;
     return controller;

@@ -1,6 +1,6 @@
 #include "game/makeover/make_over_config.h"
 
-#include "game/makeover/json_fields.h"
+#include "game/shared/json_fields.h"
 
 using GameJson::Json;
 

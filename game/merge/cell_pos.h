@@ -1,6 +1,5 @@
 #pragma once
 // A board cell: x counts columns left to right, y counts rows bottom to top.
-#include <nlohmann/json.hpp>
 
 struct CellPos {
     int x = 0;

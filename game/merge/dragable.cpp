@@ -2,7 +2,6 @@
 
 #include "common/ui/event_trigger_manager.h"
 #include "engine/ui/rect_transform.h"
-#include "game/merge/elements_controller.h"
 
 using Engine::GameObject;
 using Engine::PointerEventData;
@@ -16,8 +15,8 @@ void Dragable::Start() {
 }
 
 bool Dragable::BoardPoint(const PointerEventData& e, Vec2& point) const {
-    auto* board = ElementsController::GetInstance();
-    const Engine::RectTransform* container = board ? board->ElementParent.get() : nullptr;
+    GameObject* parent = gameObject()->parent();
+    const Engine::RectTransform* container = parent ? parent->GetComponent<Engine::RectTransform>() : nullptr;
     if (!container) return false;
     Vec2 local;
     if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(container, e.position(), e.pressEventCamera(),
@@ -30,16 +29,14 @@ bool Dragable::BoardPoint(const PointerEventData& e, Vec2& point) const {
 }
 
 void Dragable::OnDrag(GameObject*, PointerEventData& e) {
-    // A view flying to the wardrobe belongs to its flight.
-    if (auto* board = ElementsController::GetInstance(); board && board->IsPacking(gameObject())) return;
     Vec2 point;
-    if (!BoardPoint(e, point)) return;
+    if (!isActiveAndEnabled() || !BoardPoint(e, point)) return;
     Engine::GetOrAddRectTransform(gameObject())->SetAnchoredPosition(point);
     gameObject()->SetAsLastSibling();
 }
 
 void Dragable::OnEndDrag(GameObject*, PointerEventData& e) {
     Vec2 point;
-    if (!BoardPoint(e, point)) return;
-    if (mReleaseCallback) mReleaseCallback(gameObject(), point);
+    if (!isActiveAndEnabled() || !BoardPoint(e, point)) return;
+    mReleaseCallback(gameObject(), point);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Lets the player drag an element across the board; the drop point goes to the release callback.
+// Lets the player drag an element across its parent (the board container); the drop point goes to
+// the release callback. A disabled Dragable does not move.
 #include "common/base/callback.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -15,7 +16,7 @@ public:
     }
 
 private:
-    // The pointer in the board container's space (origin at its lower-left corner).
+    // The pointer in the parent's space, origin at its lower-left corner (where anchored positions count from).
     bool BoardPoint(const Engine::PointerEventData& e, Engine::Vec2& point) const;
 
     Callback<Engine::GameObject*, Engine::Vec2> mReleaseCallback;

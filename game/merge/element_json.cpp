@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "game/makeover/json_fields.h"
+#include "game/shared/json_fields.h"
 
 using GameJson::Json;
 

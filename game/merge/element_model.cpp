@@ -3,6 +3,7 @@
 #include "common/base/g_logger.h"
 #include "common/base/local_data_manager.h"
 #include "engine/core/resources.h"
+#include "game/merge/board_size.h"
 #include "game/merge/element_json.h"
 
 using Common::Base::GLogger;
@@ -52,7 +53,7 @@ void ElementModel::LoadCatalogue() {
 
 bool ElementModel::PlaceAll(const ElementJsonArray& board, std::string& error) {
     for (const auto& e : board.elements) {
-        if (e.pos.x < 0 || e.pos.x >= kBoardWidth || e.pos.y < 0 || e.pos.y >= kBoardHeight) {
+        if (!BoardSize{}.Contains(e.pos)) {
             error = "element " + std::to_string(e.id) + " stands outside the board at (" + std::to_string(e.pos.x) +
                     ", " + std::to_string(e.pos.y) + ")";
             return false;

@@ -14,8 +14,6 @@ public:
     static constexpr const char* kPlayerData = "player_data";
     // Where a saved board that could not be read is kept for inspection.
     static constexpr const char* kDamagedPlayerData = "player_data_damaged";
-    static constexpr int kBoardWidth = 7;
-    static constexpr int kBoardHeight = 9;
 
     void OnInitSingleton() override;
 

@@ -3,7 +3,6 @@
 #include "common/base/resource_loader.h"
 #include "common/ui/event_trigger_manager.h"
 #include "engine/ui/sprite.h"
-#include "game/merge/elements_controller.h"
 
 using Engine::GameObject;
 using Engine::PointerEventData;
@@ -24,5 +23,5 @@ void ElementView::Init(ElementDataPtr data) {
 void ElementView::OnClick(GameObject*, PointerEventData&) {
     if (mSelected) return;
     mSelected = true;
-    if (auto* board = ElementsController::GetInstance()) board->SelectElement(mData);
+    mSelectCallback(mData);
 }

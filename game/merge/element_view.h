@@ -1,5 +1,6 @@
 #pragma once
 // One board element on screen: its picture and level, and the tap that selects it.
+#include "common/base/callback.h"
 #include "engine/core/component.h"
 #include "engine/ui/event_data.h"
 #include "engine/ui/image.h"
@@ -17,12 +18,15 @@ public:
 
     void Start() override;
     void Init(ElementDataPtr data);
+    // The first tap selects the element: the flag is set, then the board is told through this.
+    void SetSelectCallback(Callback<ElementDataPtr> callback) { mSelectCallback = std::move(callback); }
     // The first tap selects the element on the board; later taps are left to other handlers.
     void OnClick(Engine::GameObject* go, Engine::PointerEventData& e);
 
 private:
     ElementDataPtr mData;
     bool mSelected = false;
+    Callback<ElementDataPtr> mSelectCallback;
 };
 
 // Marks the board's scene object.

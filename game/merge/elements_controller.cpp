@@ -1,16 +1,15 @@
 #include "game/merge/elements_controller.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "common/base/g_logger.h"
 #include "common/base/resource_loader.h"
 #include "engine/core/prefabs.h"
 #include "engine/tween/tween.h"
 #include "game/makeover/make_over_model.h"
+#include "game/merge/board_rules.h"
 #include "game/merge/dragable.h"
 #include "game/merge/element_model.h"
-#include "game/merge/element_util.h"
 #include "game/merge/game_sound.h"
 #include "game/merge/spreader.h"
 
@@ -34,10 +33,14 @@ ElementView* ElementsController::LoadElement(const ElementDataPtr& data) {
     copy->SetParent(ElementParent ? ElementParent->gameObject() : nullptr, false);
     Engine::GetOrAddRectTransform(copy)->SetAnchoredPosition(GetElementPos(data->pos));
     copy->transform().SetLocalScale({1, 1, 1});
+    view->SetSelectCallback(Callback<ElementDataPtr>(this, &ElementsController::SelectElement));
     if (auto* drag = copy->GetComponent<Dragable>())
         drag->SetDragEndCallback(Callback<GameObject*, Vec2>(this, &ElementsController::OnElementDragEnd));
-    if (const SpreaderConfig* config = ElementModel::GetInstance()->GetSpreaderConfig(data->config->id))
-        copy->AddComponent<Spreader>()->Init(config);
+    if (const SpreaderConfig* config = ElementModel::GetInstance()->GetSpreaderConfig(data->config->id)) {
+        auto* spreader = copy->AddComponent<Spreader>();
+        spreader->Init(config);
+        spreader->SetBoard(size(), Callback<ElementDataPtr, CellPos>(this, &ElementsController::OnElementPlaced));
+    }
     mElements[data->pos] = view;
     return view;
 }
@@ -52,13 +55,7 @@ CellPos ElementsController::GetBoardPos(Vec2 pos) const {
     return {int(std::floor(pos.x / CellSize)), int(std::floor(pos.y / CellSize))};
 }
 
-bool ElementsController::IsOnBoard(CellPos pos) const {
-    if (pos.x < 0) return false;
-    if (pos.x >= Width) return false;
-    if (pos.y < 0) return false;
-    if (pos.y >= Height) return false;
-    return true;
-}
+bool ElementsController::IsOnBoard(CellPos pos) const { return size().Contains(pos); }
 
 ElementView* ElementsController::GetView(CellPos pos) const {
     auto it = mElements.find(pos);
@@ -92,61 +89,37 @@ void ElementsController::OnElementDragEnd(GameObject* go, Vec2 pos) {
     // A view on its way to the wardrobe has left the board already.
     if (mPackingView.get() == dragged) return;
 
-    CellPos target = GetBoardPos(pos);
-    if (!IsOnBoard(target)) {
-        MoveElement(dragged, dragged->data()->pos);
-        SelectElement(dragged->data());
-        return;
+    using Kind = BoardRules::DropOutcome::Kind;
+    const CellPos from = dragged->data()->pos;
+    auto outcome = BoardRules::DecideDrop(ElementModel::GetInstance()->elements(), size(), from, GetBoardPos(pos));
+    ElementView* occupant = nullptr;
+    if (outcome.kind == Kind::Merge || outcome.kind == Kind::Push || outcome.kind == Kind::Exchange) {
+        occupant = GetView(outcome.cell);
+        if (!occupant) outcome = {Kind::Return, from};  // the views and the model disagree: change nothing
     }
-
-    ElementView* occupant = GetView(target);
-    if (occupant && target != dragged->data()->pos) {
-        int mergeId = ElementUtil::GetMergeId(*dragged->data(), *occupant->data());
-        if (mergeId >= 1) {
-            RemoveElement(dragged);
-            RemoveElement(occupant);
-            if (auto merged = ElementModel::GetInstance()->AddElement(mergeId, target)) {
-                LoadElement(merged);
-                SelectElement(merged);
-                PlayGameSound(Common::UI::GameSounds::kMerge);
-            } else {
-                Common::Base::GLogger::LogError("game",
-                                                "merge result " + std::to_string(mergeId) + " is not in the catalogue");
-            }
-            return;
-        }
-        CellPos free = GetNearEmptyPos(target);
-        if (free != CellPos::None()) {
-            MoveElement(occupant, free);
+    if (outcome.kind == Kind::Merge) {
+        RemoveElement(dragged);
+        RemoveElement(occupant);
+        if (auto merged = ElementModel::GetInstance()->AddElement(outcome.mergeId, outcome.cell)) {
+            LoadElement(merged);
+            SelectElement(merged);
+            PlayGameSound(Common::UI::GameSounds::kMerge);
         } else {
-            MoveElement(occupant, dragged->data()->pos);
+            Common::Base::GLogger::LogError(
+                "game", "merge result " + std::to_string(outcome.mergeId) + " is not in the catalogue");
         }
-        MoveElement(dragged, target);
-        SelectElement(dragged->data());
-        PlayGameSound(Common::UI::GameSounds::kTap);
         return;
     }
-
-    MoveElement(dragged, target);
+    if (occupant) MoveElement(occupant, outcome.occupantCell);
+    MoveElement(dragged, outcome.cell);
     SelectElement(dragged->data());
     PlayGameSound(Common::UI::GameSounds::kTap);
 }
 
+void ElementsController::OnElementPlaced(const ElementDataPtr& data, CellPos) { LoadElement(data); }
+
 CellPos ElementsController::GetNearEmptyPos(CellPos pos) const {
-    int best = 99999;
-    CellPos result = CellPos::None();
-    for (int y = 0; y < Height; ++y) {
-        for (int x = 0; x < Width; ++x) {
-            auto it = mElements.find({x, y});
-            bool empty = it == mElements.end() || !it->second;
-            int distance = std::abs(x - pos.x) + std::abs(y - pos.y);
-            if (empty && distance < best) {
-                best = distance;
-                result = {x, y};
-            }
-        }
-    }
-    return result;
+    return BoardRules::NearestEmptyCell(ElementModel::GetInstance()->elements(), size(), pos);
 }
 
 void ElementsController::SelectElement(const ElementDataPtr& ele) {
@@ -174,6 +147,7 @@ void ElementsController::PackUpSelected() {
     ElementModel::GetInstance()->RemoveElement(cell);
     mElements.erase(cell);
     mPackingView = view;
+    if (auto* drag = view->GetComponent<Dragable>()) drag->SetEnabled(false);
     Engine::Vec3 target = MakeOverButton ? MakeOverButton->transform().position() : view->transform().position();
     Engine::Tween::Move(view->gameObject(), target, kPackupSeconds).OnComplete([this, alive = AliveFlag()] {
         if (*alive) OnPackupDone();

@@ -8,6 +8,7 @@
 #include "engine/core/math.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/merge/board_size.h"
 #include "game/merge/element_config.h"
 #include "game/merge/element_view.h"
 
@@ -16,9 +17,9 @@ public:
     static constexpr const char* kElementPrefab = "Prefabs/element";
     static constexpr float kPackupSeconds = 0.2f;
 
-    float CellSize = 100;
-    int Width = 7;
-    int Height = 9;
+    float CellSize = BoardSize::kCellSize;
+    int Width = BoardSize::kColumns;
+    int Height = BoardSize::kRows;
     Engine::Handle<Engine::RectTransform> ElementParent;
     Engine::Handle<Engine::GameObject> Selector;
     Engine::Handle<Engine::Text> InfoText;
@@ -29,6 +30,8 @@ public:
 
     ElementView* LoadElement(const ElementDataPtr& data);
     void OnElementDragEnd(Engine::GameObject* go, Engine::Vec2 pos);
+    // A generator placed `data`; `from` is the generator's cell.
+    void OnElementPlaced(const ElementDataPtr& data, CellPos from);
     void SelectElement(const ElementDataPtr& ele);
     CellPos GetNearEmptyPos(CellPos pos) const;
     void PackUpSelected();
@@ -36,11 +39,10 @@ public:
     // Read access for the screens, the automation and tests.
     ElementView* GetView(CellPos pos) const;
     ElementView* selectedElement() const { return mSelectedElement.get(); }
-    bool packing() const { return bool(mPackingView); }
-    bool IsPacking(const Engine::GameObject* go) const { return mPackingView && mPackingView->gameObject() == go; }
     Engine::Vec2 GetElementPos(CellPos pos) const;
     CellPos GetBoardPos(Engine::Vec2 pos) const;
     bool IsOnBoard(CellPos pos) const;
+    BoardSize size() const { return {Width, Height}; }
 
 private:
     void RemoveElement(ElementView* element);

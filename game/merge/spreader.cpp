@@ -2,9 +2,9 @@
 
 #include "common/ui/event_trigger_manager.h"
 #include "common/ui/message_box_controller.h"
+#include "game/merge/board_rules.h"
 #include "game/merge/element_model.h"
 #include "game/merge/element_view.h"
-#include "game/merge/elements_controller.h"
 #include "game/merge/game_sound.h"
 #include "game/merge/player_model.h"
 
@@ -19,17 +19,18 @@ void Spreader::Start() {
 void Spreader::OnClick(GameObject*, PointerEventData& e) {
     auto* view = GetComponent<ElementView>();
     if (!view || !view->selected() || e.dragging()) return;
-    auto* board = ElementsController::GetInstance();
-    if (!board || !mConfig) return;
+    if (!mPlacedCallback || !mConfig) return;
 
-    CellPos free = board->GetNearEmptyPos(view->data()->pos);
+    auto* model = ElementModel::GetInstance();
+    const CellPos own = view->data()->pos;
+    const CellPos free = BoardRules::NearestEmptyCell(model->elements(), mBoardSize, own);
     if (free == CellPos::None()) {
         Common::UI::MessageBoxController::ShowMessage(kNoSpace, nullptr, "", "");
         return;
     }
     if (PlayerModel::GetInstance()->UseEnergy(1)) {
-        if (auto data = ElementModel::GetInstance()->AddElement(mConfig->GenerateOne(), free)) {
-            board->LoadElement(data);
+        if (auto data = model->AddElement(mConfig->GenerateOne(), free)) {
+            mPlacedCallback(data, own);
             PlayGameSound(Common::UI::GameSounds::kDrop);
         }
         return;

@@ -1,7 +1,10 @@
 #pragma once
 // A generator on the board: a tap on it while it is selected spends one energy and drops an element.
+#include "common/base/callback.h"
 #include "engine/core/component.h"
 #include "engine/ui/event_data.h"
+#include "game/merge/board_size.h"
+#include "game/merge/element_config.h"
 #include "game/merge/spreader_config.h"
 
 class Spreader : public Engine::Behaviour {
@@ -13,9 +16,17 @@ public:
 
     void Start() override;
     void Init(const SpreaderConfig* config) { mConfig = config; }
+    // The board it drops onto, and who shows a placed element (told the generator's own cell).
+    // A generator on no board drops nothing.
+    void SetBoard(BoardSize size, Callback<ElementDataPtr, CellPos> placed) {
+        mBoardSize = size;
+        mPlacedCallback = std::move(placed);
+    }
     void OnClick(Engine::GameObject* go, Engine::PointerEventData& e);
     void OnAddEnergy(bool yes);
 
 private:
     const SpreaderConfig* mConfig = nullptr;
+    BoardSize mBoardSize;
+    Callback<ElementDataPtr, CellPos> mPlacedCallback;
 };

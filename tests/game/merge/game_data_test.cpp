@@ -5,6 +5,7 @@
 #include <set>
 
 #include "game/makeover/make_over_model.h"
+#include "game/merge/board_size.h"
 #include "game/merge/element_model.h"
 #include "tests/game/game_test.h"
 
@@ -72,7 +73,7 @@ TEST_F(GameDataTest, ChainsEndInClothesAndTheBoardLeavesRoom) {
         generatorPlaced |= generators.contains(data->config->id);
     }
     EXPECT_TRUE(generatorPlaced);
-    EXPECT_LE(occupied, ElementModel::kBoardWidth * ElementModel::kBoardHeight - 50);
+    EXPECT_LE(occupied, BoardSize::kColumns * BoardSize::kRows - 50);
 }
 
 }  // namespace
