@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/makeover/json_fields.h"
+#include "game/shared/json_fields.h"
 
 using namespace GameJson;
 

@@ -8,9 +8,10 @@
 #include "common/base/local_data_manager.h"
 #include "common/base/random_util.h"
 #include "engine/core/resources.h"
-#include "game/makeover/json_fields.h"
+#include "game/merge/board_size.h"
 #include "game/merge/element_model.h"
 #include "game/merge/player_model.h"
+#include "game/shared/json_fields.h"
 
 using Common::Base::GLogger;
 using Common::Base::LocalDataManager;
@@ -29,8 +30,8 @@ CellPos NearestFreeCell(CellPos near) {
     const auto& board = ElementModel::GetInstance()->elements();
     CellPos best = CellPos::None();
     int bestDistance = 0;
-    for (int y = 0; y < ElementModel::kBoardHeight; ++y)
-        for (int x = 0; x < ElementModel::kBoardWidth; ++x) {
+    for (int y = 0; y < BoardSize::kRows; ++y)
+        for (int x = 0; x < BoardSize::kColumns; ++x) {
             const CellPos pos{x, y};
             if (!FreeCell(board, pos)) continue;
             const int d = (x - near.x) * (x - near.x) + (y - near.y) * (y - near.y);
@@ -54,7 +55,7 @@ void OrderModel::OnInitSingleton() {
     LoadCatalogue();
     LoadSaves();
     // A delivery cut short by a kill may have left rewards unplaced.
-    if (!mPending.empty()) PlacePending({ElementModel::kBoardWidth / 2, ElementModel::kBoardHeight - 1});
+    if (!mPending.empty()) PlacePending({BoardSize::kColumns / 2, BoardSize::kRows - 1});
     Refill();
     Save();
 }
