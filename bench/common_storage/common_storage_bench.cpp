@@ -91,14 +91,14 @@ void BM_DesOpenSslOneSchedule_1MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_DesOpenSslOneSchedule_1MiB);
 
-// The encrypted file's path: a fresh cipher instance and round keys for every block.
-void BM_DesPerBlockInstance_1MiB(benchmark::State& state) {
+// The encrypted file's path: text through EncryptionHandler, as every stored key and value goes.
+void BM_DesEncryptionHandler_1MiB(benchmark::State& state) {
     EncryptionHandler::SetDES_KEY("At3lier!");
     const std::string text(Data().size(), 'a');
     for (auto _ : state) benchmark::DoNotOptimize(EncryptionHandler::encrypt(text));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kMiB));
 }
-BENCHMARK(BM_DesPerBlockInstance_1MiB);
+BENCHMARK(BM_DesEncryptionHandler_1MiB);
 
 void BM_Base64Ours_1MiB(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Common::UI::Base64Encode(Data()));
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_DesOurs_1MiB", "BM_DesOpenSslOneSchedule_1MiB", 2.0, BenchSupport::Clock::Cpu);
     reporter.PrintRatio("BM_DesOurs_1MiB", "BM_DesOpenSsl_1MiB", 2.0, BenchSupport::Clock::Cpu);
-    reporter.PrintRatio("BM_DesPerBlockInstance_1MiB", "BM_DesOpenSslOneSchedule_1MiB", 0, BenchSupport::Clock::Cpu);
+    reporter.PrintRatio("BM_DesEncryptionHandler_1MiB", "BM_DesOpenSslOneSchedule_1MiB", 1.5, BenchSupport::Clock::Cpu);
     reporter.PrintRatio("BM_Base64Ours_1MiB", "BM_Base64OpenSsl_1MiB", 2.0, BenchSupport::Clock::Cpu);
     for (const char* n : {"10", "100", "1000"}) {
         reporter.PrintRatio(std::string("BM_SetString/") + n + "/0", std::string("BM_BareFsyncRename/") + n, 0);

@@ -31,6 +31,12 @@ public:
     // Deciphers m_bCryptedMsg (the caller fills it, normally with char2Bit of m_cryptedMsg).
     void decipher();
 
+    // One block as a word (first character's low byte most significant) under the round keys of
+    // the last produceSubKey; the instance is not changed, so one schedule serves any number of
+    // blocks and callers.
+    uint64_t encipherWord(uint64_t block) const { return Run(block, false); }
+    uint64_t decipherWord(uint64_t block) const { return Run(block, true); }
+
     // Low byte of character i, most significant bit first, into elements 8i..8i+7; the rest zero.
     void char2Bit(std::u16string_view chars, Bits& bits) const;
     void char2Bit(const Block& chars, Bits& bits) const { char2Bit(std::u16string_view(chars.data(), 8), bits); }

@@ -3,6 +3,13 @@
 #include "common/storage/des.h"
 
 namespace Common::Base {
+namespace {
+// The round keys of the key in force, made when it is set: the key never changes between blocks.
+DES& KeySchedule() {
+    static DES schedule;
+    return schedule;
+}
+}  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
@@ -69,46 +76,53 @@ void EncryptionHandler::SetDES_KEY(std::string_view key) {
     std::u16string units = Utf8ToUtf16(key);
     if (units.empty() || units.size() > 8)
         throw CipherKeyError("the cipher key must have 1 to 8 characters, not " + std::to_string(units.size()));
+    DES schedule;  // fresh, so a shorter key is NUL-padded rather than left with an old tail
+    schedule.setKey(units);
+    schedule.produceSubKey();
+    KeySchedule() = schedule;
     sDesKey = std::move(units);
 }
 
 std::string EncryptionHandler::encrypt(std::string_view text) {
-    std::string out;
-    out.reserve((text.size() + 7) / 8 * 12);
-    for (size_t at = 0; at < text.size(); at += 8) singleEncrypt(text.substr(at, 8), out);
+    if (text.empty()) return {};
+    if (sDesKey.empty()) throw CipherKeyError("no cipher key set");
+    const DES& des = KeySchedule();
+    // Each enciphered byte is one character of at most two UTF-8 bytes.
+    std::string out((text.size() + 7) / 8 * 16, '\0');
+    char* at = out.data();
+    for (size_t from = 0; from < text.size(); from += 8) {
+        uint64_t word = 0;  // the last piece is padded with NUL bytes
+        for (size_t i = 0; i < 8; ++i)
+            word = (word << 8) | (from + i < text.size() ? static_cast<unsigned char>(text[from + i]) : 0u);
+        const uint64_t cipher = des.encipherWord(word);
+        for (int shift = 56; shift >= 0; shift -= 8) {
+            const unsigned v = unsigned(cipher >> shift) & 0xFF;
+            if (v < 0x80) {
+                *at++ = char(v);
+            } else {
+                *at++ = char(0xC0 | (v >> 6));
+                *at++ = char(0x80 | (v & 0x3F));
+            }
+        }
+    }
+    out.resize(size_t(at - out.data()));
     return out;
 }
 
 std::string EncryptionHandler::decrypt(std::string_view text) {
     const std::u16string units = Utf8ToUtf16(text);
     if (units.size() < 8 || units.size() % 8 != 0) return {};
+    if (sDesKey.empty()) throw CipherKeyError("no cipher key set");
+    const DES& des = KeySchedule();
     std::string out;
     out.reserve(units.size());
-    for (size_t at = 0; at < units.size(); at += 8) singleDecrypt(units.data() + at, out);
+    for (size_t at = 0; at < units.size(); at += 8) {
+        uint64_t word = 0;
+        for (size_t i = 0; i < 8; ++i) word = (word << 8) | (units[at + i] & 0xFF);
+        const uint64_t plain = des.decipherWord(word);
+        for (int shift = 56; shift >= 0; shift -= 8) out.push_back(char((plain >> shift) & 0xFF));
+    }
     return out;
-}
-
-void EncryptionHandler::singleEncrypt(std::string_view piece, std::string& out) {
-    if (sDesKey.empty()) throw CipherKeyError("no cipher key set");
-    DES des;
-    des.setKey(sDesKey);
-    des.produceSubKey();
-    DES::Block block{};
-    for (size_t i = 0; i < piece.size(); ++i) block[i] = char16_t(static_cast<unsigned char>(piece[i]));
-    des.setMsg(std::u16string_view(block.data(), 8));
-    des.crypte();
-    for (char16_t c : des.m_cryptedMsg) AppendLatin1AsUtf8(c, out);
-}
-
-void EncryptionHandler::singleDecrypt(const char16_t* block, std::string& out) {
-    if (sDesKey.empty()) throw CipherKeyError("no cipher key set");
-    DES des;
-    des.setKey(sDesKey);
-    des.produceSubKey();
-    for (size_t i = 0; i < 8; ++i) des.m_cryptedMsg[i] = block[i];
-    des.char2Bit(des.m_cryptedMsg, des.m_bCryptedMsg);
-    des.decipher();
-    for (char16_t c : des.m_decipher) out.push_back(char(c & 0xFF));
 }
 
 }  // namespace Common::Base

@@ -31,9 +31,6 @@ public:
     static std::string decrypt(std::string_view text);
 
 private:
-    static void singleEncrypt(std::string_view piece, std::string& out);
-    static void singleDecrypt(const char16_t* block, std::string& out);
-
     static inline std::u16string sDesKey;
 };
 

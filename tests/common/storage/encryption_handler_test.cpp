@@ -70,3 +70,18 @@ TEST(EncryptionHandlerKey, MustBeSetAndOneToEightCharacters) {
     EncryptionHandler::SetDES_KEY("\xE5\xAF\x86\xE9\x92\xA5");  // two characters
     EXPECT_EQ(EncryptionHandler::DES_KEY(), u"\u5BC6\u94A5");
 }
+
+TEST(EncryptionHandlerKey, ANewKeyTakesOverWholeAndAShorterOneIsNulPadded) {
+    EncryptionHandler::SetDES_KEY("At3lier!");
+    const std::string first = EncryptionHandler::encrypt("12345678");
+    EncryptionHandler::SetDES_KEY("ab");
+    const std::u16string second = Utf8ToUtf16(EncryptionHandler::encrypt("12345678"));
+    const Oracle::Bytes8 key{'a', 'b', 0, 0, 0, 0, 0, 0};
+    const Oracle::Bytes8 plain{'1', '2', '3', '4', '5', '6', '7', '8'};
+    const auto expected = Oracle::DesEncrypt(key, plain);
+    ASSERT_EQ(second.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(second[i], expected[i]);
+    EXPECT_EQ(EncryptionHandler::decrypt(EncryptionHandler::encrypt("12345678")), "12345678");
+    EncryptionHandler::SetDES_KEY("At3lier!");
+    EXPECT_EQ(EncryptionHandler::encrypt("12345678"), first);
+}
