@@ -1,33 +1,23 @@
 #pragma once
-// Accounts of the development game server in SQLite: one account per device id, one live token per
-// account, and the commands the server was sent. Only a SHA-256 digest of a token is stored, so the
-// database file never holds a usable credential. Safe to use from several threads.
+// What the game server keeps: one account per device id with one live token, the messages it was
+// sent (each once, however often a client re-sends it) and the latest saved progress per account.
+// Everything lives in the database, so any number of server processes on one database agree. Only
+// a SHA-256 digest of a token is stored, so the database never holds a usable credential.
+// Implementations are safe to use from several threads.
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <filesystem>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace Server {
 
 class AccountStore {
 public:
-    // An empty path keeps everything in memory.
-    explicit AccountStore(const std::filesystem::path& database);
-    ~AccountStore();
-    AccountStore(const AccountStore&) = delete;
-    AccountStore& operator=(const AccountStore&) = delete;
+    virtual ~AccountStore() = default;
 
-    bool ok() const { return mDb != nullptr; }
+    bool ok() const { return mOk; }
     const std::string& error() const { return mError; }
     // Where a damaged database file was moved before a fresh one was made; empty when none was.
     const std::string& setAside() const { return mSetAside; }
@@ -37,45 +27,52 @@ public:
         std::string token;  // handed to the client once; only its digest is kept
     };
     // Finds or creates the account of `deviceId` and gives it a fresh token (the old one stops working).
-    std::optional<Credentials> LoginDevice(const std::string& deviceId, std::chrono::seconds lifetime);
+    virtual std::optional<Credentials> LoginDevice(const std::string& deviceId, std::chrono::seconds lifetime) = 0;
     // The account of an unexpired token.
-    std::optional<int64_t> UserForToken(const std::string& token);
+    virtual std::optional<int64_t> UserForToken(const std::string& token) = 0;
     // Makes every token expire now (an operator's tool; tests use it too).
-    void ExpireAllTokens();
+    virtual void ExpireAllTokens() = 0;
+    virtual std::optional<int64_t> UserForDevice(const std::string& deviceId) = 0;
 
     struct Message {
         int64_t userId = 0;
         std::string cmd;
         std::string body;
         int cacheState = 0;
+        // Who numbered the message and its number: a message seen again under the same pair is
+        // the same message re-sent. An empty sender or a number of 0 is never taken for a repeat.
+        std::string sender;
+        int64_t messageId = 0;
     };
-    bool StoreMessage(const Message& message);
-    std::vector<Message> Messages(int64_t userId);
-    std::optional<int64_t> UserForDevice(const std::string& deviceId);
+    // True once the message is stored, also when it already was.
+    virtual bool StoreMessage(const Message& message) = 0;
+    virtual std::vector<Message> Messages(int64_t userId) = 0;
 
-private:
-    bool Open(const std::filesystem::path& database);
-    void Close();
-    bool Exec(const char* sql);
-    bool WriteBatch(const std::vector<Message>& batch);
-    sqlite3_stmt* Prepare(const char* sql);
+    struct Save {
+        int64_t revision = 0;
+        std::string data;  // a JSON object as text
+        bool operator==(const Save&) const = default;
+    };
+    // Keeps `save` when its revision is above the one held (or none is held) and answers the save
+    // held afterwards; none when the database failed.
+    virtual std::optional<Save> OfferSave(int64_t userId, const Save& save) = 0;
+    // The save held for the account; none when there is none (or the database failed).
+    virtual std::optional<Save> LatestSave(int64_t userId) = 0;
 
-    std::mutex mMutex;  // the connection, its statements and the token maps
-    sqlite3* mDb = nullptr;
+    // The version of the tables, after the migrations of this start.
+    virtual int schemaVersion() = 0;
 
-    std::mutex mQueueMutex;  // messages waiting for the next batch
-    std::condition_variable mQueueChanged;
-    std::vector<Message> mPending;
-    uint64_t mQueued = 0, mCommitted = 0;
-    bool mWriting = false;
-    std::shared_ptr<bool> mNextResult = std::make_shared<bool>(true);  // outcome of the batch being collected
-    std::map<std::string, sqlite3_stmt*> mStatements;                  // by SQL text, prepared once
-    // Live tokens by digest, so most requests need no query: digest -> (account, expiry).
-    std::unordered_map<std::string, std::pair<int64_t, int64_t>> mTokens;
-    std::unordered_map<int64_t, std::string> mTokenOfUser;
+protected:
+    bool mOk = false;
     std::string mError;
     std::string mSetAside;
 };
+
+// A "postgresql://" (or "postgres://") URL, or a key=value connection text starting with
+// "host=", opens PostgreSQL with a pool of `connections`; anything else is an SQLite file, and an
+// empty text keeps everything in memory. Check ok() before use.
+std::unique_ptr<AccountStore> OpenAccountStore(const std::string& database, int connections = 8);
+bool IsPostgresUrl(const std::string& database);
 
 // 32 lowercase hexadecimal digits from the system's secure random source.
 std::string NewToken();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "engine/bundle/bundle_writer.h"
 #include "engine/core/log.h"
 #include "server/account_store.h"
+#include "server/json_input.h"
 #include "server/notice_image.h"
 
 namespace Server {
@@ -48,6 +50,38 @@ std::optional<std::array<int, 3>> ParseVersion(const std::string& text) {
     }
     if (part != 3) return std::nullopt;
     return out;
+}
+
+// Who numbered a message: the install id of "dinfo" (a reinstall numbers from 1 again under a
+// new one). Empty when the client sent none.
+std::string SenderOf(const httplib::Request& req) {
+    const auto info = ReadClientJson(req.get_header_value("dinfo"));
+    if (!info.is_object()) return {};
+    const auto it = info.find("install_id");
+    return it != info.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The channel's message number from "msgid"; 0 (none) unless it is a plain decimal number.
+int64_t MessageIdOf(const httplib::Request& req) {
+    const std::string text = req.get_header_value("msgid");
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value <= 0) return 0;
+    return value;
+}
+
+std::optional<AccountStore::Save> SaveOf(const ordered_json& message) {
+    const auto rev = message.find("rev");
+    const auto data = message.find("data");
+    if (rev == message.end() || !rev->is_number_integer() || data == message.end() || !data->is_object())
+        return std::nullopt;
+    const int64_t revision = rev->get<int64_t>();
+    if (revision <= 0) return std::nullopt;
+    return AccountStore::Save{revision, data->dump(-1, ' ', false, ordered_json::error_handler_t::replace)};
+}
+
+ordered_json SaveJson(const AccountStore::Save& save) {
+    return {{"rev", save.revision}, {"data", ReadClientJson(save.data)}};
 }
 
 void Json(httplib::Response& res, int status, const ordered_json& body) {
@@ -129,18 +163,18 @@ struct DevServer::Impl {
 
     void Game(const httplib::Request& req, httplib::Response& res) {
         if (ApplyFault("/game", res)) return;
+        AccountStore& accounts = *server.mAccounts;
         const std::string au = req.get_header_value("au");
         std::optional<int64_t> user;
         std::optional<AccountStore::Credentials> issued;
         if (au.rfind("token ", 0) == 0) {
-            user = server.mAccounts->UserForToken(au.substr(6));
+            user = accounts.UserForToken(au.substr(6));
         } else {
             // The device form: a client without a valid token identifies itself by device.
-            const auto device = ordered_json::parse(au, nullptr, false);
+            const auto device = ReadClientJson(au);
             if (device.is_object() && device.contains("device_id") && device["device_id"].is_string() &&
                 !device["device_id"].get<std::string>().empty()) {
-                issued = server.mAccounts->LoginDevice(device["device_id"].get<std::string>(),
-                                                       server.mOptions.tokenLifetime);
+                issued = accounts.LoginDevice(device["device_id"].get<std::string>(), server.mOptions.tokenLifetime);
                 if (!issued) {
                     Json(res, 500, {{"error", "cannot store the account"}});  // the device was fine, the server was not
                     return;
@@ -152,26 +186,50 @@ struct DevServer::Impl {
             Json(res, 401, {{"error", "unauthorized"}});
             return;
         }
-        const auto message = ordered_json::parse(req.body, nullptr, false);
+        const auto message = ReadClientJson(req.body);
         if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
             Json(res, 400, {{"error", "a message is a JSON object with a \"cmd\" text"}});
             return;
         }
         const std::string cmd = message["cmd"].get<std::string>();
+        std::optional<AccountStore::Save> offered;
+        if (cmd == "save") {
+            offered = SaveOf(message);
+            if (!offered) {
+                Json(res, 400, {{"error", "a save has a \"rev\" above 0 and a \"data\" object"}});
+                return;
+            }
+        }
         if (issued) {
             res.set_header("need_replace", "1");
             res.set_header("token", issued->token);
             res.set_header("userid", std::to_string(issued->userId));
         }
+        ordered_json answer = {{"cmd", cmd}, {"code", 0}, {"userid", std::to_string(*user)}};
         if (cmd != "login") {
             const std::string cache = req.get_header_value("CacheState");
             const int cacheState = cache == "1" ? 1 : cache == "2" ? 2 : 0;
-            if (!server.mAccounts->StoreMessage({*user, cmd, req.body, cacheState})) {
+            if (!accounts.StoreMessage({*user, cmd, req.body, cacheState, SenderOf(req), MessageIdOf(req)})) {
                 Json(res, 500, {{"error", "cannot store the message"}});
                 return;
             }
         }
-        Json(res, 200, {{"cmd", cmd}, {"code", 0}, {"userid", std::to_string(*user)}});
+        if (offered) {
+            // Stored before it is weighed: a repeat after a lost answer weighs it again, with the
+            // same outcome, and finds the message already there.
+            const auto held = accounts.OfferSave(*user, *offered);
+            if (!held) {
+                Json(res, 500, {{"error", "cannot store the save"}});
+                return;
+            }
+            if (*held == *offered)
+                answer["rev"] = held->revision;
+            else
+                answer["save"] = SaveJson(*held);
+        } else if (cmd == "login") {
+            if (const auto held = accounts.LatestSave(*user)) answer["save"] = SaveJson(*held);
+        }
+        Json(res, 200, answer);
     }
 
     void Version(const httplib::Request& req, httplib::Response& res) {
@@ -247,7 +305,7 @@ struct DevServer::Impl {
 
 DevServer::DevServer(ServerOptions options)
     : mOptions(std::move(options)),
-      mAccounts(std::make_unique<AccountStore>(mOptions.database)),
+      mAccounts(OpenAccountStore(mOptions.database, mOptions.databaseConnections)),
       mImpl(std::make_unique<Impl>(*this)) {
     mImpl->notice = mOptions.noticeImage.empty() ? MakeNoticePng() : mOptions.noticeImage;
     mImpl->bundles = mOptions.bundles;

@@ -4,7 +4,17 @@
 // offline and for tests to talk real HTTP on loopback.
 //
 //   POST /game       message bodies; "au" is "token <t>" or the device JSON; login answers new
-//                    credentials in the "need_replace", "token", "userid" headers (never the body)
+//                    credentials in the "need_replace", "token", "userid" headers (never the body).
+//                    A message numbered in the "msgid" header is stored once per (install id of
+//                    "dinfo", number), however often it is re-sent. "save" keeps the progress of
+//                    the account (see Save below); a login answer carries the save held.
+//
+//   Progress: {"cmd":"save","rev":R,"data":{...}}, R a whole number above 0 that the client
+//   raises with every save. The account keeps the save of the highest revision. The answer
+//   carries "rev":R when this save is the one held, else "save":{"rev":H,"data":{...}}, the copy
+//   held, for the client to take. A save of the same revision with other data (two devices of
+//   one account) loses to the one held first: revisions are counters, no clock decides.
+//
 //   GET  /version    ?v=<client version>&c=<channel name>: the version file
 //   GET  /bundles/N  bundle N of the version file
 //   POST /config     form channel, version: {"redeem":R,"idle":I}
@@ -37,8 +47,10 @@ struct ServedBundle {
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
-    int port = 0;                    // 0: a free port chosen by the system
-    std::filesystem::path database;  // empty: accounts in memory only
+    int port = 0;  // 0: a free port chosen by the system
+    // An SQLite file (empty: in memory only) or a PostgreSQL URL ("postgresql://...", "host=...").
+    std::string database;
+    int databaseConnections = 8;  // per process, PostgreSQL only
     std::chrono::seconds tokenLifetime{7 * 24 * 3600};
     int threads = 32;
     // Requests served on one connection before it closes. httplib notices Stop() only between

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <sqlite3.h>
+
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -15,6 +17,7 @@
 #include "engine/core/log.h"
 #include "server/account_store.h"
 #include "server/dev_server.h"
+#include "tests/server/postgres_cluster.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -25,12 +28,16 @@ using Server::Fault;
 
 const std::string kDevice = R"({"device_id":"device-1","social_id":0,"social_type":0})";
 
-class DevServerTest : public ::testing::Test {
+// A server on SQLite in memory unless a test gives it a database.
+class ServerFixture : public ::testing::Test {
 protected:
     void SetUp() override { Restart({}); }
 
+    virtual std::string DefaultDatabase() { return {}; }
+
     void Restart(Server::ServerOptions options) {
         mServer.reset();
+        if (options.database.empty()) options.database = DefaultDatabase();
         mServer = std::make_unique<DevServer>(std::move(options));
         std::string error;
         ASSERT_TRUE(mServer->Start(&error)) << error;
@@ -57,7 +64,24 @@ protected:
     std::unique_ptr<httplib::Client> mClient;
 };
 
-TEST_F(DevServerTest, DeviceLoginIssuesCredentialsInHeadersOnly) {
+// The same table of cases on both databases.
+class DevServerTest : public ServerFixture, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "postgresql") {
+            auto& cluster = TestSupport::PostgresCluster::Shared();
+            ASSERT_TRUE(cluster.ok()) << cluster.error();
+            mUrl = cluster.NewDatabase();
+            ASSERT_FALSE(mUrl.empty());
+        }
+        ServerFixture::SetUp();
+    }
+    std::string DefaultDatabase() override { return mUrl; }
+
+    std::string mUrl;  // empty: SQLite in memory
+};
+
+TEST_P(DevServerTest, DeviceLoginIssuesCredentialsInHeadersOnly) {
     auto res = PostGame(kDevice, R"({"cmd":"login"})");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
@@ -77,7 +101,7 @@ TEST_F(DevServerTest, DeviceLoginIssuesCredentialsInHeadersOnly) {
     EXPECT_EQ(json::parse(again->body)["userid"], userid);
 }
 
-TEST_F(DevServerTest, SameDeviceKeepsItsAccountAndOnlyTheNewestTokenWorks) {
+TEST_P(DevServerTest, SameDeviceKeepsItsAccountAndOnlyTheNewestTokenWorks) {
     const auto [firstUser, firstToken] = Login();
     const auto [secondUser, secondToken] = Login();
     EXPECT_EQ(firstUser, secondUser);
@@ -89,7 +113,7 @@ TEST_F(DevServerTest, SameDeviceKeepsItsAccountAndOnlyTheNewestTokenWorks) {
     EXPECT_NE(otherUser, firstUser);
 }
 
-TEST_F(DevServerTest, RequestsWithoutValidCredentialsAreRefused) {
+TEST_P(DevServerTest, RequestsWithoutValidCredentialsAreRefused) {
     const auto [user, token] = Login();
     const std::vector<std::string> refused = {
         "",
@@ -112,27 +136,27 @@ TEST_F(DevServerTest, RequestsWithoutValidCredentialsAreRefused) {
     EXPECT_TRUE(mServer->accounts().Messages(std::stoll(user)).empty());
 }
 
-TEST_F(DevServerTest, ExpiredTokenIsRefusedAndTheDeviceFormOnAnyCommandRenewsIt) {
+TEST_P(DevServerTest, ExpiredTokenIsRefusedAndTheDeviceFormOnAnyCommandRenewsIt) {
     const auto [user, token] = Login();
     mServer->accounts().ExpireAllTokens();
-    EXPECT_EQ(PostGame("token " + token, R"({"cmd":"save"})")->status, 401);
+    EXPECT_EQ(PostGame("token " + token, R"({"cmd":"buy"})")->status, 401);
 
-    auto renewed = PostGame(kDevice, R"({"cmd":"save","x":1})", "1");
+    auto renewed = PostGame(kDevice, R"({"cmd":"buy","x":1})", "1");
     ASSERT_TRUE(renewed);
     EXPECT_EQ(renewed->status, 200);
     EXPECT_EQ(renewed->get_header_value("need_replace"), "1");
     EXPECT_EQ(renewed->get_header_value("userid"), user);
-    EXPECT_EQ(PostGame("token " + renewed->get_header_value("token"), R"({"cmd":"save"})", "2")->status, 200);
+    EXPECT_EQ(PostGame("token " + renewed->get_header_value("token"), R"({"cmd":"buy"})", "2")->status, 200);
 
     const auto stored = mServer->accounts().Messages(std::stoll(user));
     ASSERT_EQ(stored.size(), 2u);
-    EXPECT_EQ(stored[0].cmd, "save");
-    EXPECT_EQ(stored[0].body, R"({"cmd":"save","x":1})");
+    EXPECT_EQ(stored[0].cmd, "buy");
+    EXPECT_EQ(stored[0].body, R"({"cmd":"buy","x":1})");
     EXPECT_EQ(stored[0].cacheState, 1);
     EXPECT_EQ(stored[1].cacheState, 2);
 }
 
-TEST_F(DevServerTest, MessagesSentAtOnceByManyClientsAreAllStoredOnce) {
+TEST_P(DevServerTest, MessagesSentAtOnceByManyClientsAreAllStoredOnce) {
     const auto [user, token] = Login();
     constexpr int kClients = 20, kEach = 10;
     std::vector<std::thread> clients;
@@ -143,7 +167,7 @@ TEST_F(DevServerTest, MessagesSentAtOnceByManyClientsAreAllStoredOnce) {
             for (int i = 0; i < kEach; ++i) {
                 auto res =
                     client.Post("/game", {{"au", "token " + token}, {"CacheState", "1"}},
-                                json({{"cmd", "save"}, {"n", c * kEach + i}}).dump(), "application/octect-stream");
+                                json({{"cmd", "buy"}, {"n", c * kEach + i}}).dump(), "application/octect-stream");
                 if (res && res->status == 200) ++answered;
             }
         });
@@ -157,17 +181,22 @@ TEST_F(DevServerTest, MessagesSentAtOnceByManyClientsAreAllStoredOnce) {
     EXPECT_EQ(mServer->accounts().Messages(std::stoll(user)).size(), size_t(kClients * kEach));
 }
 
-TEST_F(DevServerTest, MalformedMessagesAreRejectedWithoutBeingStored) {
+TEST_P(DevServerTest, MalformedMessagesAreRejectedWithoutBeingStored) {
     const auto [user, token] = Login();
-    for (const std::string body : {"", "[]", "not json", R"({"cmd":1})", R"({"x":"login"})", "{\"cmd\":\"a\""}) {
+    const std::string deep = R"({"x":)" + std::string(100000, '[') + std::string(100000, ']') + R"(,"cmd":"a"})";
+    for (const std::string& body :
+         {std::string(), std::string("[]"), std::string("not json"), std::string(R"({"cmd":1})"),
+          std::string(R"({"x":"login"})"), std::string("{\"cmd\":\"a\""), deep}) {
         auto res = PostGame("token " + token, body);
         ASSERT_TRUE(res) << body;
-        EXPECT_EQ(res->status, 400) << body;
+        EXPECT_EQ(res->status, 400) << body.substr(0, 40);
     }
     EXPECT_TRUE(mServer->accounts().Messages(std::stoll(user)).empty());
+    const std::string deepDevice = R"({"device_id":"d","x":)" + std::string(1000, '[') + std::string(1000, ']') + "}";
+    EXPECT_EQ(PostGame(deepDevice, R"({"cmd":"login"})")->status, 401);
 }
 
-TEST_F(DevServerTest, DeviceIdsAreDataNotSql) {
+TEST_P(DevServerTest, DeviceIdsAreDataNotSql) {
     const std::string hostile = R"({"device_id":"x'); DROP TABLE accounts; --","social_id":0,"social_type":0})";
     const auto [user, token] = Login(hostile);
     EXPECT_FALSE(user.empty());
@@ -176,19 +205,177 @@ TEST_F(DevServerTest, DeviceIdsAreDataNotSql) {
     EXPECT_FALSE(Login().first.empty());  // the table is still there
 }
 
-TEST_F(DevServerTest, AccountsSurviveARestartOnTheSameDatabase) {
+TEST_P(DevServerTest, AccountsSurviveARestartOnTheSameDatabase) {
     TestSupport::TempDir dir;
     Server::ServerOptions options;
-    options.database = dir.path() / "accounts.db";
+    options.database = mUrl.empty() ? (dir.path() / "accounts.db").string() : mUrl;
     Restart(options);
     const auto [user, token] = Login();
     ASSERT_FALSE(token.empty());
     Restart(options);
     EXPECT_EQ(PostGame("token " + token, R"({"cmd":"login"})")->status, 200);
     EXPECT_EQ(Login().first, user);
+    EXPECT_EQ(mServer->accounts().schemaVersion(), 2);
 }
 
-TEST_F(DevServerTest, DamagedDatabaseIsSetAsideAndTheServerStartsAfresh) {
+TEST_P(DevServerTest, RepeatedMessageIsStoredOnce) {
+    const auto [user, token] = Login();
+    auto post = [&](const std::string& install, const std::string& msgid, const std::string& cacheState) {
+        httplib::Headers headers{{"au", "token " + token},
+                                 {"CacheState", cacheState},
+                                 {"dinfo", json({{"install_id", install}, {"device_id", "device-1"}}).dump()}};
+        if (!msgid.empty()) headers.emplace("msgid", msgid);
+        auto res = mClient->Post("/game", headers, R"({"cmd":"buy"})", "application/octect-stream");
+        return res ? res->status : 0;
+    };
+    // A cached message, then its re-sends after lost answers: one row.
+    EXPECT_EQ(post("install-a", "7", "1"), 200);
+    EXPECT_EQ(post("install-a", "7", "2"), 200);
+    EXPECT_EQ(post("install-a", "7", "2"), 200);
+    // The same number from another install, or no number at all, is another message.
+    EXPECT_EQ(post("install-b", "7", "1"), 200);
+    EXPECT_EQ(post("install-a", "", "0"), 200);
+    EXPECT_EQ(post("install-a", "", "0"), 200);
+    EXPECT_EQ(post("install-a", "x7", "0"), 200);
+    const auto stored = mServer->accounts().Messages(std::stoll(user));
+    ASSERT_EQ(stored.size(), 5u);
+    EXPECT_EQ(stored[0].sender, "install-a");
+    EXPECT_EQ(stored[0].messageId, 7);
+    EXPECT_EQ(stored[0].cacheState, 1);
+    EXPECT_EQ(stored[1].sender, "install-b");
+}
+
+TEST_P(DevServerTest, SaveKeepsTheHighestRevisionAndAnswersItsCopyToOlderOnes) {
+    const auto [user, token] = Login();
+    struct Case {
+        std::string body;
+        int status;
+        json rev;   // "rev" of the answer: this save is the one held
+        json copy;  // "save" of the answer: the copy held
+    };
+    const json a = {{"player_data", "{\"x\":1}"}}, b = {{"player_data", "{}"}}, c = {{"make_over_data", "[]"}};
+    auto save = [](json rev, json data) { return json({{"cmd", "save"}, {"rev", rev}, {"data", data}}).dump(); };
+    const std::vector<Case> cases = {
+        {save(2, a), 200, 2, nullptr},
+        {save(1, b), 200, nullptr, {{"rev", 2}, {"data", a}}},  // older
+        {save(2, c), 200, nullptr, {{"rev", 2}, {"data", a}}},  // a tie with other data: the first stays
+        {save(2, a), 200, 2, nullptr},                          // the same save again
+        {save(3, c), 200, 3, nullptr},
+        {save(0, a), 400, nullptr, nullptr},
+        {save(-4, a), 400, nullptr, nullptr},
+        {save("9", a), 400, nullptr, nullptr},
+        {save(9.5, a), 400, nullptr, nullptr},
+        {save(9, "text"), 400, nullptr, nullptr},
+        {save(9, json::array()), 400, nullptr, nullptr},
+        {R"({"cmd":"save","rev":9})", 400, nullptr, nullptr},
+    };
+    for (const Case& t : cases) {
+        auto res = PostGame("token " + token, t.body, "1");
+        ASSERT_TRUE(res) << t.body;
+        EXPECT_EQ(res->status, t.status) << t.body;
+        if (t.status != 200) continue;
+        const json answer = json::parse(res->body);
+        EXPECT_EQ(answer.value("rev", json()), t.rev) << t.body;
+        EXPECT_EQ(answer.value("save", json()), t.copy) << t.body;
+    }
+    const auto held = mServer->accounts().LatestSave(std::stoll(user));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->revision, 3);
+    EXPECT_EQ(json::parse(held->data), c);
+    EXPECT_EQ(mServer->accounts().Messages(std::stoll(user)).size(), 5u) << "refused saves are not stored";
+}
+
+TEST_P(DevServerTest, LoginAnswerCarriesTheSaveHeld) {
+    auto first = PostGame(kDevice, R"({"cmd":"login"})");
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(json::parse(first->body).contains("save"));
+    const json data = {{"player_data", R"({"elements":[]})"}, {"make_over_data", R"({"dress":[10001]})"}};
+    ASSERT_EQ(PostGame("token " + first->get_header_value("token"),
+                       json({{"cmd", "save"}, {"rev", 12}, {"data", data}}).dump(), "1")
+                  ->status,
+              200);
+    // A reinstall keeps its device id and has no token.
+    auto again = PostGame(kDevice, R"({"cmd":"login"})");
+    ASSERT_TRUE(again);
+    const json answer = json::parse(again->body);
+    EXPECT_EQ(answer["userid"], first->get_header_value("userid"));
+    EXPECT_EQ(answer["save"], json({{"rev", 12}, {"data", data}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, DevServerTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+// Servers on one PostgreSQL share everything that matters.
+TEST(DevServerShared, ServersOnOnePostgresqlShareTokensMessagesAndSaves) {
+    auto& cluster = TestSupport::PostgresCluster::Shared();
+    ASSERT_TRUE(cluster.ok()) << cluster.error();
+    Server::ServerOptions options;
+    options.database = cluster.NewDatabase();
+    options.databaseConnections = 2;
+    DevServer a(options), b(options);
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(b.Start());
+    httplib::Client toA("127.0.0.1", a.port()), toB("127.0.0.1", b.port());
+    auto post = [](httplib::Client& client, const std::string& au, const std::string& body) {
+        return client.Post("/game",
+                           {{"au", au}, {"CacheState", "1"}, {"msgid", "3"}, {"dinfo", R"({"install_id":"i"})"}}, body,
+                           "application/octect-stream");
+    };
+    auto login = post(toA, kDevice, R"({"cmd":"login"})");
+    ASSERT_TRUE(login);
+    const std::string token = login->get_header_value("token");
+    const std::string save = R"({"cmd":"save","rev":4,"data":{"player_data":"{}"}})";
+    EXPECT_EQ(post(toB, "token " + token, save)->status, 200) << "a token of one server works on the other";
+    EXPECT_EQ(post(toA, "token " + token, save)->status, 200);
+    EXPECT_EQ(a.accounts().Messages(std::stoll(login->get_header_value("userid"))).size(), 1u);
+    EXPECT_EQ(json::parse(post(toA, kDevice, R"({"cmd":"login"})")->body)["save"]["rev"], 4);
+
+    auto relogin = post(toB, kDevice, R"({"cmd":"login"})");
+    EXPECT_EQ(post(toA, "token " + token, R"({"cmd":"login"})")->status, 401) << "replaced on the other server";
+    EXPECT_EQ(post(toA, "token " + relogin->get_header_value("token"), R"({"cmd":"login"})")->status, 200);
+}
+
+TEST(DevServerSchema, DatabaseOfAnOlderServerIsMigratedAndKeepsItsAccounts) {
+    TestSupport::TempDir dir;
+    const auto db = dir.path() / "accounts.db";
+    std::string token;
+    {
+        Server::ServerOptions options;
+        options.database = db.string();
+        DevServer server(options);
+        ASSERT_TRUE(server.Start());
+        auto login = httplib::Client("127.0.0.1", server.port())
+                         .Post("/game", {{"au", kDevice}}, R"({"cmd":"login"})", "application/octect-stream");
+        ASSERT_TRUE(login);
+        token = login->get_header_value("token");
+    }
+    // Back to the tables as the first server made them: no version, no numbers, no saves.
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+        std::unique_ptr<sqlite3, decltype(&sqlite3_close)> handle(raw, &sqlite3_close);
+        for (const char* sql :
+             {"DROP TABLE schema_version", "DROP TABLE saves", "DROP INDEX messages_once", "DROP INDEX messages_user",
+              "ALTER TABLE messages DROP COLUMN sender", "ALTER TABLE messages DROP COLUMN message_id"})
+            ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+    Server::ServerOptions options;
+    options.database = db.string();
+    DevServer server(options);
+    ASSERT_TRUE(server.Start());
+    EXPECT_EQ(server.accounts().schemaVersion(), 2);
+    httplib::Client client("127.0.0.1", server.port());
+    EXPECT_EQ(
+        client.Post("/game", {{"au", "token " + token}}, R"({"cmd":"login"})", "application/octect-stream")->status,
+        200);
+    EXPECT_EQ(client
+                  .Post("/game", {{"au", "token " + token}}, R"({"cmd":"save","rev":1,"data":{}})",
+                        "application/octect-stream")
+                  ->status,
+              200);
+}
+
+TEST_F(ServerFixture, DamagedDatabaseIsSetAsideAndTheServerStartsAfresh) {
     TestSupport::TempDir dir;
     const auto db = dir.path() / "accounts.db";
     const std::string garbage(8192, 'x');
@@ -206,7 +393,7 @@ TEST_F(DevServerTest, DamagedDatabaseIsSetAsideAndTheServerStartsAfresh) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage) << "kept as it was";
 }
 
-TEST_F(DevServerTest, DatabaseKeepsNoUsableToken) {
+TEST_F(ServerFixture, DatabaseKeepsNoUsableToken) {
     TestSupport::TempDir dir;
     Server::ServerOptions options;
     options.database = dir.path() / "accounts.db";
@@ -222,7 +409,7 @@ TEST_F(DevServerTest, DatabaseKeepsNoUsableToken) {
     EXPECT_EQ(bytes.find(token), std::string::npos);
 }
 
-TEST_F(DevServerTest, VersionFileListsBundlesAtTheRealPort) {
+TEST_F(ServerFixture, VersionFileListsBundlesAtTheRealPort) {
     auto bytes = Engine::BundleWriter::Pack({{"a.txt", std::string(3000, 'a')}});
     ASSERT_TRUE(bytes);
     mServer->SetBundles({{"ui", 3, *bytes}, {"tables", 1, *bytes}});
@@ -253,7 +440,7 @@ TEST_F(DevServerTest, VersionFileListsBundlesAtTheRealPort) {
         EXPECT_EQ(mClient->Get(path)->status, 404) << path;
 }
 
-TEST_F(DevServerTest, VersionAnswerFollowsTheClientVersion) {
+TEST_F(ServerFixture, VersionAnswerFollowsTheClientVersion) {
     mServer->SetMinimumClientVersion("1.2.0");
     struct Case {
         std::string query;
@@ -279,7 +466,7 @@ TEST_F(DevServerTest, VersionAnswerFollowsTheClientVersion) {
     EXPECT_EQ(mClient->Get("/version?v=1.2.0&c=test")->body, R"({"e":5})");
 }
 
-TEST_F(DevServerTest, ConfigurationAnswersTheFormWithTheSwitches) {
+TEST_F(ServerFixture, ConfigurationAnswersTheFormWithTheSwitches) {
     mServer->SetConfigSwitches(1, 0);
     auto res = mClient->Post("/config", "channel=GooglePlay&version=1.4.12", "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
@@ -292,7 +479,7 @@ TEST_F(DevServerTest, ConfigurationAnswersTheFormWithTheSwitches) {
     EXPECT_EQ(mClient->Post("/config", "channel=GooglePlay", "application/x-www-form-urlencoded")->status, 400);
 }
 
-TEST_F(DevServerTest, NoticeImageIsAPng) {
+TEST_F(ServerFixture, NoticeImageIsAPng) {
     auto res = mClient->Get("/notice.png");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
@@ -300,7 +487,7 @@ TEST_F(DevServerTest, NoticeImageIsAPng) {
     EXPECT_EQ(res->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
-TEST_F(DevServerTest, FaultsShowAsAClientWouldMeetThem) {
+TEST_F(ServerFixture, FaultsShowAsAClientWouldMeetThem) {
     struct Case {
         Fault fault;
         int status;  // 0: the transfer itself fails
@@ -327,7 +514,7 @@ TEST_F(DevServerTest, FaultsShowAsAClientWouldMeetThem) {
     EXPECT_EQ(json::parse(mClient->Get("/version?v=1.0.0&c=test")->body)["e"], 0);
 }
 
-TEST_F(DevServerTest, RecordsWhatItWasSent) {
+TEST_F(ServerFixture, RecordsWhatItWasSent) {
     const auto [user, token] = Login();
     mServer->ClearRequests();
     httplib::Headers headers{

@@ -1,0 +1,61 @@
+#pragma once
+// The accounts in one SQLite file (or in memory), for the embedded server and a single process:
+// the file is locked for this process alone. Messages that arrive together share one commit.
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "server/account_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Server {
+
+class SqliteAccountStore : public AccountStore {
+public:
+    // An empty path keeps everything in memory.
+    explicit SqliteAccountStore(const std::filesystem::path& database);
+    ~SqliteAccountStore() override;
+
+    std::optional<Credentials> LoginDevice(const std::string& deviceId, std::chrono::seconds lifetime) override;
+    std::optional<int64_t> UserForToken(const std::string& token) override;
+    void ExpireAllTokens() override;
+    std::optional<int64_t> UserForDevice(const std::string& deviceId) override;
+    bool StoreMessage(const Message& message) override;
+    std::vector<Message> Messages(int64_t userId) override;
+    std::optional<Save> OfferSave(int64_t userId, const Save& save) override;
+    std::optional<Save> LatestSave(int64_t userId) override;
+    int schemaVersion() override;
+
+private:
+    struct CloseDb {
+        void operator()(sqlite3* db) const;
+    };
+    struct FinalizeStatement {
+        void operator()(sqlite3_stmt* stmt) const;
+    };
+
+    bool Open(const std::filesystem::path& database);
+    bool Migrate();
+    void Close();
+    bool Exec(const char* sql);
+    bool WriteBatch(const std::vector<Message>& batch);
+    sqlite3_stmt* Prepare(const char* sql);
+    int64_t ReadVersion();
+
+    std::mutex mMutex;  // the connection and its statements
+    std::unique_ptr<sqlite3, CloseDb> mDb;
+    std::map<std::string, std::unique_ptr<sqlite3_stmt, FinalizeStatement>> mStatements;  // by SQL text
+
+    std::mutex mQueueMutex;  // messages waiting for the next batch
+    std::condition_variable mQueueChanged;
+    std::vector<Message> mPending;
+    uint64_t mQueued = 0, mCommitted = 0;
+    bool mWriting = false;
+    std::shared_ptr<bool> mNextResult = std::make_shared<bool>(true);  // outcome of the batch being collected
+};
+
+}  // namespace Server
