@@ -24,9 +24,11 @@ void RegisterElementPrefab() {
         auto* view = root->AddComponent<ElementView>();
         root->AddComponent<Dragable>();
 
-        Engine::GameObject* sprite = Fill("Sprite", root);
+        Engine::GameObject* picture = Fill("Picture", root);
+        view->Picture = picture;
+        Engine::GameObject* sprite = Fill("Sprite", picture);
         view->ElementSprite = AddImage(sprite, Engine::Color::White(), false);
-        Engine::GameObject* level = Node("Level", root, {{1, 0}, {-4, 4}, {36, 30}, {1, 0}});
+        Engine::GameObject* level = Node("Level", picture, {{1, 0}, {-4, 4}, {36, 30}, {1, 0}});
         view->Level = AddText(level, "", 22, {0.25f, 0.2f, 0.35f, 1}, Engine::TextAnchor::LowerRight);
         return root;
     });

@@ -39,14 +39,17 @@ float Evaluate(Ease ease, float t) {
 
 namespace {
 
+enum class Property { Position, LocalPosition, LocalScale };
+
 struct Running {
     int id;
     Handle<GameObject> object;
-    bool local;
+    Property property;
     Vec3 from, to;
     float duration, elapsed = 0;
     Ease ease = Tween::kDefaultEase;
     bool unscaled = false;
+    float delay = 0;
     bool started = false;  // `from` is read at the first step, so a tween starts where the object is then
     std::function<void()> done;
 };
@@ -77,15 +80,30 @@ Running* Find(int id) {
 void Place(Running& r, Vec3 p) {
     GameObject* go = r.object.get();
     if (!go) return;
-    if (r.local)
-        go->transform().SetLocalPosition(p);
-    else
-        go->transform().SetPosition(p);
+    switch (r.property) {
+        case Property::Position:
+            go->transform().SetPosition(p);
+            break;
+        case Property::LocalPosition:
+            go->transform().SetLocalPosition(p);
+            break;
+        case Property::LocalScale:
+            go->transform().SetLocalScale(p);
+            break;
+    }
 }
 
 Vec3 Where(const Running& r) {
     const GameObject* go = r.object.get();
-    return r.local ? go->transform().localPosition() : go->transform().position();
+    switch (r.property) {
+        case Property::Position:
+            return go->transform().position();
+        case Property::LocalPosition:
+            return go->transform().localPosition();
+        case Property::LocalScale:
+            return go->transform().localScale();
+    }
+    return {};
 }
 
 void Step() {
@@ -100,11 +118,18 @@ void Step() {
             std::erase_if(s.running, [&](auto& x) { return x.id == id; });
             continue;
         }
+        float dt = r->unscaled ? Time::unscaledDeltaTime() : Time::deltaTime();
+        if (r->delay > 0) {
+            r->delay -= dt;
+            if (r->delay > 0) continue;
+            dt = -r->delay;  // what the frame had left after the wait
+            r->delay = 0;
+        }
         if (!r->started) {
             r->from = Where(*r);
             r->started = true;
         }
-        r->elapsed += r->unscaled ? Time::unscaledDeltaTime() : Time::deltaTime();
+        r->elapsed += dt;
         if (r->duration > 0 && r->elapsed < r->duration) {
             const float k = Evaluate(r->ease, r->elapsed / r->duration);
             Place(*r, r->from + (r->to - r->from) * k);
@@ -117,13 +142,13 @@ void Step() {
     }
 }
 
-Tween Start(GameObject* object, Vec3 target, float seconds, bool local) {
+Tween Start(GameObject* object, Vec3 target, float seconds, Property property) {
     auto& s = S();
     if (!object) return Tween();
     Running r;
     r.id = s.nextId++;
     r.object = object;
-    r.local = local;
+    r.property = property;
     r.to = target;
     r.duration = std::max(0.0f, seconds);
     s.running.push_back(std::move(r));
@@ -132,8 +157,15 @@ Tween Start(GameObject* object, Vec3 target, float seconds, bool local) {
 
 }  // namespace
 
-Tween Tween::Move(GameObject* object, Vec3 target, float seconds) { return Start(object, target, seconds, false); }
-Tween Tween::MoveLocal(GameObject* object, Vec3 target, float seconds) { return Start(object, target, seconds, true); }
+Tween Tween::Move(GameObject* object, Vec3 target, float seconds) {
+    return Start(object, target, seconds, Property::Position);
+}
+Tween Tween::MoveLocal(GameObject* object, Vec3 target, float seconds) {
+    return Start(object, target, seconds, Property::LocalPosition);
+}
+Tween Tween::ScaleLocal(GameObject* object, Vec3 target, float seconds) {
+    return Start(object, target, seconds, Property::LocalScale);
+}
 
 int Tween::KillAll(GameObject* object, bool complete) {
     std::vector<int> ids;
@@ -163,6 +195,11 @@ Tween& Tween::OnComplete(std::function<void()> done) {
 
 Tween& Tween::SetUnscaledTime(bool unscaled) {
     if (auto* r = Find(mId)) r->unscaled = unscaled;
+    return *this;
+}
+
+Tween& Tween::SetDelay(float seconds) {
+    if (auto* r = Find(mId)) r->delay = std::max(0.0f, seconds);
     return *this;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Moves an object's position to a target in a given time. Tweens advance in the Effects stage on
+// Moves an object's position (or changes its scale) to a target in a given time. Tweens advance in the Effects stage on
 // game time, end exactly on the target and then run their completion call. A tween of a destroyed
 // object ends silently, without its completion.
 #include <functional>
@@ -26,6 +26,8 @@ public:
     static Tween Move(GameObject* object, Vec3 target, float seconds);
     // Moves the position relative to the parent.
     static Tween MoveLocal(GameObject* object, Vec3 target, float seconds);
+    // Changes the scale relative to the parent.
+    static Tween ScaleLocal(GameObject* object, Vec3 target, float seconds);
     // Ends every tween of `object`; with `complete` they jump to their target and complete first.
     static int KillAll(GameObject* object, bool complete = false);
     static bool IsTweening(const GameObject* object);
@@ -35,6 +37,8 @@ public:
     Tween& SetEase(Ease ease);
     Tween& OnComplete(std::function<void()> done);
     Tween& SetUnscaledTime(bool unscaled);
+    // Waits this long before it starts (and reads where the object is then).
+    Tween& SetDelay(float seconds);
     bool IsActive() const;
     void Kill(bool complete = false);
     int id() const { return mId; }

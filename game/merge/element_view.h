@@ -11,6 +11,9 @@ class ElementView : public Engine::Behaviour {
 public:
     Engine::Handle<Engine::Image> ElementSprite;
     Engine::Handle<Engine::Text> Level;
+    // What is drawn of the element (picture and level). Animations move and scale it; the element's
+    // own rectangle, which takes the taps, stays on its cell.
+    Engine::Handle<Engine::GameObject> Picture;
 
     bool selected() const { return mSelected; }
     void SetSelected(bool selected) { mSelected = selected; }

@@ -7,6 +7,7 @@
 #include "engine/core/prefabs.h"
 #include "engine/tween/tween.h"
 #include "game/makeover/make_over_model.h"
+#include "game/merge/board_feedback.h"
 #include "game/merge/board_rules.h"
 #include "game/merge/dragable.h"
 #include "game/merge/element_model.h"
@@ -98,10 +99,11 @@ void ElementsController::OnElementDragEnd(GameObject* go, Vec2 pos) {
         if (!occupant) outcome = {Kind::Return, from};  // the views and the model disagree: change nothing
     }
     if (outcome.kind == Kind::Merge) {
+        BoardFeedback::PullTogether(*dragged, *occupant, GetElementPos(outcome.cell));
         RemoveElement(dragged);
         RemoveElement(occupant);
         if (auto merged = ElementModel::GetInstance()->AddElement(outcome.mergeId, outcome.cell)) {
-            LoadElement(merged);
+            if (ElementView* view = LoadElement(merged)) BoardFeedback::Pop(*view);
             SelectElement(merged);
             PlayGameSound(Common::UI::GameSounds::kMerge);
         } else {
@@ -116,7 +118,10 @@ void ElementsController::OnElementDragEnd(GameObject* go, Vec2 pos) {
     PlayGameSound(Common::UI::GameSounds::kTap);
 }
 
-void ElementsController::OnElementPlaced(const ElementDataPtr& data, CellPos) { LoadElement(data); }
+void ElementsController::OnElementPlaced(const ElementDataPtr& data, CellPos from) {
+    if (ElementView* view = LoadElement(data))
+        BoardFeedback::FlyIn(*view, GetElementPos(from) - GetElementPos(data->pos));
+}
 
 CellPos ElementsController::GetNearEmptyPos(CellPos pos) const {
     return BoardRules::NearestEmptyCell(ElementModel::GetInstance()->elements(), size(), pos);

@@ -100,4 +100,21 @@ TEST_F(TweenTest, UnscaledTweensIgnoreTheTimeScale) {
     EXPECT_EQ(b->transform().position(), (Vec3{100, 0, 0}));
 }
 
+TEST_F(TweenTest, ScaleWaitsForItsDelayThenStartsFromWhereTheObjectIsThen) {
+    GameObject* go = GameObject::Create("Popper");
+    go->transform().SetLocalScale({0, 0, 1});
+    int done = 0;
+    Tween::ScaleLocal(go, {2, 2, 1}, 1.0f).SetEase(Ease::Linear).SetDelay(0.5f).OnComplete([&] { ++done; });
+    RunFrames(4, 0.1);
+    EXPECT_EQ(go->transform().localScale(), (Vec3{0, 0, 1}));  // still waiting
+    go->transform().SetLocalScale({1, 1, 1});                  // what it starts from
+    RunFrames(6, 0.1);                                         // 0.5 s of waiting, then 0.5 s of change
+    EXPECT_NEAR(go->transform().localScale().x, 1.5f, 1e-3);
+    EXPECT_EQ(done, 0);
+    RunFrames(5, 0.1);
+    EXPECT_EQ(go->transform().localScale(), (Vec3{2, 2, 1}));
+    EXPECT_EQ(go->transform().localPosition(), (Vec3{0, 0, 0}));  // a scale leaves the position alone
+    EXPECT_EQ(done, 1);
+}
+
 }  // namespace

@@ -30,9 +30,11 @@ protected:
             root->AddComponent<Engine::Image>();
             auto* view = root->AddComponent<ElementView>();
             root->AddComponent<Dragable>();
-            view->ElementSprite = Engine::CreateUIObject("Sprite", root)->AddComponent<Engine::Image>();
+            Engine::GameObject* picture = Engine::CreateUIObject("Picture", root, {}, {92, 92});
+            view->Picture = picture;
+            view->ElementSprite = Engine::CreateUIObject("Sprite", picture)->AddComponent<Engine::Image>();
             view->ElementSprite->SetRaycastTarget(false);
-            view->Level = Engine::CreateUIObject("Level", root)->AddComponent<Engine::Text>();
+            view->Level = Engine::CreateUIObject("Level", picture)->AddComponent<Engine::Text>();
             view->Level->SetRaycastTarget(false);
             return root;
         });
