@@ -57,6 +57,7 @@ Settings GameApp::Configure(const LaunchOptions& options) {
     sOptions = options;
     const auto resources = ResolveResourcesDir(options);
     Settings settings = LoadSettings(options.settingsFile.empty() ? resources / "settings.json" : options.settingsFile);
+    for (const auto& warning : settings.warnings) std::cerr << "atelier: " << warning << "\n";
 
     Engine::Application::SetDataPath(resources);
     Engine::Resources::SetRoot(resources);

@@ -1,9 +1,13 @@
 #include "app/settings.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <fmt/format.h>
+
+#include "common/project/channel_type.h"
+#include "engine/core/json_reader.h"
 
 namespace App {
 namespace {
@@ -41,6 +45,56 @@ private:
     std::string mOrigin;
 };
 
+// Every member a reader of the settings knows, by path; an object's members are listed under it.
+const std::set<std::string>& KnownMembers() {
+    static const std::set<std::string> known = {"endpoints",
+                                                "endpoints.game",
+                                                "endpoints.test",
+                                                "endpoints.version",
+                                                "endpoints.config",
+                                                "endpoints.notice_image",
+                                                "is_test",
+                                                "channel",
+                                                "package_version",
+                                                "publish_type",
+                                                "local_version_file",
+                                                "notice_image_name",
+                                                "window",
+                                                "window.width",
+                                                "window.height",
+                                                "frame_rate",
+                                                "embedded_server",
+                                                "request_timeout_seconds",
+                                                "keys",
+                                                "keys.cipher",
+                                                "keys.payment",
+                                                "payment_bridge_class",
+                                                "dev_server",
+                                                "dev_server.minimum_client_version",
+                                                "dev_server.redeem",
+                                                "dev_server.idle"};
+    return known;
+}
+
+void NoteUnknownMembers(const json& object, const std::string& prefix, const std::string& origin,
+                        std::vector<std::string>& warnings) {
+    for (auto& [key, value] : object.items()) {
+        const std::string path = prefix + key;
+        if (!KnownMembers().count(path)) {
+            warnings.push_back(fmt::format("{}: unknown member \"{}\" ignored", origin, path));
+        } else if (value.is_object()) {
+            NoteUnknownMembers(value, path + ".", origin, warnings);
+        }
+    }
+}
+
+template <typename T>
+void CheckRange(const std::string& origin, const char* member, T value, T low, T high) {
+    if (value < low || value > high)
+        throw SettingsError(
+            fmt::format("{}: \"{}\" must be between {} and {}, not {}", origin, member, low, high, value));
+}
+
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -57,7 +111,7 @@ void Settings::ResolveEmbedded(const std::string& baseUrl) {
 Settings ParseSettings(const std::string& text, const std::string& origin) {
     json root;
     try {
-        root = json::parse(text);
+        root = Engine::ParseJson<json>(text);
     } catch (const json::parse_error& e) {
         throw SettingsError(fmt::format("{}: not valid JSON ({})", origin, e.what()));
     }
@@ -90,14 +144,32 @@ Settings ParseSettings(const std::string& text, const std::string& origin) {
 
     if (s.windowWidth <= 0 || s.windowHeight <= 0)
         throw SettingsError(fmt::format("{}: the window size must be positive", origin));
-    if (s.frameRate <= 0) throw SettingsError(fmt::format("{}: \"frame_rate\" must be positive", origin));
-    if (s.requestTimeoutSeconds <= 0)
-        throw SettingsError(fmt::format("{}: \"request_timeout_seconds\" must be positive", origin));
+    CheckRange(origin, "window.width", s.windowWidth, 1, 16384);
+    CheckRange(origin, "window.height", s.windowHeight, 1, 16384);
+    CheckRange(origin, "frame_rate", s.frameRate, 1, 1000);
+    CheckRange(origin, "request_timeout_seconds", s.requestTimeoutSeconds, 0.001, 3600.0);
+    CheckRange(origin, "publish_type", s.publishType, 0, 1);
+    if (Common::Project::ChannelName(Common::Project::EChannelType(s.channel)) == "none")
+        throw SettingsError(fmt::format("{}: \"channel\" {} is not a known distribution channel", origin, s.channel));
+    const std::pair<const char*, const std::string*> required[] = {
+        {"game", &s.endpoints.game},
+        {"version", &s.endpoints.version},
+        {"config", &s.endpoints.config},
+        {"notice_image", &s.endpoints.noticeImage},
+    };
+    for (auto& [name, url] : required)
+        if (url->empty()) throw SettingsError(fmt::format("{}: \"endpoints.{}\" is missing", origin, name));
+    if (s.isTest && s.endpoints.test.empty())
+        throw SettingsError(fmt::format("{}: \"endpoints.test\" is missing (\"is_test\" is on)", origin));
+    NoteUnknownMembers(root, "", origin, s.warnings);
     s.raw = std::move(root);
     return s;
 }
 
 Settings LoadSettings(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        throw SettingsError(fmt::format("{}: is a folder, not a settings file", file.string()));
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SettingsError(fmt::format("{}: cannot read the settings file", file.string()));
     std::ostringstream text;

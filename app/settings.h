@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,9 +36,10 @@ struct Settings {
     bool embeddedServer = true;  // start the development server in-process on loopback
     double requestTimeoutSeconds = 20;
     std::string cipherKey;
-    std::string paymentKey;          // 32 lowercase hexadecimal characters
-    std::string paymentBridgeClass;  // the payment service's Java bridge class (Android)
-    nlohmann::json raw;              // the whole file, for members only one subsystem reads
+    std::string paymentKey;             // 32 lowercase hexadecimal characters
+    std::string paymentBridgeClass;     // the payment service's Java bridge class (Android)
+    nlohmann::json raw;                 // the whole file, for members only one subsystem reads
+    std::vector<std::string> warnings;  // members nobody reads (typos), one line each
 
     // Endpoints may name the embedded server as "{embedded}"; this puts its base address there.
     void ResolveEmbedded(const std::string& baseUrl);

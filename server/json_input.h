@@ -1,13 +1,11 @@
 #pragma once
-// Every JSON text a client sends (bodies and JSON headers) is read here: nesting deeper than
-// kMaxJsonDepth is refused before a tree is built, so a hostile text cannot exhaust the stack.
+// Every JSON text a client sends (bodies and JSON headers) is read here, through the engine's
+// depth-bounded reader, so a hostile text cannot exhaust the stack.
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 namespace Server {
-
-constexpr int kMaxJsonDepth = 64;
 
 // The value, or a discarded value when the text is not JSON or nests too deep.
 nlohmann::ordered_json ReadClientJson(std::string_view text);

@@ -6,6 +6,7 @@
 #include "common/base/common_event_type.h"
 #include "common/base/messenger.h"
 #include "common/project/version_manager.h"
+#include "engine/core/json_reader.h"
 #include "engine/web/web_request.h"
 
 namespace Common::Project {
@@ -42,7 +43,7 @@ Engine::Routine GameConfigManager::LoadConfig() {
     if (request->error() && !request->error()->empty()) co_return;
 
     // Both switches must be JSON integers; any other shape counts as no answer.
-    const auto answer = nlohmann::json::parse(request->text(), nullptr, false);
+    const auto answer = Engine::ParseJsonOrDiscarded(request->text());
     if (!answer.is_object()) co_return;
     auto redeem = answer.find("redeem");
     auto idle = answer.find("idle");

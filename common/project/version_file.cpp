@@ -1,5 +1,9 @@
 #include "common/project/version_file.h"
 
+#include <cstdint>
+
+#include "engine/core/json_reader.h"
+
 namespace Common::Project {
 
 using json = nlohmann::ordered_json;  // logged as the server wrote it
@@ -11,11 +15,20 @@ bool IsInteger(const json& object, const char* member) {
     return it != object.end() && it->is_number_integer();
 }
 
+// "e" is compared as the 32-bit error code; a number outside it is no code at all.
+bool FitsErrorCode(const json& file) {
+    if (!IsInteger(file, "e")) return false;
+    const json& e = file["e"];
+    if (e.is_number_unsigned()) return e.get<uint64_t>() <= uint64_t(INT32_MAX);
+    const int64_t value = e.get<int64_t>();
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+
 }  // namespace
 
 std::optional<json> ParseVersionFile(const std::string& text) {
-    json file = json::parse(text, nullptr, false);
-    if (file.is_discarded() || !file.is_object() || !IsInteger(file, "e")) return std::nullopt;
+    json file = Engine::ParseJsonOrDiscarded<json>(text);
+    if (file.is_discarded() || !file.is_object() || !FitsErrorCode(file)) return std::nullopt;
     if (file["e"].get<int64_t>() != 0) return file;
     auto ab = file.find("ab");
     if (ab == file.end() || !ab->is_array()) return std::nullopt;

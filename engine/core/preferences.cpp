@@ -9,6 +9,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/durable_file.h"
+#include "engine/core/json_reader.h"
 #include "engine/core/log.h"
 
 namespace Engine {
@@ -147,7 +148,7 @@ bool PlayerPrefs::Parse(const std::string& text, std::map<std::string, Value>& o
     const std::string expected =
         "\ncrc32 " + Hex32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())))) + "\n";
     if (text.compare(tail, std::string::npos, expected) != 0) return false;
-    auto json = nlohmann::json::parse(body, nullptr, false);
+    auto json = ParseJsonOrDiscarded(body);
     if (json.is_discarded() || !json.is_object()) return false;
     auto strings = json.find("strings");
     auto ints = json.find("ints");

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_reader.h"
+
 namespace GameJson {
 
 using Json = nlohmann::ordered_json;
@@ -73,7 +75,7 @@ void ForEachObject(const Json& object, const char* key, const std::string& where
 // Parses a whole text; a syntax error becomes a ReadError with the parser's position.
 inline Json Parse(const std::string& text) {
     try {
-        return Json::parse(text);
+        return Engine::ParseJson<Json>(text);
     } catch (const Json::parse_error& e) {
         throw ReadError{std::string("not valid JSON (") + e.what() + ")"};
     }

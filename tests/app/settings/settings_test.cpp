@@ -18,8 +18,19 @@ TEST(Settings, PackagedFileLoadsAndNamesTheEmbeddedServer) {
     EXPECT_EQ(copy.endpoints.version.find("{embedded}"), std::string::npos);
 }
 
+const std::string kEndpoints =
+    R"("endpoints": {"game": "http://h/game", "version": "http://h/v", "config": "http://h/c", "notice_image": "x"})";
+
 TEST(Settings, BadFilesNameTheMemberAtFault) {
     const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}", "nested deeper than 64"},
+        {"{" + kEndpoints + R"(, "frame_rate": 100000})", "\"frame_rate\" must be between 1 and 1000"},
+        {"{" + kEndpoints + R"(, "request_timeout_seconds": 0})", "\"request_timeout_seconds\" must be between"},
+        {"{" + kEndpoints + R"(, "channel": 12345})", "\"channel\" 12345 is not a known"},
+        {"{" + kEndpoints + R"(, "publish_type": 7})", "\"publish_type\" must be between 0 and 1"},
+        {R"({"endpoints": {"game": "http://h/game"}})", "\"endpoints.version\" is missing"},
+        {"{}", "\"endpoints.game\" is missing"},
+        {"{" + kEndpoints + R"(, "is_test": true})", "\"endpoints.test\" is missing"},
         {"{", "not valid JSON"},
         {"[]", "must be a JSON object"},
         {R"({"frame_rate": "fast"})", "\"frame_rate\" has the wrong type"},
@@ -36,6 +47,17 @@ TEST(Settings, BadFilesNameTheMemberAtFault) {
             EXPECT_EQ(std::string(e.what()).rfind("test.json: ", 0), 0u) << e.what();
         }
     }
+}
+
+TEST(Settings, UnknownMembersAreNamedAndTheRestIsRead) {
+    const auto s = App::ParseSettings(
+        "{" + kEndpoints + R"(, "frame_rat": 30, "window": {"widht": 9}, "dev_server": {"redeem": 1, "idel": 0}})",
+        "test.json");
+    EXPECT_EQ(s.frameRate, 60);
+    EXPECT_EQ(s.warnings, (std::vector<std::string>{"test.json: unknown member \"dev_server.idel\" ignored",
+                                                    "test.json: unknown member \"frame_rat\" ignored",
+                                                    "test.json: unknown member \"window.widht\" ignored"}));
+    EXPECT_TRUE(App::LoadSettings(std::filesystem::path(ATELIER_RESOURCES_DIR) / "settings.json").warnings.empty());
 }
 
 struct Run {
@@ -67,6 +89,19 @@ TEST(Executable, RunsFramesHeadlessAndRejectsBadSettingsWithStatusTwo) {
     auto bad = Atelier("--headless --frames 1 --settings " + (dir.path() / "bad.json").string());
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.output.find("frame_rate"), std::string::npos) << bad.output;
+
+    auto folder = Atelier("--headless --frames 1 --settings " + dir.path().string());
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_NE(folder.output.find("is a folder, not a settings file"), std::string::npos) << folder.output;
+
+    std::ifstream packaged(std::filesystem::path(ATELIER_RESOURCES_DIR) / "settings.json");
+    std::string text((std::istreambuf_iterator<char>(packaged)), std::istreambuf_iterator<char>());
+    text.insert(text.find('{') + 1, "\"fram_rate\": 30,");
+    std::ofstream(dir.path() / "typo.json") << text;
+    auto typo =
+        Atelier("--headless --frames 2 --data-dir " + data + " --settings " + (dir.path() / "typo.json").string());
+    EXPECT_EQ(typo.status, 0) << typo.output;
+    EXPECT_NE(typo.output.find("unknown member \"fram_rate\" ignored"), std::string::npos) << typo.output;
 
     auto version = Atelier("--version");
     EXPECT_EQ(version.status, 0);

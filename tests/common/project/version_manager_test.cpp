@@ -129,13 +129,15 @@ TEST(ChannelNames, VersionRequestAndConfigurationFormNames) {
 }
 
 TEST(VersionFileShape, WellFormedJsonOfTheWrongShapeIsUnparsable) {
-    for (const std::string text :
-         {"", "not json", "[]", "5", R"({"x":0})", R"({"e":"0"})", R"({"e":0.5})", R"({"e":0})", R"({"e":0,"ab":{}})",
-          R"({"e":0,"ab":[1]})", R"({"e":0,"ab":[{"name":"a","v":"1","l":0,"s":1}]})",
-          R"({"e":0,"ab":[{"name":"a","v":1,"l":0}]})"}) {
+    for (const std::string& text : std::vector<std::string>{
+             "", "not json", "[]", "5", R"({"x":0})", R"({"e":"0"})", R"({"e":0.5})", R"({"e":0})",
+             R"({"e":0,"ab":{}})", R"({"e":0,"ab":[1]})", R"({"e":0,"ab":[{"name":"a","v":"1","l":0,"s":1}]})",
+             R"({"e":0,"ab":[{"name":"a","v":1,"l":0}]})", R"({"e":18446744073709551615})", R"({"e":4294967295})",
+             R"({"e":-2147483649})",
+             "{\"e\":0,\"ab\":[],\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}"}) {
         EXPECT_FALSE(Common::Project::ParseVersionFile(text)) << text;
     }
-    for (const std::string text : {R"({"e":0,"ab":[]})", R"({"e":-1})", R"({"e":7})",
+    for (const std::string text : {R"({"e":0,"ab":[]})", R"({"e":-1})", R"({"e":7})", R"({"e":-2147483648})",
                                    R"({"e":0,"ab":[{"name":"a","v":1,"url":"u","l":0,"s":1}]})"}) {
         EXPECT_TRUE(Common::Project::ParseVersionFile(text)) << text;
     }
@@ -312,6 +314,13 @@ TEST_F(VersionManagerTest, BadAnswersFallBackToThePackagedFile) {
                             [&] {
                                 mServer.SetFault("/version", Server::Fault::None);
                                 mServer.SetAnswer("/version", R"({"e":"0","ab":7})");
+                            }},
+                           {"error code beyond 32 bits, which once read as an update",
+                            [&] { mServer.SetAnswer("/version", R"({"e":18446744073709551615})"); }},
+                           {"nested too deep",
+                            [&] {
+                                mServer.SetAnswer("/version", "{\"e\":0,\"ab\":" + std::string(100000, '[') +
+                                                                  std::string(100000, ']') + "}");
                             }},
                            {"bundle list of the wrong shape",
                             [&] { mServer.SetAnswer("/version", R"({"e":0,"ab":[{"name":"x"}]})"); }},
