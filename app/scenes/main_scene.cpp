@@ -2,13 +2,11 @@
 // board) and the makeover screen (the character, the wardrobe). Layout in canvas units of 720 x 1280.
 #include "app/scenes/game_prefabs.h"
 #include "app/scenes/game_ui_build.h"
+#include "app/scenes/makeover_screen.h"
 #include "app/scenes/scenes.h"
 #include "engine/core/scene_manager.h"
 #include "engine/ui/canvas.h"
-#include "game/makeover/character_touch_controller.h"
-#include "game/makeover/make_over_model.h"
 #include "game/makeover/makeover_controller.h"
-#include "game/makeover/wardrobe_controller.h"
 #include "game/merge/board_size.h"
 #include "game/merge/element_view.h"
 #include "game/merge/elements_controller.h"
@@ -59,28 +57,6 @@ ElementsController* BuildBoard(GameObject* panel) {
     return controller;
 }
 
-// One object per clothing item at the item's path below the root, hidden until worn.
-void BuildCharacter(GameObject* root) {
-    AddSprite(Fill("Body", root), "Character/body");
-    // Lower layers first, so shoes sit under trousers, under tops, under hair.
-    for (const char* layer : {"Shoes", "Down", "Up", "Hair"}) Fill(layer, root);
-    for (const auto& [id, item] : MakeOverModel::GetInstance()->configs()) {
-        GameObject* node = root;
-        size_t start = 0;
-        while (start <= item.path.size()) {
-            size_t slash = item.path.find('/', start);
-            if (slash == std::string::npos) slash = item.path.size();
-            std::string step = item.path.substr(start, slash - start);
-            GameObject* next = node->Find(step);
-            node = next ? next : Fill(step, node);
-            start = slash + 1;
-        }
-        if (node == root || node->GetComponent<Engine::Image>()) continue;
-        AddSprite(node, "Character/" + item.path);
-        node->SetActive(false);
-    }
-}
-
 void BuildMainScene() {
     auto* canvas = Engine::CreateCanvas("Canvas");
     GameObject* root = canvas->gameObject();
@@ -114,37 +90,10 @@ void BuildMainScene() {
     OnClick(packupButton, board, &ElementsController::PackUpSelected);
 
     // The makeover screen, hidden until the makeover button opens it.
-    GameObject* panel = Fill("MakeOverPanel", root);
-    AddSprite(panel, "UI/background");
-    auto* makeover = panel->AddComponent<MakeoverController>();
-    AddLocalizedText(Node("Title", panel, {{0.5f, 1}, {0, -70}, {400, 90}}), "wardrobe", 44, kInk);
-    GameObject* close = Node("CloseButton", panel, {{1, 1}, {-80, -70}, {96, 96}});
-    auto* closeButton = AddButton(close, "UI/button_close", "", 30);
-    OnClick(closeButton, makeover, &MakeoverController::OnClose);
-
-    GameObject* area = Node("CharacterArea", panel, {{0.5f, 1}, {0, -130}, {720, 700}, {0.5f, 1}});
-    AddImage(area, Color::Clear(), true);
-    auto* turner = area->AddComponent<CharacterTouchController>();
-    GameObject* character = Node("Character", panel, {{0.5f, 1}, {0, -480}, {350, 700}});
-    BuildCharacter(character);
-    character->SetActive(false);
-    turner->CharacterRoot = character;
-
-    GameObject* wardrobe = Node("Wardrobe", panel, {{0.5f, 0}, {0, 20}, {720, 400}, {0.5f, 0}});
-    AddSprite(wardrobe, "UI/wardrobe_bar");
-    GameObject* container = Node("Container", wardrobe, {{0.5f, 0.5f}, {0, 0}, {660, 360}});
-    auto* list = wardrobe->AddComponent<WardrobeController>();
-    list->Container = container;
-    list->Columns = 4;
-    list->CellSize = {165, 165};
-
-    makeover->GamePanel = game;
-    makeover->CharacterRoot = character;
-    makeover->MakeOverPanel = panel;
-    makeover->Wardrobe = list;
+    auto* makeover = BuildMakeoverScreen(root, game);
+    AddWardrobeNews(makeOverButton);
     merge->GamePanel = game;
     merge->MakeOverPanel = makeover;
-    panel->SetActive(false);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include "game/makeover/make_over_model.h"
 #include "game/makeover/wardrobe_controller.h"
+#include "game/makeover/wardrobe_news.h"
 
 void MakeoverController::Open() {
     gameObject()->SetActive(true);
     if (CharacterRoot) CharacterRoot->SetActive(true);
     if (Wardrobe) Wardrobe->UpdateList();
     UpdateCharacter();
+    WardrobeNews::MarkSeen();
 }
 
 void MakeoverController::OnClose() {
@@ -32,6 +34,8 @@ void MakeoverController::Change(int id) {
     model->Change(item->type, item->id);
     SetPartShow(wornPath, false);
     UpdateCharacter();
+    if (Wardrobe) Wardrobe->ShowWorn();
+    if (OnWorn) OnWorn(*item);
 }
 
 void MakeoverController::SetPartShow(const std::string& path, bool show) {

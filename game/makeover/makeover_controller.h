@@ -1,9 +1,11 @@
 #pragma once
 // The dress-up screen: opening and closing it, and dressing the character from the outfit.
+#include <functional>
 #include <string>
 
 #include "common/base/singleton.h"
 #include "engine/core/game_object.h"
+#include "game/makeover/make_over_config.h"
 
 class WardrobeController;
 
@@ -13,6 +15,8 @@ public:
     Engine::Handle<Engine::GameObject> CharacterRoot;
     Engine::Handle<Engine::GameObject> MakeOverPanel;
     Engine::Handle<WardrobeController> Wardrobe;
+    // Told after an item was put on (the screen sparkles on the figure); the model is saved by then.
+    std::function<void(const MakeOverConfig& item)> OnWorn;
 
     void Open();
     void OnClose();

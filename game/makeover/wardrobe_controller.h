@@ -1,9 +1,16 @@
 #pragma once
-// The wardrobe list: one button per owned clothing item, in the order gained.
+// The wardrobe list: one button per owned clothing item, in the order gained, laid out in a grid
+// that grows downwards (the container is a scroll view's content and takes the grid's height).
+// Tabs narrow it to one body part; the items now worn carry a mark.
+#include <string>
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/ui/event_data.h"
 #include "engine/ui/image.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/text.h"
 #include "game/makeover/make_over_config.h"
 
 class WardrobeController : public Engine::Behaviour {
@@ -11,21 +18,48 @@ public:
     static constexpr const char* kItemPrefab = "Prefabs/wardrobe_item";
 
     Engine::Handle<Engine::GameObject> Container;
+    // The view the container scrolls in (optional).
+    Engine::Handle<Engine::ScrollView> View;
     // Grid of the buttons inside the container, from its upper-left corner.
     int Columns = 4;
     Engine::Vec2 CellSize{160, 160};
+    // One tab per filter: the body part it shows (empty: every part) and its background, lit
+    // while chosen.
+    struct Tab {
+        std::string part;
+        Engine::Handle<Engine::Image> background;
+    };
+    std::vector<Tab> Tabs;
+    Engine::Color TabColor{1, 1, 1, 0.55f};
+    Engine::Color ChosenTabColor{1, 1, 1, 1};
 
     void Start() override;
     void UpdateList();
+    // Shows only the items of one body part ("hair", "up", "down", "shoes"); empty shows all.
+    void SetFilter(const std::string& part);
+    const std::string& filter() const { return mFilter; }
+    // Marks the buttons of the items worn now.
+    void ShowWorn();
+
+private:
+    std::string mFilter;
 };
 
 class WardrobeItemController : public Engine::Behaviour {
 public:
     Engine::Handle<Engine::Image> Icon;
+    Engine::Handle<Engine::Text> Name;
+    // Shown while the item is worn.
+    Engine::Handle<Engine::GameObject> WornMark;
 
     void Init(const MakeOverConfig* config);
     void OnClick();
     const MakeOverConfig* config() const { return mConfig; }
+    void SetWorn(bool worn);
+    bool worn() const { return WornMark && WornMark->activeSelf(); }
+
+    // The string-table key of an item's shown name.
+    static std::string NameKey(int id) { return "clothing_" + std::to_string(id) + "_name"; }
 
 private:
     const MakeOverConfig* mConfig = nullptr;

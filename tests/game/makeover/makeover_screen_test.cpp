@@ -5,15 +5,21 @@
 #include <memory>
 #include <vector>
 
+#include "common/table/localization_manager.h"
 #include "engine/core/engine.h"
+#include "engine/effects/particle_system.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/text.h"
 #include "game/makeover/character_touch_controller.h"
 #include "game/makeover/make_over_model.h"
 #include "game/makeover/wardrobe_controller.h"
+#include "game/makeover/wardrobe_news.h"
 #include "tests/game/game_test.h"
 
 namespace {
@@ -26,13 +32,27 @@ const char* kCatalogue = R"({"makeover":[
  {"name":"Blouse","id":10006,"type":"up","path":"Up/Blouse","icon":"blouse"},
  {"name":"Ghost","id":10009,"type":"hair","path":"Hair/Nowhere","icon":"ghost"}]})";
 
+const char* kStrings =
+    "test texts\n"
+    "id,string_id,en,zh,zh_tw\n"
+    "INT,STRING,STRING,STRING,STRING\n"
+    "1,clothing_10001_name,Bob,波波头,波波頭\n"
+    "2,clothing_10002_name,Tee,T恤,T恤\n"
+    "3,clothing_10003_name,Shorts,短裤,短褲\n"
+    "4,clothing_10004_name,Flats,平底鞋,平底鞋\n"
+    "5,clothing_10006_name,Blouse,衬衫,襯衫\n"
+    "6,clothing_10009_name,Ghost,幽灵,幽靈\n";
+
 class MakeoverScreenTest : public TestSupport::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        GameTest::ForgetModels<MakeOverModel>();
+        GameTest::ForgetModels<MakeOverModel, Common::Table::LocalizationManager>();
+        Engine::Application::SetSystemLanguage(Engine::SystemLanguage::English);
         mRoot = std::make_unique<GameTest::ConfigRoot>(dataDir());
         mRoot->Write("configs_makeover", kCatalogue);
+        std::filesystem::create_directories(dataDir() / "resources" / "Tables");
+        std::ofstream(dataDir() / "resources" / "Tables" / "string.txt", std::ios::binary) << kStrings;
         mRoot->WritePng("Icons/blouse", 32, 32);
         Engine::Screen::SetSize(720, 1280);
         Engine::Prefabs::Register(WardrobeController::kItemPrefab, [](Engine::GameObject* parent) {
@@ -45,12 +65,14 @@ protected:
             });
             item->Icon = Engine::CreateUIObject("Icon", root)->AddComponent<Engine::Image>();
             item->Icon->SetRaycastTarget(false);
+            item->Name = Engine::CreateUIObject("Name", root)->AddComponent<Engine::Text>();
+            item->WornMark = Engine::CreateUIObject("Worn", root);
             return root;
         });
         Build();
     }
     void TearDown() override {
-        GameTest::ForgetModels<MakeOverModel>();
+        GameTest::ForgetModels<MakeOverModel, Common::Table::LocalizationManager>();
         mRoot.reset();
         EngineTest::TearDown();
     }
@@ -73,10 +95,18 @@ protected:
         }
         mCharacter->SetActive(false);
         mTurner->CharacterRoot = mCharacter;
-        Engine::GameObject* wardrobe = Engine::CreateUIObject("Wardrobe", mPanel, {0, -400}, {720, 400});
+        // A view two rows of four high at the bottom of the screen.
+        Engine::GameObject* wardrobe = Engine::CreateUIObject("Wardrobe", mPanel, {0, -400}, {480, 240});
         mWardrobe = wardrobe->AddComponent<WardrobeController>();
-        mWardrobe->Container = Engine::CreateUIObject("Container", wardrobe, {}, {720, 400});
+        mWardrobe->View = wardrobe->AddComponent<Engine::ScrollView>();
+        Engine::GameObject* container = Engine::CreateUIObject("Container", wardrobe, {}, {480, 240});
+        auto* content = container->GetComponent<Engine::RectTransform>();
+        content->SetAnchors({0, 1}, {0, 1});
+        content->SetPivot({0, 1});
+        mWardrobe->View->Content = content;
+        mWardrobe->Container = container;
         mWardrobe->CellSize = {120, 120};
+        mController->OnWorn = [this](const MakeOverConfig& item) { mWornReports.push_back(item.id); };
         mController->GamePanel = mGamePanel;
         mController->CharacterRoot = mCharacter;
         mController->MakeOverPanel = mPanel;
@@ -106,8 +136,21 @@ protected:
             if (mCharacter->Find(path)->activeSelf()) worn.push_back(path);
         return worn;
     }
+    Engine::GameObject* Item(int index) const { return mWardrobe->Container->children()[size_t(index)]; }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (auto* child : mWardrobe->Container->children())
+            if (!child->destroyPending()) names.push_back(child->GetComponent<WardrobeItemController>()->Name->text());
+        return names;
+    }
+    std::vector<bool> Marks() const {
+        std::vector<bool> marks;
+        for (auto* child : mWardrobe->Container->children())
+            if (!child->destroyPending()) marks.push_back(child->GetComponent<WardrobeItemController>()->worn());
+        return marks;
+    }
     void TapItem(int index) {
-        auto* rect = mWardrobe->Container->children()[size_t(index)]->GetComponent<Engine::RectTransform>();
+        auto* rect = Item(index)->GetComponent<Engine::RectTransform>();
         Engine::Vec2 at = rect->screenRect().center();
         Engine::Input::SimulatePointerDown(at);
         RunFrames(1);
@@ -122,6 +165,7 @@ protected:
     MakeoverController* mController = nullptr;
     WardrobeController* mWardrobe = nullptr;
     CharacterTouchController* mTurner = nullptr;
+    std::vector<int> mWornReports;
 };
 
 TEST_F(MakeoverScreenTest, OpeningOnAFreshInstallShowsTheDefaultOutfit) {
@@ -157,8 +201,11 @@ TEST_F(MakeoverScreenTest, PackedItemsJoinTheListAtTheEnd) {
 TEST_F(MakeoverScreenTest, PressingAnItemPutsItOnInPlaceOfThePart) {
     MakeOverModel::GetInstance()->Packup(10006);
     Open();
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, true, true, true, false}));
     TapItem(4);  // the blouse
     EXPECT_EQ(Worn(), (std::vector<std::string>{"Hair/Bob", "Up/Blouse", "Down/Shorts", "Shoes/Flats"}));
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, false, true, true, true}));
+    EXPECT_EQ(mWornReports, (std::vector<int>{10006}));
     TapItem(4);  // already worn: stays on
     EXPECT_EQ(Worn(), (std::vector<std::string>{"Hair/Bob", "Up/Blouse", "Down/Shorts", "Shoes/Flats"}));
 
@@ -199,6 +246,86 @@ TEST_F(MakeoverScreenTest, DraggingAcrossTheCharacterTurnsIt) {
     }
     Engine::Input::SimulatePointerUp(press);
     RunFrames(1);
+}
+
+TEST_F(MakeoverScreenTest, ButtonsCarryTheItemsNamesInThePlayersLanguage) {
+    MakeOverModel::GetInstance()->Packup(10006);
+    Open();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Bob", "Tee", "Shorts", "Flats", "Blouse"}));
+    mController->OnClose();
+    Common::Table::LocalizationManager::GetInstance()->SetLanguage(Engine::SystemLanguage::ChineseTraditional);
+    Open();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"波波頭", "T恤", "短褲", "平底鞋", "襯衫"}));
+}
+
+TEST_F(MakeoverScreenTest, TabsNarrowTheListToOnePart) {
+    auto* model = MakeOverModel::GetInstance();
+    for (int id : {10006, 10009, 10006}) model->Packup(id);
+    Open();
+    const struct {
+        const char* part;
+        std::vector<int> buttons;
+    } cases[] = {{"up", {10002, 10006, 10006}},
+                 {"hair", {10001, 10009}},
+                 {"shoes", {10004}},
+                 {"", {10001, 10002, 10003, 10004, 10006, 10009, 10006}}};
+    for (const auto& c : cases) {
+        mWardrobe->SetFilter(c.part);
+        EXPECT_EQ(Buttons(), c.buttons) << c.part;
+    }
+    mWardrobe->SetFilter("up");
+    mController->OnClose();
+    Open();
+    EXPECT_EQ(Buttons(), (std::vector<int>{10002, 10006, 10006})) << "the tab stays chosen while the screen is shut";
+}
+
+// More items than the view holds: the last ones lie below it, out of reach until scrolled to.
+TEST_F(MakeoverScreenTest, ALongWardrobeScrollsToItsLastItem) {
+    for (int i = 0; i < 7; ++i) MakeOverModel::GetInstance()->Packup(10006);
+    Open();
+    ASSERT_EQ(Buttons().size(), 11u);  // three rows of four; the view shows two
+    Engine::GameObject* last = Item(10);
+    const Engine::Vec2 centre = last->GetComponent<Engine::RectTransform>()->screenRect().center();
+    EXPECT_NE(Engine::RectMask::HiddenBy(last, centre), nullptr);
+    TapItem(10);
+    EXPECT_EQ(mWornReports, std::vector<int>{}) << "a hidden button cannot be tapped";
+
+    mWardrobe->View->SetOffset({0, 1000});
+    EXPECT_FLOAT_EQ(mWardrobe->View->offset().y, 120);  // one row further, and no more
+    TapItem(10);
+    EXPECT_EQ(mWornReports, (std::vector<int>{10006}));
+    EXPECT_EQ(Worn(), (std::vector<std::string>{"Hair/Bob", "Up/Blouse", "Down/Shorts", "Shoes/Flats"}));
+}
+
+// Packed clothing is news until the wardrobe opens, across a restart; what is not clothing is not.
+TEST_F(MakeoverScreenTest, PackedClothingIsNewsUntilTheWardrobeOpens) {
+    Engine::GameObject* button = Engine::CreateUIObject("MakeOverButton", mGamePanel);
+    auto* badge = button->AddComponent<WardrobeNewsBadge>();
+    badge->Dot = Engine::CreateUIObject("Dot", button);
+    badge->Sparkle = Engine::CreateUIObject("Sparkle", button)->AddComponent<Engine::ParticleSystem>();
+    badge->Sparkle->settings().playOnAwake = false;
+    badge->SparkleDelay = 0.2f;
+    RunFrames(2);
+    EXPECT_FALSE(badge->Dot->activeSelf()) << "a fresh install has no news";
+
+    MakeOverModel::GetInstance()->Packup(203);
+    RunFrames(30);
+    EXPECT_FALSE(badge->Dot->activeSelf());
+    EXPECT_FALSE(badge->Sparkle->isPlaying());
+
+    MakeOverModel::GetInstance()->Packup(10006);
+    RunFrames(6);  // 0.1 s: the packed item is still flying to the button
+    EXPECT_FALSE(badge->Sparkle->isPlaying());
+    RunFrames(12);
+    EXPECT_TRUE(badge->Sparkle->isPlaying());
+    EXPECT_TRUE(badge->Dot->activeSelf());
+
+    Relaunch();
+    EXPECT_EQ(WardrobeNews::Unseen(), 1);
+    Open();
+    EXPECT_EQ(WardrobeNews::Unseen(), 0);
+    Relaunch();
+    EXPECT_EQ(WardrobeNews::Unseen(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+#include "app/scenes/makeover_screen.h"
+
+#include <utility>
+
+#include "app/scenes/game_ui_build.h"
+#include "engine/effects/particle_system.h"
+#include "engine/ui/scroll_view.h"
+#include "game/makeover/character_touch_controller.h"
+#include "game/makeover/make_over_model.h"
+#include "game/makeover/makeover_controller.h"
+#include "game/makeover/wardrobe_controller.h"
+#include "game/makeover/wardrobe_news.h"
+#include "game/merge/elements_controller.h"
+
+namespace App {
+
+namespace {
+
+using Engine::Color;
+using Engine::GameObject;
+using Engine::Vec2;
+using namespace GameUI;
+
+constexpr Color kInk{0.29f, 0.16f, 0.27f, 1};
+constexpr float kCell = 165;
+constexpr int kColumns = 4;
+
+template <class T, class Fn>
+void OnClick(Engine::Button* button, T* target, Fn fn) {
+    Engine::Handle<T> handle(target);
+    button->onClick.AddListener([handle, fn] {
+        if (handle) (handle.get()->*fn)();
+    });
+}
+
+// One object per clothing item at the item's path below the root, hidden until worn.
+void BuildCharacter(GameObject* root) {
+    AddSprite(Fill("Body", root), "Character/body");
+    // Lower layers first, so shoes sit under trousers, under tops, under hair.
+    for (const char* layer : {"Shoes", "Down", "Up", "Hair"}) Fill(layer, root);
+    for (const auto& [id, item] : MakeOverModel::GetInstance()->configs()) {
+        GameObject* node = root;
+        size_t start = 0;
+        while (start <= item.path.size()) {
+            size_t slash = item.path.find('/', start);
+            if (slash == std::string::npos) slash = item.path.size();
+            std::string step = item.path.substr(start, slash - start);
+            GameObject* next = node->Find(step);
+            node = next ? next : Fill(step, node);
+            start = slash + 1;
+        }
+        if (node == root || node->GetComponent<Engine::Image>()) continue;
+        AddSprite(node, "Character/" + item.path);
+        node->SetActive(false);
+    }
+}
+
+Engine::ParticleSystem* AddSparkle(GameObject* go, int count, float speed, float size, Color color) {
+    auto* sparkle = go->AddComponent<Engine::ParticleSystem>();
+    Engine::ParticleSystem::Settings s;
+    s.playOnAwake = false;
+    s.duration = 0.05f;
+    s.rateOverTime = 0;
+    s.burst = count;
+    s.startLifetime = 0.7f;
+    s.startSpeed = speed;
+    s.startSize = size;
+    s.startColor = color;
+    s.gravity = {0, -120, 0};
+    sparkle->SetSettings(s);
+    return sparkle;
+}
+
+// Where on the figure (from her centre, canvas units) each body part sparkles when put on.
+float PartHeight(const std::string& type) {
+    if (type == "hair") return 250;
+    if (type == "up") return 90;
+    if (type == "down") return -110;
+    return -300;
+}
+
+void BuildWardrobe(GameObject* panel, MakeoverController* makeover) {
+    GameObject* wardrobe = Node("Wardrobe", panel, {{0.5f, 0}, {0, 16}, {720, 440}, {0.5f, 0}});
+    AddSprite(wardrobe, "UI/wardrobe_bar");
+    auto* list = wardrobe->AddComponent<WardrobeController>();
+
+    // Tabs along the top: every part, then one part each.
+    const std::pair<const char*, const char*> tabs[] = {
+        {"", "wardrobe_all"}, {"hair", "part_hair"}, {"up", "part_up"}, {"down", "part_down"}, {"shoes", "part_shoes"}};
+    float x = -2 * 134;
+    for (const auto& [part, caption] : tabs) {
+        GameObject* tab =
+            Node(std::string("Tab_") + (*part ? part : "all"), wardrobe, {{0.5f, 1}, {x, -40}, {126, 56}});
+        auto* button = AddButton(tab, "UI/button_pink", "", 0);
+        AddLocalizedText(Fill("Text", tab), caption, 24, kInk);
+        Engine::Handle<WardrobeController> handle(list);
+        std::string chosen = part;
+        button->onClick.AddListener([handle, chosen] {
+            if (handle) handle->SetFilter(chosen);
+        });
+        list->Tabs.push_back({part, tab->GetComponent<Engine::Image>()});
+        x += 134;
+    }
+
+    GameObject* view = Node("View", wardrobe, {{0.5f, 0}, {0, 12}, {kCell * kColumns, 350}, {0.5f, 0}});
+    AddImage(view, Color::Clear(), true);  // a finger between the buttons still scrolls
+    auto* scroll = view->AddComponent<Engine::ScrollView>();
+    GameObject* container = Node("Container", view, {{0, 1}, {0, 0}, {kCell * kColumns, 350}, {0, 1}});
+    scroll->Content = container->GetComponent<Engine::RectTransform>();
+
+    list->Container = container;
+    list->View = scroll;
+    list->Columns = kColumns;
+    list->CellSize = {kCell, kCell};
+    list->SetFilter("");
+    makeover->Wardrobe = list;
+}
+
+}  // namespace
+
+MakeoverController* BuildMakeoverScreen(GameObject* root, GameObject* gamePanel) {
+    GameObject* panel = Fill("MakeOverPanel", root);
+    AddSprite(panel, "UI/background");
+    auto* makeover = panel->AddComponent<MakeoverController>();
+    AddLocalizedText(Node("Title", panel, {{0.5f, 1}, {0, -70}, {400, 90}}), "wardrobe", 44, kInk);
+    GameObject* close = Node("CloseButton", panel, {{1, 1}, {-80, -70}, {96, 96}});
+    auto* closeButton = AddButton(close, "UI/button_close", "", 30);
+    OnClick(closeButton, makeover, &MakeoverController::OnClose);
+
+    GameObject* area = Node("CharacterArea", panel, {{0.5f, 1}, {0, -130}, {720, 680}, {0.5f, 1}});
+    AddImage(area, Color::Clear(), true);
+    auto* turner = area->AddComponent<CharacterTouchController>();
+    GameObject* character = Node("Character", panel, {{0.5f, 1}, {0, -470}, {340, 680}});
+    BuildCharacter(character);
+    character->SetActive(false);
+    turner->CharacterRoot = character;
+
+    GameObject* sparkleAt = Node("WearSparkle", panel, {{0.5f, 1}, {0, -470}, {10, 10}});
+    Engine::Handle<Engine::ParticleSystem> sparkle = AddSparkle(sparkleAt, 28, 170, 22, {1, 0.85f, 0.45f, 1});
+    Engine::Handle<GameObject> sparkleNode = sparkleAt;
+    makeover->OnWorn = [sparkle, sparkleNode](const MakeOverConfig& item) {
+        if (!sparkle || !sparkleNode) return;
+        sparkleNode->GetComponent<Engine::RectTransform>()->SetAnchoredPosition({0, -470 + PartHeight(item.type)});
+        sparkle->Play();
+    };
+
+    BuildWardrobe(panel, makeover);
+    makeover->GamePanel = gamePanel;
+    makeover->CharacterRoot = character;
+    makeover->MakeOverPanel = panel;
+    panel->SetActive(false);
+    return makeover;
+}
+
+void AddWardrobeNews(GameObject* button) {
+    auto* badge = button->AddComponent<WardrobeNewsBadge>();
+    // A soft glow, stacked until its middle is solid: a red dot with a soft rim.
+    GameObject* dot = Node("NewDot", button, {{1, 1}, {-18, -16}, {56, 56}});
+    for (int layer = 0; layer < 3; ++layer)
+        AddSprite(Fill("Glow", dot), "UI/particle_glow")->SetColor({0.93f, 0.16f, 0.3f, 1});
+    dot->SetActive(false);
+    badge->Dot = dot;
+    GameObject* sparkleAt = Node("Sparkle", button, {{0.5f, 0.5f}, {0, 0}, {10, 10}});
+    badge->Sparkle = AddSparkle(sparkleAt, 24, 150, 18, {1, 0.9f, 0.5f, 1});
+    badge->SparkleDelay = ElementsController::kPackupSeconds;
+}
+
+}  // namespace App
