@@ -130,7 +130,7 @@ TEST_F(GameRun, MergeToTheEndPackDressAndRelaunch) {
                            "dump",
                            "press Canvas/GamePanel/MakeOverButton",
                            "wait-frames 2",
-                           "press Canvas/MakeOverPanel/Wardrobe/Container/Item10005",
+                           "press Canvas/MakeOverPanel/Wardrobe/View/Container/Item10005",
                            "dump",
                            "press Canvas/MakeOverPanel/CloseButton",
                            "expect Canvas/GamePanel/Energy/EnergyText 50",
