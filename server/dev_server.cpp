@@ -13,6 +13,7 @@
 #include "engine/bundle/bundle_writer.h"
 #include "engine/core/log.h"
 #include "server/account_store.h"
+#include "server/guarded_http_server.h"
 #include "server/json_input.h"
 #include "server/notice_image.h"
 
@@ -25,6 +26,23 @@ using nlohmann::ordered_json;
 // the memory with it: the oldest requests are forgotten, and long bodies are kept in part.
 constexpr size_t kRecordedMax = 1000;
 constexpr size_t kRecordedBodyMax = 64 * 1024;
+constexpr size_t kRecordedBytesMax = 16 * 1024 * 1024;
+// More ranges than any download resumes with; hundreds would copy the bundle hundreds of times,
+// so such a request is answered with the whole content once.
+constexpr size_t kRangesMax = 16;
+
+struct KnownPath {
+    const char* pattern;  // a prefix when it ends in '/'
+    const char* method;
+};
+constexpr KnownPath kKnownPaths[] = {{"/game", "POST"},   {"/version", "GET"},    {"/bundles/", "GET"},
+                                     {"/config", "POST"}, {"/notice.png", "GET"}, {"/", "GET"}};
+
+size_t RecordSize(const RecordedRequest& r) {
+    size_t bytes = r.method.size() + r.path.size() + r.query.size() + r.body.size();
+    for (const auto& [key, value] : r.headers) bytes += key.size() + value.size();
+    return bytes;
+}
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
@@ -90,6 +108,13 @@ void Json(httplib::Response& res, int status, const ordered_json& body) {
     res.set_content(body.dump(-1, ' ', false, ordered_json::error_handler_t::replace), "application/json");
 }
 
+ConnectionLimits LimitsOf(const ServerOptions& options) {
+    ConnectionLimits limits;
+    limits.maxWorkers = size_t(std::max(1, options.maxConnections));
+    limits.requestsPerConnection = size_t(std::max(1, options.requestsPerConnection));
+    return limits;
+}
+
 }  // namespace
 
 std::string RecordedRequest::Header(const std::string& name) const {
@@ -103,10 +128,30 @@ bool RecordedRequest::HasHeader(const std::string& name) const {
 }
 
 struct DevServer::Impl {
-    explicit Impl(DevServer& owner) : server(owner) {}
+    Impl(DevServer& owner, ConnectionLimits limits) : server(owner), http(limits) {}
+
+    // Before routing: a known path asked with another method, or too many ranges.
+    httplib::Server::HandlerResponse Screen(const httplib::Request& req, httplib::Response& res) {
+        for (const KnownPath& known : kKnownPaths) {
+            const std::string_view pattern = known.pattern;
+            const bool matches =
+                pattern.size() > 1 && pattern.back() == '/' ? req.path.starts_with(pattern) : req.path == pattern;
+            if (!matches) continue;
+            const bool allowed =
+                req.method == known.method || (req.method == "HEAD" && std::string_view(known.method) == "GET");
+            if (allowed) break;
+            res.set_header("Allow", std::string_view(known.method) == "GET" ? "GET, HEAD" : known.method);
+            Json(res, 405, {{"error", "method not allowed"}});
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // Served whole, once. httplib owns the request as a mutable object and hands it on as
+        // const; ranges are read only when the answer is written, after this.
+        if (req.ranges.size() > kRangesMax) const_cast<httplib::Request&>(req).ranges.clear();
+        return httplib::Server::HandlerResponse::Unhandled;
+    }
 
     DevServer& server;
-    httplib::Server http;
+    GuardedHttpServer http;
     std::string notice;
     std::vector<ServedBundle> bundles;  // guarded by server.mMutex
     std::string minimumVersion;
@@ -262,7 +307,7 @@ struct DevServer::Impl {
         std::lock_guard lock(server.mMutex);
         for (const auto& bundle : bundles) {
             if (bundle.name != name) continue;
-            res.status = 200;
+            // No status of our own: httplib answers 200, or 206 when it serves ranges.
             res.set_content(bundle.bytes, "application/zip");
             return;
         }
@@ -297,8 +342,14 @@ struct DevServer::Impl {
         }
         r.body = req.body.substr(0, kRecordedBodyMax);
         r.status = res.status;
+        const size_t bytes = RecordSize(r);
         std::lock_guard lock(server.mMutex);
-        if (server.mRequests.size() >= kRecordedMax) server.mRequests.pop_front();
+        while (!server.mRequests.empty() &&
+               (server.mRequests.size() >= kRecordedMax || server.mRecordedBytes + bytes > kRecordedBytesMax)) {
+            server.mRecordedBytes -= RecordSize(server.mRequests.front());
+            server.mRequests.pop_front();
+        }
+        server.mRecordedBytes += bytes;
         server.mRequests.push_back(std::move(r));
     }
 };
@@ -306,7 +357,7 @@ struct DevServer::Impl {
 DevServer::DevServer(ServerOptions options)
     : mOptions(std::move(options)),
       mAccounts(OpenAccountStore(mOptions.database, mOptions.databaseConnections)),
-      mImpl(std::make_unique<Impl>(*this)) {
+      mImpl(std::make_unique<Impl>(*this, LimitsOf(mOptions))) {
     mImpl->notice = mOptions.noticeImage.empty() ? MakeNoticePng() : mOptions.noticeImage;
     mImpl->bundles = mOptions.bundles;
     mImpl->minimumVersion = mOptions.minimumClientVersion;
@@ -314,9 +365,8 @@ DevServer::DevServer(ServerOptions options)
     mImpl->idle = mOptions.idle;
 
     auto& http = mImpl->http;
-    const int threads = std::max(1, mOptions.threads);
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-    http.set_keep_alive_max_count(size_t(std::max(1, mOptions.requestsPerConnection)));
+    http.set_pre_routing_handler(
+        [this](const httplib::Request& q, httplib::Response& r) { return mImpl->Screen(q, r); });
     http.set_tcp_nodelay(true);  // an answer's header and body go out as written, not after an ACK
     // Each request is recorded before its answer leaves, so a client that has its answer finds it.
     auto route = [this](void (Impl::*handler)(const httplib::Request&, httplib::Response&)) {
@@ -377,7 +427,7 @@ bool DevServer::Start(std::string* error) {
 
 void DevServer::Stop() {
     if (!mRunning) return;
-    mImpl->http.stop();
+    mImpl->http.Shutdown();
     if (mThread.joinable()) mThread.join();
     mRunning = false;
 }
@@ -456,6 +506,7 @@ std::vector<RecordedRequest> DevServer::requests(const std::string& path) const 
 void DevServer::ClearRequests() {
     std::lock_guard lock(mMutex);
     mRequests.clear();
+    mRecordedBytes = 0;
 }
 
 }  // namespace Server

@@ -20,8 +20,10 @@
 //   POST /config     form channel, version: {"redeem":R,"idle":I}
 //   GET  /notice.png the notice image
 //
-// Listens on loopback unless told otherwise. The last 1000 requests are recorded for tests to
-// inspect (bodies up to 64 KiB).
+// Listens on loopback unless told otherwise. Bodies above 1 MiB are refused (413), header blocks
+// above 100 lines or 32 KiB too (431), a known path asked with another method answers 405, and
+// a request for more than 16 ranges gets the whole content once. The last 1000 requests (at most 16 MiB of them) are
+// recorded for tests to inspect (bodies up to 64 KiB).
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -52,10 +54,8 @@ struct ServerOptions {
     std::string database;
     int databaseConnections = 8;  // per process, PostgreSQL only
     std::chrono::seconds tokenLifetime{7 * 24 * 3600};
-    int threads = 32;
-    // Requests served on one connection before it closes. httplib notices Stop() only between
-    // requests, after waiting up to its keep-alive time for the next one, so the default of one
-    // request per connection lets the server stop at once.
+    // Connections served at once (a worker each, made as needed); more wait for a free one.
+    int maxConnections = 1024;
     int requestsPerConnection = 1;
 
     std::vector<ServedBundle> bundles;          // listed in the version file in this order
@@ -139,6 +139,7 @@ private:
     std::map<std::string, std::string> mAnswers;
     std::map<std::string, std::pair<Fault, std::chrono::milliseconds>> mFaults;
     std::deque<RecordedRequest> mRequests;
+    size_t mRecordedBytes = 0;
 };
 
 }  // namespace Server

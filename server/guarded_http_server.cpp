@@ -1,0 +1,293 @@
+#include "server/guarded_http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace Server {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Threads made as connections need them, up to a cap, and kept for the next ones.
+class ElasticPool : public httplib::TaskQueue {
+public:
+    explicit ElasticPool(size_t maxThreads) : mMax(std::max<size_t>(1, maxThreads)) {}
+    ~ElasticPool() override { shutdown(); }
+
+    void enqueue(std::function<void()> fn) override {
+        std::lock_guard lock(mMutex);
+        mJobs.push_back(std::move(fn));
+        if (mIdle == 0 && mThreads.size() < mMax)
+            mThreads.emplace_back([this] { Work(); });
+        else
+            mChanged.notify_one();
+    }
+
+    void shutdown() override {
+        {
+            std::lock_guard lock(mMutex);
+            if (mShutdown) return;
+            mShutdown = true;
+        }
+        mChanged.notify_all();
+        for (auto& t : mThreads) t.join();
+    }
+
+private:
+    void Work() {
+        std::unique_lock lock(mMutex);
+        for (;;) {
+            ++mIdle;
+            mChanged.wait(lock, [this] { return mShutdown || !mJobs.empty(); });
+            --mIdle;
+            if (mJobs.empty()) return;  // shut down with nothing left to serve
+            auto job = std::move(mJobs.front());
+            mJobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    const size_t mMax;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::deque<std::function<void()>> mJobs;
+    std::vector<std::thread> mThreads;
+    size_t mIdle = 0;
+    bool mShutdown = false;
+};
+
+int RemainingMs(Clock::time_point deadline, std::chrono::milliseconds cap) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return int(std::max<int64_t>(0, std::min(left, cap).count()));
+}
+
+bool WaitFor(socket_t sock, short events, int timeoutMs) {
+    pollfd p{sock, events, 0};
+    int n;
+    while ((n = ::poll(&p, 1, timeoutMs)) < 0 && errno == EINTR) {}
+    return n > 0;
+}
+
+void Address(socket_t sock, bool peer, std::string& ip, int& port) {
+    sockaddr_storage addr{};
+    socklen_t length = sizeof addr;
+    const int got = peer ? ::getpeername(sock, reinterpret_cast<sockaddr*>(&addr), &length)
+                         : ::getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &length);
+    if (got != 0) return;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&addr);
+        ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+        port = ntohs(v4->sin_port);
+    } else if (addr.ss_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&addr);
+        ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+        port = ntohs(v6->sin6_port);
+    }
+    ip = text;
+}
+
+// One request's view of a connection: first the bytes already read with its header block, then
+// the socket, never more than `budget` bytes in all and never past the deadline.
+class GuardedStream : public httplib::Stream {
+public:
+    GuardedStream(socket_t sock, std::string prefix, size_t budget, const ConnectionLimits& limits)
+        : mSock(sock),
+          mPrefix(std::move(prefix)),
+          mBudget(budget),
+          mTimeout(limits.ioTimeout),
+          mDeadline(Clock::now() + limits.requestDeadline) {}
+
+    bool is_readable() const override {
+        return mPos < mPrefix.size() || WaitFor(mSock, POLLIN, RemainingMs(mDeadline, mTimeout));
+    }
+    bool is_writable() const override { return WaitFor(mSock, POLLOUT, RemainingMs(mDeadline, mTimeout)); }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (mPos < mPrefix.size()) {
+            const size_t n = std::min(size, mPrefix.size() - mPos);
+            std::copy_n(mPrefix.data() + mPos, n, ptr);
+            mPos += n;
+            return ssize_t(n);
+        }
+        const size_t allowed = std::min(size, mBudget - std::min(mBudget, mPrefix.size() + mRead));
+        if (allowed == 0 || !is_readable()) return -1;
+        ssize_t n;
+        while ((n = ::recv(mSock, ptr, allowed, 0)) < 0 && errno == EINTR) {}
+        if (n > 0) mRead += size_t(n);
+        return n;
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!is_writable()) return -1;
+        ssize_t n;
+        while ((n = ::send(mSock, ptr, size, MSG_NOSIGNAL)) < 0 && errno == EINTR) {}
+        return n;
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(mSock, true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { Address(mSock, false, ip, port); }
+    socket_t socket() const override { return mSock; }
+
+    // True when the request read up to its bound: its client may still be sending.
+    bool exhausted() const { return mPrefix.size() + mRead >= mBudget; }
+
+    // What was read with the header block but belongs to a next request.
+    std::string TakeUnread() { return mPrefix.substr(std::min(mPos, mPrefix.size())); }
+
+private:
+    socket_t mSock;
+    std::string mPrefix;
+    size_t mPos = 0;
+    size_t mBudget;
+    size_t mRead = 0;
+    std::chrono::milliseconds mTimeout;
+    Clock::time_point mDeadline;
+};
+
+void SendRefusal(socket_t sock, std::string_view statusLine, std::chrono::milliseconds timeout) {
+    const std::string answer =
+        "HTTP/1.1 " + std::string(statusLine) + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    if (WaitFor(sock, POLLOUT, int(timeout.count()))) ::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL);
+}
+
+// The Content-Length of a header block; 0 when it has none (httplib judges a malformed one).
+size_t AnnouncedLength(std::string_view block) {
+    constexpr std::string_view kName = "content-length:";
+    for (size_t start = block.find("\r\n"); start != std::string_view::npos && start + 2 < block.size();) {
+        start += 2;
+        const size_t end = block.find("\r\n", start);
+        const std::string_view line = block.substr(start, end - start);
+        if (line.size() > kName.size() && std::equal(kName.begin(), kName.end(), line.begin(), [](char a, char b) {
+                return a == std::tolower(static_cast<unsigned char>(b));
+            })) {
+            size_t value = 0;
+            for (char c : line.substr(kName.size())) {
+                if (c == ' ' || c == '\t') continue;
+                if (c < '0' || c > '9') return 0;
+                if (value > (SIZE_MAX - 9) / 10) return SIZE_MAX;
+                value = value * 10 + size_t(c - '0');
+            }
+            return value;
+        }
+        start = end;
+    }
+    return 0;
+}
+
+// After a refusal the client may still be sending: closing at once would reset the connection
+// before it reads the answer. Reads and drops a little of what follows first, briefly.
+void LingeringClose(socket_t sock, std::chrono::milliseconds timeout) {
+    ::shutdown(sock, SHUT_WR);
+    const auto deadline = Clock::now() + std::min(timeout, std::chrono::milliseconds(1000));
+    char chunk[16384];
+    for (size_t dropped = 0; dropped < 4 * 1024 * 1024;) {
+        if (!WaitFor(sock, POLLIN, RemainingMs(deadline, timeout))) return;
+        const ssize_t n = ::recv(sock, chunk, sizeof chunk, 0);
+        if (n <= 0) return;
+        dropped += size_t(n);
+    }
+}
+
+}  // namespace
+
+GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : mLimits(limits) {
+    const size_t workers = mLimits.maxWorkers;
+    new_task_queue = [workers] { return new ElasticPool(workers); };
+    set_payload_max_length(mLimits.bodyBytes);
+    set_keep_alive_max_count(std::max<size_t>(1, mLimits.requestsPerConnection));
+}
+
+void GuardedHttpServer::Shutdown() {
+    mStopping = true;
+    {
+        std::lock_guard lock(mMutex);
+        for (socket_t sock : mOpen) ::shutdown(sock, SHUT_RDWR);
+    }
+    stop();
+}
+
+bool GuardedHttpServer::Track(socket_t sock) {
+    std::lock_guard lock(mMutex);
+    if (mStopping) return false;  // checked under the lock Shutdown() sweeps with
+    mOpen.insert(sock);
+    return true;
+}
+
+void GuardedHttpServer::Untrack(socket_t sock) {
+    std::lock_guard lock(mMutex);
+    mOpen.erase(sock);
+}
+
+size_t GuardedHttpServer::ReadHeaderBlock(socket_t sock, std::string& buffer, Clock::time_point deadline) {
+    size_t scanned = 0;
+    for (;;) {
+        const size_t end = buffer.find("\r\n\r\n", scanned > 3 ? scanned - 3 : 0);
+        const size_t limit = end == std::string::npos ? buffer.size() : end + 4;
+        // Lines and their lengths, of what has come so far.
+        size_t lines = 0, start = 0;
+        for (size_t eol; (eol = buffer.find("\r\n", start)) != std::string::npos && eol < limit; start = eol + 2) {
+            if (lines > 0 && eol - start > 8192) return SIZE_MAX;  // httplib's own bound for one line
+            ++lines;
+        }
+        if (lines > mLimits.headerLines + 2 || limit > mLimits.headerBytes) return SIZE_MAX;
+        if (end != std::string::npos) return end + 4;
+        scanned = buffer.size();
+        if (mStopping || !WaitFor(sock, POLLIN, RemainingMs(deadline, mLimits.ioTimeout))) return 0;
+        char chunk[4096];
+        ssize_t n;
+        while ((n = ::recv(sock, chunk, sizeof chunk, 0)) < 0 && errno == EINTR) {}
+        if (n <= 0) return 0;
+        buffer.append(chunk, size_t(n));
+    }
+}
+
+bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
+    if (Track(sock)) {
+        bool refused = false;
+        std::string buffer;
+        for (size_t served = 0; served < mLimits.requestsPerConnection && !mStopping; ++served) {
+            const auto deadline = Clock::now() + (served == 0 ? mLimits.headerDeadline : mLimits.keepAlive);
+            const size_t headerEnd = ReadHeaderBlock(sock, buffer, deadline);
+            if (headerEnd == 0) break;
+            if (headerEnd == SIZE_MAX) {
+                SendRefusal(sock, "431 Request Header Fields Too Large", mLimits.ioTimeout);
+                refused = true;
+                break;
+            }
+            if (AnnouncedLength(std::string_view(buffer).substr(0, headerEnd)) > mLimits.bodyBytes) {
+                SendRefusal(sock, "413 Payload Too Large", mLimits.ioTimeout);
+                refused = true;
+                break;
+            }
+            // One byte past the body's bound lets httplib see the body is too long and answer 413.
+            GuardedStream stream(sock, std::move(buffer), headerEnd + mLimits.bodyBytes + 1, mLimits);
+            bool closed = false;
+            process_request(stream, served + 1 == mLimits.requestsPerConnection, closed, nullptr);
+            refused = stream.exhausted();
+            if (closed || refused) break;
+            buffer = stream.TakeUnread();
+        }
+        if (refused && !mStopping) LingeringClose(sock, mLimits.ioTimeout);
+        Untrack(sock);
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return true;
+}
+
+}  // namespace Server

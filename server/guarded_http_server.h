@@ -1,0 +1,49 @@
+#pragma once
+// httplib's server with the bounds a public server needs and this version of httplib lacks: the
+// header block is bounded in bytes and lines (431) and must arrive within a deadline, a body
+// above its bound is refused (413) without being read whole, every read and write has a time-out,
+// workers grow with the open connections up to a cap (so slow clients cannot take every worker),
+// and Shutdown() closes every open connection at once, whatever its client does.
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+
+namespace Server {
+
+struct ConnectionLimits {
+    size_t headerBytes = 32 * 1024;  // the request line and every header line
+    size_t headerLines = 100;
+    size_t bodyBytes = 1024 * 1024;
+    std::chrono::milliseconds headerDeadline{10'000};   // from the connection's first byte wait
+    std::chrono::milliseconds requestDeadline{30'000};  // the whole request, body included
+    std::chrono::milliseconds ioTimeout{5'000};         // any single wait to read or write
+    std::chrono::milliseconds keepAlive{5'000};         // for the next request on a connection
+    size_t maxWorkers = 1024;                           // connections served at once; more wait
+    size_t requestsPerConnection = 1;
+};
+
+class GuardedHttpServer : public httplib::Server {
+public:
+    explicit GuardedHttpServer(ConnectionLimits limits = {});
+    // Stops listening and ends every connection now. The thread in listen_after_bind() returns
+    // once the handlers running at this moment have returned.
+    void Shutdown();
+
+private:
+    bool process_and_close_socket(socket_t sock) override;
+    // Reads into `buffer` up to the end of one header block; its length, or 0 when the
+    // connection ended or was too slow, or SIZE_MAX when the block is over its bounds.
+    size_t ReadHeaderBlock(socket_t sock, std::string& buffer, std::chrono::steady_clock::time_point deadline);
+    bool Track(socket_t sock);
+    void Untrack(socket_t sock);
+
+    ConnectionLimits mLimits;
+    std::atomic<bool> mStopping{false};
+    std::mutex mMutex;  // the open connections
+    std::set<socket_t> mOpen;
+};
+
+}  // namespace Server

@@ -1,0 +1,219 @@
+// atelier-server as a hostile client meets it: oversized bodies and header blocks, other methods,
+// many ranges, and hundreds of connections that never finish their request.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <future>
+
+#include "server/dev_server.h"
+#include "tests/server/server_child.h"
+#include "tests/support/test_world.h"
+
+namespace {
+
+// A raw connection, for requests no well-behaved client would send.
+class RawConnection {
+public:
+    explicit RawConnection(int port) {
+        mSock = socket(AF_INET, SOCK_STREAM, 0);
+        timeval timeout{10, 0};  // a bound, should the server never answer
+        setsockopt(mSock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        setsockopt(mSock, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(uint16_t(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        mConnected = connect(mSock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~RawConnection() { close(mSock); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return mConnected; }
+    bool Send(const std::string& bytes) {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = send(mSock, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += size_t(n);
+        }
+        return true;
+    }
+    // The status line of the answer; empty when none came.
+    std::string StatusLine() {
+        std::string line;
+        char c;
+        while (recv(mSock, &c, 1, 0) == 1 && c != '\n') line += c;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+    }
+
+private:
+    int mSock = -1;
+    bool mConnected = false;
+};
+
+class ServerLimits : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_GT(mServer.port(), 0); }
+
+    std::string Ask(const std::string& request) {
+        RawConnection c(mServer.port());
+        EXPECT_TRUE(c.connected());
+        c.Send(request);
+        return c.StatusLine();
+    }
+
+    TestSupport::ServerChild mServer{{"--port", "0", "--resources", ATELIER_RESOURCES_DIR}};
+};
+
+TEST_F(ServerLimits, OversizedBodiesAndHeaderBlocksAreRefusedUnread) {
+    // 100 MB announced, 64 KiB sent: the answer comes without the rest.
+    EXPECT_EQ(Ask("POST /game HTTP/1.1\r\nHost: a\r\nContent-Length: 104857600\r\n\r\n" + std::string(65536, '{')),
+              "HTTP/1.1 413 Payload Too Large");
+    std::string manyHeaders = "GET /version?v=1.0.0&c=t HTTP/1.1\r\nHost: a\r\n";
+    for (int i = 0; i < 1000; ++i) manyHeaders += "X-" + std::to_string(i) + ": 1\r\n";
+    EXPECT_EQ(Ask(manyHeaders + "\r\n"), "HTTP/1.1 431 Request Header Fields Too Large");
+    const std::string big(6000, 'b');
+    std::string largeBlock = "GET /version?v=1.0.0&c=t HTTP/1.1\r\nHost: a\r\n";
+    for (int i = 0; i < 8; ++i) largeBlock += "X-" + std::to_string(i) + ": " + big + "\r\n";
+    EXPECT_EQ(Ask(largeBlock + "\r\n"), "HTTP/1.1 431 Request Header Fields Too Large");
+    EXPECT_EQ(Ask("GET /version?v=1.0.0&c=t HTTP/1.1\r\nHost: a\r\nX-Long: " + std::string(9000, 'l') + "\r\n\r\n"),
+              "HTTP/1.1 431 Request Header Fields Too Large");
+
+    // Within the bounds all is as before.
+    httplib::Client client("127.0.0.1", mServer.port());
+    auto login =
+        client.Post("/game", {{"au", R"({"device_id":"d","social_id":0,"social_type":0})"}},
+                    R"({"cmd":"login","pad":")" + std::string(1000000, 'p') + "\"}", "application/octect-stream");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status, 200);
+    auto over =
+        client.Post("/game", {{"au", "token x"}}, std::string(1024 * 1024 + 1, ' '), "application/octect-stream");
+    ASSERT_TRUE(over) << "the refusal reaches a client that sent its whole body";
+    EXPECT_EQ(over->status, 413);
+}
+
+TEST_F(ServerLimits, KnownPathsWithAnotherMethodAnswer405) {
+    httplib::Client client("127.0.0.1", mServer.port());
+    struct Case {
+        std::string method, path;
+        int status;
+        std::string allow;
+    };
+    for (const Case& c : std::vector<Case>{{"GET", "/game", 405, "POST"},
+                                           {"DELETE", "/version", 405, "GET, HEAD"},
+                                           {"PUT", "/config", 405, "POST"},
+                                           {"POST", "/bundles/configs", 405, "GET, HEAD"},
+                                           {"POST", "/notice.png", 405, "GET, HEAD"},
+                                           {"POST", "/nothing", 404, ""},
+                                           {"HEAD", "/version", 200, ""}}) {
+        httplib::Request request;
+        request.method = c.method;
+        request.path = c.path;
+        auto res = client.send(request);
+        ASSERT_TRUE(res) << c.method << " " << c.path;
+        EXPECT_EQ(res->status, c.status) << c.method << " " << c.path;
+        EXPECT_EQ(res->get_header_value("Allow"), c.allow) << c.method << " " << c.path;
+    }
+}
+
+TEST_F(ServerLimits, HundredsOfRangesGetTheWholeContentOnce) {
+    httplib::Client client("127.0.0.1", mServer.port());
+    auto whole = client.Get("/bundles/configs");
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->status, 200);
+    std::string ranges = "bytes=0-0";
+    for (int i = 1; i < 300; ++i) ranges += ",0-" + std::to_string(i);
+    auto many = client.Get("/bundles/configs", {{"Range", ranges}});
+    ASSERT_TRUE(many);
+    EXPECT_EQ(many->status, 200);
+    EXPECT_EQ(many->body, whole->body);
+    auto one = client.Get("/bundles/configs", {{"Range", "bytes=0-9"}});
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->status, 206);
+    EXPECT_EQ(one->body, whole->body.substr(0, 10));
+}
+
+TEST(ServerSlowClients, AnswersWhileHundredsOfConnectionsHangAndStopsOnSigtermWhateverTheyDo) {
+    TestSupport::ServerChild server({"--port", "0"});
+    ASSERT_GT(server.port(), 0);
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 300; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server.port()));
+        ASSERT_TRUE(slow.back()->connected());
+        // Half a request, then nothing: the header block never ends.
+        slow.back()->Send(i % 2 ? "POST /game HTTP/1.1\r\nHost: a\r\nX-Wait: " : "GET /vers");
+    }
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_connection_timeout(10, 0);
+    client.set_read_timeout(10, 0);
+    auto answer = client.Get("/version?v=1.0.0&c=t");
+    ASSERT_TRUE(answer) << "a normal request is answered beside them";
+    EXPECT_EQ(answer->status, 200);
+
+    server.Signal(SIGTERM);
+    auto exited = std::async(std::launch::async, [&] { return server.Wait(); });
+    if (exited.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        server.Signal(SIGKILL);
+        FAIL() << "SIGTERM did not stop the server while slow clients were connected";
+    }
+    const int status = exited.get();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(ServerFiles, DatabaseAndJournalsAreReadableByTheServerAlone) {
+    TestSupport::TempDir dir;
+    const auto db = dir.path() / "dev_server.db";
+    const mode_t before = umask(022);
+    {
+        Server::ServerOptions options;
+        options.database = db.string();
+        Server::DevServer server(options);
+        ASSERT_TRUE(server.Start());
+        auto login =
+            httplib::Client("127.0.0.1", server.port())
+                .Post("/game", {{"au", R"({"device_id":"d"})"}}, R"({"cmd":"login"})", "application/octect-stream");
+        ASSERT_TRUE(login);
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            struct stat st {};
+            ASSERT_EQ(stat(entry.path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << entry.path();
+            ++files;
+        }
+        EXPECT_GE(files, 2) << "the database and its write-ahead log";
+    }
+    umask(before);
+}
+
+TEST(ServerRecord, RecordIsBoundedInBytes) {
+    Server::DevServer server;
+    ASSERT_TRUE(server.Start());
+    httplib::Client client("127.0.0.1", server.port());
+    httplib::Headers headers;
+    for (int i = 0; i < 60; ++i) headers.emplace("X-" + std::to_string(i), std::string(400, 'h'));
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(client
+                      .Post("/game", headers, "n=" + std::to_string(i) + "&" + std::string(60000, 'p'),
+                            "application/octect-stream")
+                      ->status,
+                  401);
+    const auto recorded = server.requests();
+    size_t bytes = 0;
+    for (const auto& r : recorded) {
+        bytes += r.body.size();
+        for (const auto& [key, value] : r.headers) bytes += key.size() + value.size();
+    }
+    EXPECT_LE(bytes, 16u * 1024 * 1024);
+    EXPECT_LT(recorded.size(), 300u);
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_NE(recorded.back().body.find("n=299&"), std::string::npos) << "the newest are kept";
+}
+
+}  // namespace
