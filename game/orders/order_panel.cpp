@@ -50,10 +50,8 @@ void OrderPanel::Refresh() {
             }
             if (i < slot.Ticks.size() && slot.Ticks[i]) slot.Ticks[i]->SetActive(asked && present[i]);
         }
-        if (slot.EnergyText) {
-            slot.EnergyText->gameObject()->SetActive(order.reward.energy > 0);
-            slot.EnergyText->SetText("+" + std::to_string(order.reward.energy));
-        }
+        if (slot.EnergyReward) slot.EnergyReward->SetActive(order.reward.energy > 0);
+        if (slot.EnergyText) slot.EnergyText->SetText("+" + std::to_string(order.reward.energy));
         if (slot.StarsText) slot.StarsText->SetText("+" + std::to_string(order.reward.stars));
         if (slot.DeliverButton) slot.DeliverButton->SetActive(model->CanDeliver(s));
     }

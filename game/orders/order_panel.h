@@ -20,6 +20,7 @@ public:
         Engine::Handle<Engine::GameObject> Root;
         std::vector<Engine::Handle<Engine::Image>> Icons;       // kItemsPerOrder
         std::vector<Engine::Handle<Engine::GameObject>> Ticks;  // kItemsPerOrder
+        Engine::Handle<Engine::GameObject> EnergyReward;        // hidden when the order pays no energy
         Engine::Handle<Engine::Text> EnergyText;
         Engine::Handle<Engine::Text> StarsText;
         Engine::Handle<Engine::GameObject> DeliverButton;

@@ -1,0 +1,12 @@
+#pragma once
+// The order row of the merge screen: the level with its star progress, then up to three order cards.
+#include "app/scenes/game_ui_build.h"
+#include "game/merge/elements_controller.h"
+#include "game/orders/order_panel.h"
+
+namespace App {
+
+// Builds the row into `place` of `parent` (720 x 120 canvas units fit it); deliveries go through `board`.
+OrderPanel* BuildOrderPanel(Engine::GameObject* parent, const GameUI::Place& place, ElementsController* board);
+
+}  // namespace App
