@@ -164,8 +164,27 @@ void ElementsController::PackUpSelected() {
 void ElementsController::OnPackupDone() {
     if (mPackingView) Engine::Destroy(mPackingView->gameObject());
     mPackingView = nullptr;
+    ClearSelection();
+}
+
+void ElementsController::ClearSelection() {
     mSelectedElement = nullptr;
     if (InfoText) InfoText->SetText("");
     if (PackupButton) PackupButton->SetActive(false);
     if (Selector) Selector->SetActive(false);
+}
+
+void ElementsController::RemoveElementAt(CellPos pos) {
+    ElementView* view = GetView(pos);
+    if (!view) return ElementModel::GetInstance()->RemoveElement(pos);
+    if (view == mSelectedElement.get()) ClearSelection();
+    RemoveElement(view);
+}
+
+bool ElementsController::PlaceElement(int id, CellPos pos) {
+    const ElementDataPtr data = ElementModel::GetInstance()->AddElement(id, pos);
+    if (!data) return false;
+    if (ElementView* old = GetView(pos)) Engine::Destroy(old->gameObject());
+    LoadElement(data);
+    return true;
 }

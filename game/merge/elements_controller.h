@@ -35,6 +35,9 @@ public:
     void SelectElement(const ElementDataPtr& ele);
     CellPos GetNearEmptyPos(CellPos pos) const;
     void PackUpSelected();
+    // Board changes made by other screens (a delivered order): the model and the views together.
+    void RemoveElementAt(CellPos pos);
+    bool PlaceElement(int id, CellPos pos);
 
     // Read access for the screens, the automation and tests.
     ElementView* GetView(CellPos pos) const;
@@ -48,6 +51,7 @@ private:
     void RemoveElement(ElementView* element);
     void MoveElement(ElementView* element, CellPos pos);
     void OnPackupDone();
+    void ClearSelection();
 
     std::map<CellPos, Engine::Handle<ElementView>> mElements;
     Engine::Handle<ElementView> mSelectedElement;
