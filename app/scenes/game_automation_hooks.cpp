@@ -7,6 +7,7 @@
 #include "game/merge/element_model.h"
 #include "game/merge/elements_controller.h"
 #include "game/merge/player_model.h"
+#include "game/orders/order_model.h"
 
 namespace App {
 
@@ -44,6 +45,16 @@ Json Outfit() {
     return outfit;
 }
 
+Json Orders() {
+    const OrderModel* model = OrderModel::GetInstance();
+    Json showing = Json::array();
+    for (size_t slot = 0; slot < model->orders().size(); ++slot)
+        showing.push_back(Json{{"id", model->orders()[slot]->id},
+                               {"items", model->orders()[slot]->items},
+                               {"ready", model->CanDeliver(slot)}});
+    return Json{{"level", model->level()}, {"stars", model->stars()}, {"showing", showing}};
+}
+
 }  // namespace
 
 void RegisterGameAutomationHooks() {
@@ -53,6 +64,7 @@ void RegisterGameAutomationHooks() {
     GameHooks::SetDumpSection("energy", [] { return Json(PlayerModel::GetInstance()->energy()); });
     GameHooks::SetDumpSection("wardrobe", [] { return Json(MakeOverModel::GetInstance()->wardrobe()); });
     GameHooks::SetDumpSection("outfit", Outfit);
+    GameHooks::SetDumpSection("orders", Orders);
 }
 
 }  // namespace App

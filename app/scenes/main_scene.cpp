@@ -3,6 +3,7 @@
 #include "app/scenes/game_prefabs.h"
 #include "app/scenes/game_ui_build.h"
 #include "app/scenes/makeover_screen.h"
+#include "app/scenes/order_panel_build.h"
 #include "app/scenes/scenes.h"
 #include "engine/core/scene_manager.h"
 #include "engine/ui/canvas.h"
@@ -30,11 +31,14 @@ void OnClick(Engine::Button* button, T* target, Fn fn) {
     });
 }
 
+// The board's lower edge above the screen's; the order row and the info bar sit above the board.
+constexpr float kBoardBottom = 22;
+
 ElementsController* BuildBoard(GameObject* panel) {
     const float cell = BoardSize::kCellSize;
     const int width = BoardSize::kColumns, height = BoardSize::kRows;
     GameObject* board =
-        Node("Board", panel, {{0.5f, 0}, {-cell * width / 2, 110}, {cell * width, cell * height}, {0, 0}});
+        Node("Board", panel, {{0.5f, 0}, {-cell * width / 2, kBoardBottom}, {cell * width, cell * height}, {0, 0}});
     AddSprite(Node("Frame", board, {{0.5f, 0.5f}, {0, 0}, {cell * width + 20, cell * height + 20}}), "UI/board");
     board->AddComponent<Board>();
     GameObject* cells = Fill("Cells", board);
@@ -45,8 +49,8 @@ ElementsController* BuildBoard(GameObject* panel) {
 
     // The marker draws above the elements: an overlay over the same rectangle, so its anchored
     // positions are board points too.
-    GameObject* overlay =
-        Node("BoardOverlay", panel, {{0.5f, 0}, {-cell * width / 2, 110}, {cell * width, cell * height}, {0, 0}});
+    GameObject* overlay = Node("BoardOverlay", panel,
+                               {{0.5f, 0}, {-cell * width / 2, kBoardBottom}, {cell * width, cell * height}, {0, 0}});
     GameObject* selector = Node("Selector", overlay, {{0, 0}, {cell / 2, cell / 2}, {cell, cell}});
     AddSprite(selector, "UI/selection");
     selector->SetActive(false);
@@ -76,14 +80,15 @@ void BuildMainScene() {
     GameObject* energyText = Node("EnergyText", energy, {{1, 0.5f}, {-60, 0}, {110, 80}});
     merge->EnergyText = AddText(energyText, "", 40, kInk);
 
-    AddSprite(Node("InfoBar", game, {{0.5f, 1}, {0, -215}, {720, 130}}), "UI/info_bar");
-    GameObject* info = Node("InfoText", game, {{0, 1}, {260, -215}, {480, 110}});
+    AddSprite(Node("InfoBar", game, {{0.5f, 1}, {0, -310}, {720, 84}}), "UI/info_bar");
+    GameObject* info = Node("InfoText", game, {{0, 1}, {260, -310}, {480, 76}});
     auto* infoText = AddText(info, "", 26, kInk, Engine::TextAnchor::MiddleLeft);
-    GameObject* packup = Node("PackupButton", game, {{1, 1}, {-115, -215}, {190, 90}});
+    GameObject* packup = Node("PackupButton", game, {{1, 1}, {-115, -310}, {190, 72}});
     auto* packupButton = AddButton(packup, "UI/button_green", "pack_up", 30);
     packup->SetActive(false);
 
     auto* board = BuildBoard(game);
+    BuildOrderPanel(game, {{0.5f, 1}, {0, -204}, {720, 120}}, board);
     board->InfoText = infoText;
     board->PackupButton = packup;
     board->MakeOverButton = makeOverButton->GetComponent<Engine::RectTransform>();

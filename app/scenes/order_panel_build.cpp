@@ -11,6 +11,7 @@ using namespace GameUI;
 namespace {
 constexpr Color kInk{0.29f, 0.16f, 0.27f, 1};
 constexpr Color kTick{0.30f, 0.68f, 0.36f, 1};
+constexpr Color kGold{1.0f, 0.72f, 0.18f, 1};
 constexpr float kCardWidth = 200, kCardGap = 4;
 }  // namespace
 
@@ -20,7 +21,7 @@ OrderPanel* BuildOrderPanel(GameObject* parent, const Place& place, ElementsCont
 
     GameObject* level = Node("Level", row, {{0, 0.5f}, {52, 0}, {96, 112}});
     AddSprite(level, "UI/panel");
-    AddSprite(Node("Star", level, {{0.5f, 1}, {0, -42}, {64, 64}}), "UI/particle_star");
+    AddSprite(Node("Star", level, {{0.5f, 1}, {0, -42}, {64, 64}}), "UI/particle_star")->SetColor(kGold);
     panel->LevelText = AddText(Node("LevelText", level, {{0.5f, 1}, {0, -42}, {64, 64}}), "1", 28, kInk);
     GameObject* bar = Node("Progress", level, {{0.5f, 0}, {0, 20}, {76, 14}});
     AddImage(bar, Color{0.85f, 0.78f, 0.84f, 1}, false);
@@ -52,7 +53,7 @@ OrderPanel* BuildOrderPanel(GameObject* parent, const Place& place, ElementsCont
                                   Engine::TextAnchor::MiddleLeft);
         slot.EnergyReward = energy;
         GameObject* stars = Node("StarReward", card, {{0, 0}, {112, 24}, {64, 30}});
-        AddSprite(Node("Icon", stars, {{0, 0.5f}, {14, 0}, {28, 28}}), "UI/particle_star");
+        AddSprite(Node("Icon", stars, {{0, 0.5f}, {14, 0}, {28, 28}}), "UI/particle_star")->SetColor(kGold);
         slot.StarsText =
             AddText(Node("Value", stars, {{0, 0.5f}, {46, 0}, {36, 30}}), "", 20, kInk, Engine::TextAnchor::MiddleLeft);
         GameObject* deliver = Node("Deliver", card, {{1, 0}, {-52, 24}, {96, 40}});

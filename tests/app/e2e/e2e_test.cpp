@@ -203,4 +203,32 @@ TEST_F(GameRun, BrokenCatalogueIsNamedAndTheGameStillRuns) {
     EXPECT_NE(run.output.find("Configs/configs: not valid JSON"), std::string::npos) << run.output;
 }
 
+TEST_F(GameRun, OrdersAreMadeDeliveredPaidAndKeptAcrossARestart) {
+    // Two ribbon scraps that merge into the ribbon order 1 asks for; order 2 wants a spool nobody made.
+    Store({{"player_data", R"({"elements":[{"pos":{"x":1,"y":4},"id":101},{"pos":{"x":3,"y":4},"id":102},)"
+                           R"({"pos":{"x":5,"y":4},"id":103},{"pos":{"x":2,"y":2},"id":201},)"
+                           R"({"pos":{"x":3,"y":2},"id":201}]})"},
+           {"orders_data", R"({"orders":[1,2],"pending":[]})"}});
+    GameOutput run = Play({kWaitForMainScene, "dump", "drag 2 2 3 2", "dump",
+                           "press Canvas/GamePanel/Orders/Order0/Deliver", "wait-frames 2", "dump", "restart",
+                           kWaitForMainScene, "dump", "press Canvas/GamePanel/Orders/Order1/Deliver"});
+    ASSERT_EQ(run.dumps.size(), 4u) << run.output;
+    EXPECT_EQ(run.status, 2) << "order 2's items are not on the board, so it offers no Deliver button";
+    EXPECT_NE(run.output.find("Order1/Deliver is hidden"), std::string::npos) << run.output;
+    EXPECT_EQ(run.dumps[0]["orders"]["showing"][0], Json({{"id", 1}, {"items", {202}}, {"ready", false}}));
+    EXPECT_EQ(run.dumps[1]["orders"]["showing"][0]["ready"], true) << "the merged ribbon is on the board";
+
+    const Json& paid = run.dumps[2];
+    EXPECT_EQ(Cells(paid), "101@1,4 102@3,4 103@5,4") << "the ribbon went with the order";
+    EXPECT_EQ(paid["energy"], 54) << "50 at the start, 4 for the order";
+    EXPECT_EQ(paid["orders"]["stars"], 1);
+    ASSERT_EQ(paid["orders"]["showing"].size(), 2u);
+    EXPECT_NE(paid["orders"]["showing"][0]["id"], 1) << "a new order took its place";
+    EXPECT_EQ(paid["orders"]["showing"][1]["id"], 2);
+
+    const Json& relaunched = run.dumps[3];
+    EXPECT_EQ(relaunched["orders"], paid["orders"]) << "the same orders, level and stars after a restart";
+    EXPECT_EQ(relaunched["energy"], 50);
+}
+
 }  // namespace
