@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/ratio_reporter.h"
 #include "common/net/http_network.h"
 #include "engine/core/engine.h"
 #include "engine/core/world.h"
@@ -92,4 +93,13 @@ BENCHMARK(BM_BareSyncsOfAPost)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kM
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    BenchSupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* n : {"10", "100"})
+        reporter.PrintRatio(std::string("BM_PostMessageCached/") + n, std::string("BM_BareSyncsOfAPost/") + n);
+    reporter.PrintRatio("BM_PostMessageCached/1000", "BM_BareSyncsOfAPost/1000", 1.3);
+    benchmark::Shutdown();
+    return 0;
+}

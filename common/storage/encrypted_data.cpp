@@ -56,14 +56,17 @@ EncryptedData::EncryptedData(std::string fileName, bool needEncrypt)
 
 fs::path EncryptedData::filePath() const { return Engine::Application::persistentDataPath() / (m_fileName + ".txt"); }
 
+std::string EncryptedData::Field(const std::string& key, const std::string& value) {
+    std::string out = UI::Base64Encode(key);
+    out += '-';
+    out += UI::Base64Encode(value);
+    out += '-';
+    return out;
+}
+
 std::string EncryptedData::Format(const std::map<std::string, std::string>& entries) {
     std::string out;
-    for (auto& [key, value] : entries) {
-        out += UI::Base64Encode(key);
-        out += '-';
-        out += UI::Base64Encode(value);
-        out += '-';
-    }
+    for (auto& [key, value] : entries) out += Field(key, value);
     return out;
 }
 
@@ -92,11 +95,24 @@ void EncryptedData::Parse(const std::string& text, std::map<std::string, std::st
     }
 }
 
-void EncryptedData::Init() { Deserialize(); }
+void EncryptedData::Init() {
+    mFieldsValid = false;
+    Deserialize();
+}
 
 void EncryptedData::Clear() {
     m_dataDict.clear();
+    mFields.clear();
     Serialize();
+}
+
+void EncryptedData::Refield(const std::string& stored) {
+    if (!mFieldsValid) return;
+    auto it = m_dataDict.find(stored);
+    if (it == m_dataDict.end())
+        mFields.erase(stored);
+    else
+        mFields[stored] = Field(it->first, it->second);
 }
 
 std::string EncryptedData::Plain(const std::string& stored) const {
@@ -120,6 +136,7 @@ void EncryptedData::Set(const std::string& key, const std::string& value) {
         m_dataDict.erase(stored);
     else
         m_dataDict[stored] = m_bNeedEncrypt ? EncryptionHandler::encrypt(value) : value;
+    Refield(stored);
     Serialize();
 }
 
@@ -139,11 +156,13 @@ void EncryptedData::SetFloat(const std::string& key, float value) {
 void EncryptedData::Delete(const std::string& key) {
     const std::string stored = m_bNeedEncrypt ? EncryptionHandler::encrypt(key) : key;
     if (m_dataDict.erase(stored) == 0) return;
+    Refield(stored);
     Serialize();
 }
 
 void EncryptedData::Remove(const std::string& key) {
     m_dataDict.erase(key);
+    Refield(key);
     Serialize();
 }
 
@@ -154,7 +173,17 @@ std::map<std::string, std::string> EncryptedData::ToDecodedDict() const {
 }
 
 void EncryptedData::Serialize() const {
-    if (std::string error = Engine::DurableFile::Write(filePath(), Format(m_dataDict), 0600); !error.empty())
+    if (!mFieldsValid) {
+        mFields.clear();
+        for (auto& [key, value] : m_dataDict) mFields.emplace_hint(mFields.end(), key, Field(key, value));
+        mFieldsValid = true;
+    }
+    size_t size = 0;
+    for (auto& [key, field] : mFields) size += field.size();
+    std::string text;
+    text.reserve(size);
+    for (auto& [key, field] : mFields) text += field;
+    if (std::string error = Engine::DurableFile::Write(filePath(), text, 0600); !error.empty())
         throw EncryptedDataWriteError(error);
 }
 

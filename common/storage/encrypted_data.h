@@ -74,10 +74,18 @@ private:
     void Serialize() const;
     void Deserialize();
     void SetAside(const std::string& why) const;
+    // The file text of one entry ("key-value-", each Base64).
+    static std::string Field(const std::string& key, const std::string& value);
+    // Keeps the written field of one stored key in step with the map.
+    void Refield(const std::string& stored);
 
     std::string m_fileName;
     bool m_bNeedEncrypt;
     std::map<std::string, std::string> m_dataDict;
+    // Each entry's file text, kept so that a write encodes only what changed; built on the first
+    // write after the map was filled from the file.
+    mutable std::map<std::string, std::string> mFields;
+    mutable bool mFieldsValid = false;
 };
 
 }  // namespace Common::Base

@@ -197,6 +197,44 @@ TEST_F(EncryptedDataTest, ReadingMergesIntoTheMapAndTheLaterDuplicateWins) {
     EXPECT_TRUE(SetAsideFiles("s").empty());
 }
 
+TEST_F(EncryptedDataTest, EveryChangeRewritesTheWholeMapWhateverCameBefore) {
+    for (bool encrypted : {false, true}) {
+        const std::string name = encrypted ? "mix_enciphered" : "mix";
+        auto writeFromElsewhere = [&](const std::string& key, const std::string& value) {
+            EncryptedData other(name, encrypted);
+            other.Init();
+            other.SetString(key, value);
+        };
+        writeFromElsewhere("a", "1");
+        writeFromElsewhere("b", "2");
+        EncryptedData store(name, encrypted);
+        store.Init();
+        std::map<std::string, std::string> expected{{"a", "1"}, {"b", "2"}};
+        auto check = [&](const char* step) {
+            EncryptedData reread(name, encrypted);
+            reread.Init();
+            EXPECT_EQ(reread.storedEntries(), store.storedEntries()) << step << " " << name;
+            EXPECT_EQ(reread.ToDecodedDict(), expected) << step << " " << name;
+        };
+        store.SetString("c", "3"), expected["c"] = "3";
+        check("add");
+        store.SetString("a", "one"), expected["a"] = "one";
+        check("overwrite");
+        store.Delete("c"), expected.erase("c");
+        check("delete");
+        store.SetString("d", "4"), store.SetString("d", "");
+        check("set empty");
+        writeFromElsewhere("e", "5"), expected["e"] = "5";
+        store.Init();
+        store.SetString("f", "6"), expected["f"] = "6";
+        check("read again, then add");
+        store.Clear(), expected.clear();
+        check("clear");
+        store.SetString("g", "7"), expected["g"] = "7";
+        check("add after clear");
+    }
+}
+
 TEST_F(EncryptedDataTest, DamagedFilesAreSetAsideAndWhatCouldBeReadIsKept) {
     const struct {
         const char* name;
