@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +72,21 @@ protected:
         std::string s;
         for (auto& c : cells) s += (s.empty() ? "" : " ") + c;
         return s;
+    }
+
+    // The shipped resources, but for the given "Configs/<name>" texts.
+    std::filesystem::path ResourcesWith(const std::map<std::string, std::string>& configs) {
+        namespace fs = std::filesystem;
+        const fs::path resources = mDir.path() / "resources";
+        fs::create_directories(resources / "Configs");
+        for (const auto& entry : fs::directory_iterator(ATELIER_RESOURCES_DIR))
+            if (entry.path().filename() != "Configs")
+                fs::create_directory_symlink(entry.path(), resources / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(fs::path(ATELIER_RESOURCES_DIR) / "Configs"))
+            fs::copy_file(entry.path(), resources / "Configs" / entry.path().filename());
+        for (const auto& [name, text] : configs)
+            std::ofstream(resources / "Configs" / (name + ".json"), std::ios::trunc) << text;
+        return resources;
     }
 
     TestSupport::TempDir mDir;
@@ -184,17 +200,7 @@ TEST_F(GameRun, DamagedSavesAreKeptAsideAndTheGameStarts) {
 }
 
 TEST_F(GameRun, BrokenCatalogueIsNamedAndTheGameStillRuns) {
-    // The shipped resources, but for an element catalogue cut short.
-    namespace fs = std::filesystem;
-    const fs::path resources = mDir.path() / "resources";
-    fs::create_directories(resources / "Configs");
-    for (const auto& entry : fs::directory_iterator(ATELIER_RESOURCES_DIR))
-        if (entry.path().filename() != "Configs")
-            fs::create_directory_symlink(entry.path(), resources / entry.path().filename());
-    for (const auto& entry : fs::directory_iterator(fs::path(ATELIER_RESOURCES_DIR) / "Configs"))
-        fs::copy_file(entry.path(), resources / "Configs" / entry.path().filename());
-    std::ofstream(resources / "Configs" / "configs.json", std::ios::trunc) << R"({"elements":[{"name":"Vanity Case",)";
-
+    const auto resources = ResourcesWith({{"configs", R"({"elements":[{"name":"Vanity Case",)"}});  // cut short
     GameOutput run = Play({kWaitForMainScene, "dump"}, "--resources '" + resources.string() + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.dumps.size(), 1u) << run.output;
@@ -204,26 +210,38 @@ TEST_F(GameRun, BrokenCatalogueIsNamedAndTheGameStillRuns) {
 }
 
 TEST_F(GameRun, OrdersAreMadeDeliveredPaidAndKeptAcrossARestart) {
-    // Two ribbon scraps that merge into the ribbon order 1 asks for; order 2 wants a spool nobody made.
-    Store({{"player_data", R"({"elements":[{"pos":{"x":1,"y":4},"id":101},{"pos":{"x":3,"y":4},"id":102},)"
-                           R"({"pos":{"x":5,"y":4},"id":103},{"pos":{"x":2,"y":2},"id":201},)"
+    // A catalogue of the test's own: a generator of buds (201) that merge into leaves (202); order 1
+    // asks for a leaf, order 2 for a rose (203) that nobody made, order 3 for a second leaf.
+    const auto resources = ResourcesWith({
+        {"configs", R"({"elements":[{"name":"Box","id":101,"type":0,"next":0,"info":"box","res":"box","level":1},
+            {"name":"Bud","id":201,"type":1,"next":202,"info":"bud","res":"bud","level":1},
+            {"name":"Leaf","id":202,"type":1,"next":203,"info":"leaf","res":"leaf","level":2},
+            {"name":"Rose","id":203,"type":1,"info":"rose","res":"rose","level":3}]})"},
+        {"spreader", R"({"spreaders":[{"id":101,"weights":[{"id":201,"weight":1}]}]})"},
+        {"orders", R"({"levels":[{"level":1,"stars":3},{"level":2,"stars":0}],"orders":[
+            {"id":1,"items":[202],"reward":{"energy":4,"stars":1},"level":1,"weight":1},
+            {"id":2,"items":[203],"reward":{"stars":1},"level":1,"weight":1},
+            {"id":3,"items":[202,201],"reward":{"stars":1},"level":1,"weight":1}]})"},
+    });
+    Store({{"player_data", R"({"elements":[{"pos":{"x":1,"y":4},"id":101},{"pos":{"x":2,"y":2},"id":201},)"
                            R"({"pos":{"x":3,"y":2},"id":201}]})"},
            {"orders_data", R"({"orders":[1,2],"pending":[]})"}});
-    GameOutput run = Play({kWaitForMainScene, "dump", "drag 2 2 3 2", "dump",
-                           "press Canvas/GamePanel/Orders/Order0/Deliver", "wait-frames 2", "dump", "restart",
-                           kWaitForMainScene, "dump", "press Canvas/GamePanel/Orders/Order1/Deliver"});
+    GameOutput run = Play(
+        {kWaitForMainScene, "dump", "drag 2 2 3 2", "dump", "press Canvas/GamePanel/Orders/Order0/Deliver",
+         "wait-frames 2", "dump", "restart", kWaitForMainScene, "dump", "press Canvas/GamePanel/Orders/Order1/Deliver"},
+        "--resources '" + resources.string() + "'");
     ASSERT_EQ(run.dumps.size(), 4u) << run.output;
     EXPECT_EQ(run.status, 2) << "order 2's items are not on the board, so it offers no Deliver button";
     EXPECT_NE(run.output.find("Order1/Deliver is hidden"), std::string::npos) << run.output;
     EXPECT_EQ(run.dumps[0]["orders"]["showing"][0], Json({{"id", 1}, {"items", {202}}, {"ready", false}}));
-    EXPECT_EQ(run.dumps[1]["orders"]["showing"][0]["ready"], true) << "the merged ribbon is on the board";
+    EXPECT_EQ(run.dumps[1]["orders"]["showing"][0]["ready"], true) << "the merged leaf is on the board";
 
     const Json& paid = run.dumps[2];
-    EXPECT_EQ(Cells(paid), "101@1,4 102@3,4 103@5,4") << "the ribbon went with the order";
+    EXPECT_EQ(Cells(paid), "101@1,4") << "the leaf went with the order";
     EXPECT_EQ(paid["energy"], 54) << "50 at the start, 4 for the order";
     EXPECT_EQ(paid["orders"]["stars"], 1);
     ASSERT_EQ(paid["orders"]["showing"].size(), 2u);
-    EXPECT_NE(paid["orders"]["showing"][0]["id"], 1) << "a new order took its place";
+    EXPECT_EQ(paid["orders"]["showing"][0]["id"], 3) << "a new order took its place";
     EXPECT_EQ(paid["orders"]["showing"][1]["id"], 2);
 
     const Json& relaunched = run.dumps[3];
