@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/game_app.h"
+#include "engine/core/application.h"
 
 int main(int argc, char** argv) {
     App::LaunchOptions options;
@@ -27,6 +28,13 @@ int main(int argc, char** argv) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
     if (!options.script.empty()) options.headless = true;
-    if (!language.empty()) options.language = language;
+    if (!language.empty()) {
+        // A name we do not know would leave the player with no language at all: say so, play in English.
+        if (Engine::SystemLanguageFromLocale(language) == Engine::SystemLanguage::Unknown) {
+            std::cerr << "atelier: unknown language \"" << language << "\", using English\n";
+            language = "English";
+        }
+        options.language = language;
+    }
     return App::GameApp::Main(options);
 }

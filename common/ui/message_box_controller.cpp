@@ -4,6 +4,8 @@
 #include "common/base/resource_loader.h"
 #include "common/ui/message_box_prefab.h"
 #include "engine/core/prefabs.h"
+#include "engine/core/time.h"
+#include "engine/ui/rect_transform.h"
 
 namespace Common::UI {
 
@@ -24,10 +26,21 @@ void MessageBoxController::ShowMessage(const std::string& message, Callback<bool
 void MessageBoxController::Init(const std::string& message, Callback<bool> callback, const std::string& yes,
                                 const std::string& no) {
     mCallback = std::move(callback);
+    mOpenedAt = Engine::Time::unscaledTime();
     if (TextMessage) TextMessage->SetText(message);
     if (!yes.empty() && TextYes) TextYes->SetText(yes);
     if (!no.empty() && TextNo) TextNo->SetText(no);
+    if (!mCallback) {
+        // Nobody hears the answer: one OK in the middle says all there is to say.
+        if (ButtonNo) ButtonNo->SetActive(false);
+        if (ButtonClose) ButtonClose->SetActive(false);
+        if (ButtonYes)
+            if (auto* rect = ButtonYes->GetComponent<Engine::RectTransform>())
+                rect->SetAnchoredPosition({0, rect->anchoredPosition().y});
+    }
 }
+
+bool MessageBoxController::TakesTaps() const { return Engine::Time::unscaledTime() - mOpenedAt >= kIgnoreTapsSeconds; }
 
 void MessageBoxController::Answer(bool yes) {
     // Taken out first: the box stays until the end of the frame and must not answer twice.

@@ -1,5 +1,6 @@
 #include "common/ui/message_box_prefab.h"
 
+#include "common/table/localization_text.h"
 #include "common/ui/message_box_controller.h"
 #include "engine/core/prefabs.h"
 #include "engine/core/resources.h"
@@ -14,11 +15,12 @@ namespace Common::UI {
 
 namespace {
 
-Engine::Text* AddLabel(Engine::GameObject* parent, const char* name, const std::string& text, int size) {
+// A label from the string table, in the player's language.
+Engine::Text* AddLabel(Engine::GameObject* parent, const char* name, const std::string& stringId, int size) {
     Engine::GameObject* go = Engine::CreateUIObject(name, parent);
     go->GetComponent<Engine::RectTransform>()->Stretch();
-    auto* label = go->AddComponent<Engine::Text>();
-    label->SetText(text);
+    auto* label = go->AddComponent<Common::Table::LocalizationText>();
+    label->SetStringId(stringId);
     label->SetFontSize(size);
     label->SetRaycastTarget(false);
     return label;
@@ -70,21 +72,26 @@ Engine::GameObject* BuildMessageBox(Engine::GameObject* parent) {
     Engine::Text* yes = nullptr;
     Engine::Text* no = nullptr;
     Engine::Handle<MessageBoxController> self = controller;
-    AddButton(panel, "ButtonYes", {-130, -110}, {220, 80}, "UI/button_green", {0.30f, 0.65f, 0.35f, 1}, "OK", &yes)
-        ->onClick.AddListener([self] {
-            if (self) self->OnOK();
-        });
-    AddButton(panel, "ButtonNo", {130, -110}, {220, 80}, "UI/button_pink", {0.75f, 0.35f, 0.35f, 1}, "Cancel", &no)
-        ->onClick.AddListener([self] {
-            if (self) self->OnNo();
-        });
+    Engine::Button* ok =
+        AddButton(panel, "ButtonYes", {-130, -110}, {220, 80}, "UI/button_green", {0.30f, 0.65f, 0.35f, 1}, "ok", &yes);
+    ok->onClick.AddListener([self] {
+        if (self && self->TakesTaps()) self->OnOK();
+    });
+    Engine::Button* cancel =
+        AddButton(panel, "ButtonNo", {130, -110}, {220, 80}, "UI/button_pink", {0.75f, 0.35f, 0.35f, 1}, "cancel", &no);
+    cancel->onClick.AddListener([self] {
+        if (self && self->TakesTaps()) self->OnNo();
+    });
     Engine::Button* close =
         AddButton(panel, "ButtonClose", {250, 150}, {60, 60}, "UI/button_close", {0.5f, 0.5f, 0.5f, 1}, "", nullptr);
     close->onClick.AddListener([self] {
-        if (self) self->OnClose();
+        if (self && self->TakesTaps()) self->OnClose();
     });
     controller->TextYes = yes;
     controller->TextNo = no;
+    controller->ButtonYes = ok->gameObject();
+    controller->ButtonNo = cancel->gameObject();
+    controller->ButtonClose = close->gameObject();
     return root;
 }
 

@@ -1,5 +1,6 @@
 #include "game/merge/spreader.h"
 
+#include "common/table/localization_manager.h"
 #include "common/ui/event_trigger_manager.h"
 #include "common/ui/message_box_controller.h"
 #include "game/merge/board_rules.h"
@@ -9,6 +10,11 @@
 #include "game/merge/player_model.h"
 
 using Engine::GameObject;
+
+namespace {
+// A text of the string table in the player's language.
+std::string Shown(const char* key) { return Common::Table::LocalizationManager::GetInstance()->GetString(key); }
+}  // namespace
 using Engine::PointerEventData;
 
 void Spreader::Start() {
@@ -25,7 +31,7 @@ void Spreader::OnClick(GameObject*, PointerEventData& e) {
     const CellPos own = view->data()->pos;
     const CellPos free = BoardRules::NearestEmptyCell(model->elements(), mBoardSize, own);
     if (free == CellPos::None()) {
-        Common::UI::MessageBoxController::ShowMessage(kNoSpace, nullptr, "", "");
+        Common::UI::MessageBoxController::ShowMessage(Shown(kNoSpaceKey), nullptr, "", "");
         return;
     }
     if (PlayerModel::GetInstance()->UseEnergy(1)) {
@@ -35,8 +41,8 @@ void Spreader::OnClick(GameObject*, PointerEventData& e) {
         }
         return;
     }
-    Common::UI::MessageBoxController::ShowMessage(kNeedEnergy, Callback<bool>(this, &Spreader::OnAddEnergy),
-                                                  kAddEnergyLabel, "");
+    Common::UI::MessageBoxController::ShowMessage(Shown(kNeedEnergyKey), Callback<bool>(this, &Spreader::OnAddEnergy),
+                                                  Shown(kAddEnergyKey), "");
 }
 
 void Spreader::OnAddEnergy(bool yes) {

@@ -12,6 +12,10 @@ public:
     static constexpr const char* kNoSpace = "No Space!";
     static constexpr const char* kNeedEnergy = "Need More Energy!";
     static constexpr const char* kAddEnergyLabel = "+10";
+    // Their keys in the string table: what the player reads, in their language.
+    static constexpr const char* kNoSpaceKey = "no_space";
+    static constexpr const char* kNeedEnergyKey = "need_more_energy";
+    static constexpr const char* kAddEnergyKey = "add_energy";
     static constexpr int kEnergyGift = 10;
 
     void Start() override;

@@ -19,15 +19,18 @@ void ForgetModels() {
     (Models::ResetInstanceForTests(), ...);
 }
 
-// A resource root with the shipped resources, except for the given "Configs/<name>" texts.
+// A resource root with the shipped catalogues and string table, except for the given
+// "Configs/<name>" texts.
 class ConfigRoot {
 public:
     explicit ConfigRoot(const std::filesystem::path& base) : mRoot(base / "resources") {
         namespace fs = std::filesystem;
-        fs::create_directories(mRoot / "Configs");
-        for (auto& entry : fs::directory_iterator(fs::path(ATELIER_RESOURCES_DIR) / "Configs"))
-            fs::copy_file(entry.path(), mRoot / "Configs" / entry.path().filename(),
-                          fs::copy_options::overwrite_existing);
+        for (const char* folder : {"Configs", "Tables"}) {
+            fs::create_directories(mRoot / folder);
+            for (auto& entry : fs::directory_iterator(fs::path(ATELIER_RESOURCES_DIR) / folder))
+                fs::copy_file(entry.path(), mRoot / folder / entry.path().filename(),
+                              fs::copy_options::overwrite_existing);
+        }
         Engine::Resources::SetRoot(mRoot);
     }
     ~ConfigRoot() { Engine::Resources::SetRoot(ATELIER_RESOURCES_DIR); }

@@ -67,6 +67,7 @@ TEST_F(ScriptRunner, DrivesTheSceneAcrossARestartAndDumpsItsState) {
         "tap-at 60 240\n"
         "press Canvas/Ask\n"
         "dump\n"
+        "wait-seconds 0.3\n"
         "press MessageBox/Panel/ButtonYes\n"
         "wait-seconds 0.5\n"
         "restart\n"

@@ -95,7 +95,8 @@ protected:
 TEST_F(GameRun, GeneratorDropsUntilEnergyRunsOutThenOffersTen) {
     std::vector<std::string> lines = {kWaitForMainScene, "dump", "tap 1 4"};  // the vanity case: select it
     for (int i = 0; i < 50; ++i) lines.push_back("tap 1 4");
-    lines.insert(lines.end(), {"dump", "tap 1 4", "dump", "press MessageBox/Panel/ButtonYes", "wait-frames 2", "dump"});
+    lines.insert(lines.end(), {"dump", "tap 1 4", "dump", "wait-seconds 0.3", "press MessageBox/Panel/ButtonYes",
+                               "wait-frames 2", "dump"});
     GameOutput run = Play(lines);
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.dumps.size(), 4u) << run.output;
@@ -123,15 +124,30 @@ TEST_F(GameRun, GeneratorDropsUntilEnergyRunsOutThenOffersTen) {
     EXPECT_EQ(run.dumps[3]["energy"], 10);
 }
 
-TEST_F(GameRun, MergeToTheEndPackDressAndRelaunch) {
+struct Language {
+    const char* flag;
+    const char *makeover, *wardrobe, *bun;
+};
+
+class LanguageRun : public GameRun, public ::testing::WithParamInterface<Language> {};
+
+// A wardrobe already longer than its view: the piece packed now lies below it, and a player scrolls
+// down to it before putting it on.
+TEST_P(LanguageRun, AChainMadePackedScrolledToAndWornStaysOnAcrossARestart) {
+    const Language& lang = GetParam();
     // Eight ribbon scraps (201): two make a ribbon (202), two of those a bow (203), two bows the
     // ribbon bun (10005, a hairstyle), the end of the chain.
-    Store({{"player_data",
-            R"({"elements":[{"pos":{"x":1,"y":4},"id":101},{"pos":{"x":6,"y":8},"id":301},)"
-            R"({"pos":{"x":0,"y":0},"id":201},{"pos":{"x":1,"y":0},"id":201},{"pos":{"x":2,"y":0},"id":201},)"
-            R"({"pos":{"x":3,"y":0},"id":201},{"pos":{"x":4,"y":0},"id":201},{"pos":{"x":5,"y":0},"id":201},)"
-            R"({"pos":{"x":0,"y":1},"id":201},{"pos":{"x":1,"y":1},"id":201}]})"}});
+    Store(
+        {{"player_data",
+          R"({"elements":[{"pos":{"x":1,"y":4},"id":101},{"pos":{"x":6,"y":8},"id":301},)"
+          R"({"pos":{"x":0,"y":0},"id":201},{"pos":{"x":1,"y":0},"id":201},{"pos":{"x":2,"y":0},"id":201},)"
+          R"({"pos":{"x":3,"y":0},"id":201},{"pos":{"x":4,"y":0},"id":201},{"pos":{"x":5,"y":0},"id":201},)"
+          R"({"pos":{"x":0,"y":1},"id":201},{"pos":{"x":1,"y":1},"id":201}]})"},
+         {"make_over_data", R"({"wardrobe":[10001,10002,10003,10004,10006,10007,10008,10009,10010,10011,10012,10006],)"
+                            R"("showForJson":[10009,10006,10007,10008]})"}});
+    const std::string bun = "Canvas/MakeOverPanel/Wardrobe/View/Container/Item10005";
     GameOutput run = Play({kWaitForMainScene,
+                           std::string("expect Canvas/GamePanel/MakeOverButton/Text ") + lang.makeover,
                            "drag 0 0 1 0",
                            "drag 2 0 3 0",
                            "drag 4 0 5 0",
@@ -146,30 +162,86 @@ TEST_F(GameRun, MergeToTheEndPackDressAndRelaunch) {
                            "dump",
                            "press Canvas/GamePanel/MakeOverButton",
                            "wait-frames 2",
-                           "press Canvas/MakeOverPanel/Wardrobe/View/Container/Item10005",
+                           std::string("expect Canvas/MakeOverPanel/Title ") + lang.wardrobe,
+                           "expect " + bun + "/Name " + lang.bun,
+                           "scroll Canvas/MakeOverPanel/Wardrobe/View 0 400",
+                           "press " + bun,
                            "dump",
                            "press Canvas/MakeOverPanel/CloseButton",
                            "expect Canvas/GamePanel/Energy/EnergyText 50",
                            "restart",
                            kWaitForMainScene,
-                           "dump"});
+                           "dump"},
+                          lang.flag);
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.dumps.size(), 4u) << run.output;
 
     EXPECT_EQ(Cells(run.dumps[0]), "10005@1,1 101@1,4 301@6,8");
 
-    EXPECT_EQ(Cells(run.dumps[1]), "101@1,4 301@6,8");
-    EXPECT_EQ(run.dumps[1]["wardrobe"], Json({10001, 10002, 10003, 10004, 10005}));
+    const Json& packed = run.dumps[1];
+    EXPECT_EQ(Cells(packed), "101@1,4 301@6,8");
+    EXPECT_EQ(packed["wardrobe"].size(), 13u);
+    EXPECT_EQ(packed["wardrobe"].back(), 10005);
+    EXPECT_EQ(packed["preferences"]["wardrobe_seen"], 12) << "the bun is news until the wardrobe opens";
 
     const Json dressed = run.dumps[2];
-    EXPECT_EQ(dressed["outfit"], Json({{"hair", 10005}, {"up", 10002}, {"down", 10003}, {"shoes", 10004}}));
+    EXPECT_EQ(dressed["outfit"], Json({{"hair", 10005}, {"up", 10006}, {"down", 10007}, {"shoes", 10008}}));
+    EXPECT_EQ(dressed["preferences"]["wardrobe_seen"], 13);
 
     const Json& relaunched = run.dumps[3];
     EXPECT_EQ(relaunched["scene"], "MainScene");
-    EXPECT_EQ(Cells(relaunched), Cells(run.dumps[1]));
-    EXPECT_EQ(relaunched["wardrobe"], run.dumps[1]["wardrobe"]);
+    EXPECT_EQ(Cells(relaunched), Cells(packed));
+    EXPECT_EQ(relaunched["wardrobe"], packed["wardrobe"]);
     EXPECT_EQ(relaunched["outfit"], dressed["outfit"]);
     EXPECT_EQ(relaunched["energy"], 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageRun,
+                         ::testing::Values(Language{"--language English", "Makeover", "Wardrobe", "Ribbon Bun"},
+                                           Language{"--language ChineseSimplified", "换装", "衣橱", "缎带丸子头"}),
+                         [](const auto& info) { return info.index == 0 ? "English" : "Chinese"; });
+
+TEST_F(GameRun, AWardrobePieceOutOfViewCannotBePressedUntilScrolledTo) {
+    Store({{"make_over_data",
+            R"({"wardrobe":[10001,10002,10003,10004,10006,10007,10008,10009,10010,10011,10012,10006,10005],)"
+            R"("showForJson":[10001,10002,10003,10004]})"}});
+    GameOutput run = Play({kWaitForMainScene, "press Canvas/GamePanel/MakeOverButton", "wait-frames 2",
+                           "press Canvas/MakeOverPanel/Wardrobe/View/Container/Item10005", "dump"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("script.txt:4: Canvas/MakeOverPanel/Wardrobe/View/Container/Item10005 is clipped by "
+                              "Canvas/MakeOverPanel/Wardrobe/View"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(run.dumps.empty());
+}
+
+TEST_F(GameRun, NoSpaceIsANoticeWithOneOkInThePlayersLanguage) {
+    std::string full = R"({"elements":[)";
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 7; ++x)
+            full += std::string(x || y ? "," : "") + R"({"pos":{"x":)" + std::to_string(x) + R"(,"y":)" +
+                    std::to_string(y) + R"(},"id":)" +
+                    (x == 1 && y == 4 ? "101"
+                     : (x + y) % 2    ? "201"
+                                      : "202") +
+                    "}";
+    Store({{"player_data", full + "]}"}});
+    GameOutput run = Play({kWaitForMainScene, "tap 1 4", "tap 1 4", "wait-seconds 0.3",
+                           "expect MessageBox/Panel/TextMessage 没有空位了！",
+                           "expect MessageBox/Panel/ButtonYes/Text 确定", "dump", "press MessageBox/Panel/ButtonNo"},
+                          "--language ChineseSimplified");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("MessageBox/Panel/ButtonNo is hidden"), std::string::npos) << run.output;
+    ASSERT_EQ(run.dumps.size(), 1u) << run.output;
+    EXPECT_EQ(run.dumps[0]["message_box"], "没有空位了！");
+    EXPECT_EQ(run.dumps[0]["energy"], 50);
+}
+
+TEST_F(GameRun, AnUnknownLanguageIsNamedAndEnglishUsed) {
+    GameOutput run =
+        Play({kWaitForMainScene, "expect Canvas/GamePanel/MakeOverButton/Text Makeover"}, "--language Klingon");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("atelier: unknown language \"Klingon\", using English"), std::string::npos) << run.output;
 }
 
 TEST_F(GameRun, MovesPersistAcrossARelaunch) {

@@ -1,6 +1,7 @@
 // The message box: answers through its callback once, keeps or replaces its labels, closes itself.
 #include <gtest/gtest.h>
 
+#include "common/table/localization_manager.h"
 #include "common/ui/message_box_controller.h"
 #include "common/ui/message_box_prefab.h"
 #include "engine/ui/text.h"
@@ -30,6 +31,12 @@ protected:
     Callback<bool> Recorder() {
         return [this](bool yes) { answers.push_back(yes); };
     }
+    // Past the moments in which a fresh box ignores taps.
+    void Settle() { RunFrames(20); }
+    bool Shown(const std::string& path) {
+        GameObject* go = World::Get().Find(path);
+        return go && go->activeInHierarchy();
+    }
     std::vector<bool> answers;
 };
 
@@ -45,7 +52,7 @@ TEST_F(MessageBox, EachControlAnswersOnceAndTheBoxGoes) {
     for (auto& c : cases) {
         answers.clear();
         MessageBoxController::ShowMessage("Need More Energy!", Recorder(), "", "");
-        RunFrames(1);
+        Settle();
         EXPECT_EQ(TextAt("MessageBox/Panel/TextMessage"), "Need More Energy!");
         Tap(Center(c.button));
         EXPECT_EQ(answers, c.expected) << c.button;
@@ -65,7 +72,7 @@ TEST_F(MessageBox, EmptyLabelsKeepTheTemplatesOwn) {
 
 TEST_F(MessageBox, TwoTapsInOneFrameAnswerOnce) {
     MessageBoxController::ShowMessage("Need More Energy!", Recorder(), "+10", "");
-    RunFrames(1);
+    Settle();
     const Vec2 yes = Center("MessageBox/Panel/ButtonYes");
     for (int i = 0; i < 2; ++i) {
         Input::SimulatePointerDown(yes, 0);
@@ -76,9 +83,13 @@ TEST_F(MessageBox, TwoTapsInOneFrameAnswerOnce) {
     EXPECT_EQ(Boxes(), 0);
 }
 
-TEST_F(MessageBox, WithoutACallbackItStillCloses) {
+TEST_F(MessageBox, WithoutACallbackItIsANoticeWithOneOk) {
     MessageBoxController::ShowMessage("No Space!", nullptr, "", "");
-    RunFrames(1);
+    Settle();
+    EXPECT_TRUE(Shown("MessageBox/Panel/ButtonYes"));
+    EXPECT_FALSE(Shown("MessageBox/Panel/ButtonNo"));
+    EXPECT_FALSE(Shown("MessageBox/Panel/ButtonClose"));
+    EXPECT_FLOAT_EQ(Center("MessageBox/Panel/ButtonYes").x, Center("MessageBox/Panel").x);
     Tap(Center("MessageBox/Panel/ButtonYes"));
     EXPECT_EQ(Boxes(), 0);
     EXPECT_TRUE(mLog.errors().empty());
@@ -87,10 +98,44 @@ TEST_F(MessageBox, WithoutACallbackItStillCloses) {
 TEST_F(MessageBox, ACallbackMayOpenTheNextBox) {
     MessageBoxController::ShowMessage(
         "first", [](bool) { MessageBoxController::ShowMessage("second", nullptr, "", ""); }, "", "");
-    RunFrames(1);
+    Settle();
     Tap(Center("MessageBox/Panel/ButtonYes"));
     EXPECT_EQ(Boxes(), 1);
     EXPECT_EQ(TextAt("MessageBox/Panel/TextMessage"), "second");
+}
+
+// The energy box opens over the generator a player is tapping: a quick second tap meant for the
+// generator must not answer it.
+TEST_F(MessageBox, AFreshBoxIgnoresTapsForItsFirstMoments) {
+    MessageBoxController::ShowMessage("Need More Energy!", Recorder(), "+10", "");
+    RunFrames(1);
+    const Vec2 yes = Center("MessageBox/Panel/ButtonYes");
+    Tap(yes);
+    RunFrames(8);  // 0.15 s after opening
+    Tap(yes);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(Boxes(), 1);
+    RunFrames(9);  // past 0.3 s
+    Tap(yes);
+    EXPECT_EQ(answers, (std::vector<bool>{true}));
+    EXPECT_EQ(Boxes(), 0);
+}
+
+TEST_F(MessageBox, TheTemplatesLabelsAreInThePlayersLanguage) {
+    const struct {
+        SystemLanguage language;
+        const char *ok, *cancel;
+    } cases[] = {{SystemLanguage::English, "OK", "Cancel"},
+                 {SystemLanguage::ChineseSimplified, "确定", "取消"},
+                 {SystemLanguage::ChineseTraditional, "確定", "取消"}};
+    for (const auto& c : cases) {
+        Common::Table::LocalizationManager::GetInstance()->SetLanguage(c.language);
+        MessageBoxController::ShowMessage("?", Recorder(), "", "");
+        EXPECT_EQ(TextAt("MessageBox/Panel/ButtonYes/Text"), c.ok);
+        EXPECT_EQ(TextAt("MessageBox/Panel/ButtonNo/Text"), c.cancel);
+        DestroyImmediate(World::Get().Find("MessageBox"));
+    }
+    Common::Table::LocalizationManager::GetInstance()->SetLanguage(SystemLanguage::English);
 }
 
 TEST_F(MessageBox, TheBoxKeepsTapsFromTheScreenBeneath) {
@@ -98,7 +143,7 @@ TEST_F(MessageBox, TheBoxKeepsTapsFromTheScreenBeneath) {
     GameObject* under = UiTest::Box("Under", screen->gameObject(), {0, 0, 720, 1280}, "c");
     (void)under;
     MessageBoxController::ShowMessage("No Space!", nullptr, "", "");
-    RunFrames(1);
+    Settle();
     Tap({20, 20});  // outside the panel, on the mask
     EXPECT_TRUE(UiTest::gReports.empty());
     EXPECT_EQ(Boxes(), 1);

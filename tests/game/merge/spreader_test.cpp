@@ -46,6 +46,7 @@ protected:
         return go ? go->GetComponent<Engine::Text>() : nullptr;
     }
     void TapBox(const char* button) {
+        RunFrames(20);  // a fresh box ignores taps for its first 0.3 s
         auto* rect =
             Engine::World::Get().Find(std::string("MessageBox/Panel/") + button)->GetComponent<Engine::RectTransform>();
         Tap(rect->screenRect().center());
