@@ -8,6 +8,7 @@
 #include "common/base/local_data_manager.h"
 #include "common/base/random_util.h"
 #include "engine/core/resources.h"
+#include "game/merge/board_rules.h"
 #include "game/merge/board_size.h"
 #include "game/merge/element_model.h"
 #include "game/merge/player_model.h"
@@ -19,26 +20,6 @@ using Common::Base::LocalDataManager;
 namespace {
 
 constexpr const char* kTag = "game";
-
-bool FreeCell(const std::map<CellPos, ElementDataPtr>& board, CellPos pos) {
-    auto it = board.find(pos);
-    return it == board.end() || !it->second;
-}
-
-// The free cell closest to `near` (by distance, then bottom row first); None() on a full board.
-CellPos NearestFreeCell(CellPos near) {
-    const auto& board = ElementModel::GetInstance()->elements();
-    CellPos best = CellPos::None();
-    int bestDistance = 0;
-    for (int y = 0; y < BoardSize::kRows; ++y)
-        for (int x = 0; x < BoardSize::kColumns; ++x) {
-            const CellPos pos{x, y};
-            if (!FreeCell(board, pos)) continue;
-            const int d = (x - near.x) * (x - near.x) + (y - near.y) * (y - near.y);
-            if (best == CellPos::None() || d < bestDistance) best = pos, bestDistance = d;
-        }
-    return best;
-}
 
 std::string IdList(const std::vector<int>& ids) {
     GameJson::Json list = GameJson::Json::array();
@@ -289,7 +270,7 @@ OrderModel::Delivery OrderModel::Deliver(size_t slot) {
 std::vector<CellPos> OrderModel::PlacePending(CellPos near) {
     std::vector<CellPos> placed;
     while (!mPending.empty()) {
-        const CellPos pos = NearestFreeCell(near);
+        const CellPos pos = BoardRules::NearestEmptyCell(ElementModel::GetInstance()->elements(), BoardSize{}, near);
         if (pos == CellPos::None()) break;  // kept for the next delivery, which frees a cell
         if (!mBoard.place(mPending.front(), pos)) break;
         placed.push_back(pos);
