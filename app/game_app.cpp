@@ -18,8 +18,11 @@
 namespace App {
 namespace {
 
-Settings sSettings;
-LaunchOptions sOptions;
+struct Launched {
+    Settings settings;
+    LaunchOptions options;
+};
+Launched& L() { return Engine::Context::Get<Launched>(); }
 
 std::filesystem::path ExecutableDir(const std::string& argv0) {
     std::error_code ec;
@@ -30,9 +33,8 @@ std::filesystem::path ExecutableDir(const std::string& argv0) {
 
 // Windowed runs keep the target frame rate; headless runs go as fast as the machine allows.
 void AddPacing() {
-    Engine::Frame::AddHandler(Engine::FrameStage::Pacing, [] {
-        using clock = std::chrono::steady_clock;
-        static clock::time_point next = clock::now();
+    using clock = std::chrono::steady_clock;
+    Engine::Frame::AddHandler(Engine::FrameStage::Pacing, [next = clock::now()]() mutable {
         const auto frame = std::chrono::duration<double>(1.0 / std::max(1, Engine::Application::targetFrameRate()));
         next += std::chrono::duration_cast<clock::duration>(frame);
         const auto now = clock::now();
@@ -54,7 +56,7 @@ std::filesystem::path ResolveResourcesDir(const LaunchOptions& options) {
 }
 
 Settings GameApp::Configure(const LaunchOptions& options) {
-    sOptions = options;
+    L().options = options;
     const auto resources = ResolveResourcesDir(options);
     Settings settings = LoadSettings(options.settingsFile.empty() ? resources / "settings.json" : options.settingsFile);
     for (const auto& warning : settings.warnings) std::cerr << "atelier: " << warning << "\n";
@@ -91,7 +93,7 @@ Settings GameApp::Configure(const LaunchOptions& options) {
     StartEmbeddedServices(settings);
     SetUpPresentation(options, settings);
     RegisterScenes(settings);
-    sSettings = settings;
+    L().settings = settings;
     return settings;
 }
 
@@ -104,6 +106,7 @@ void GameApp::Shutdown() {
     TearDownPresentation();
     StopEmbeddedServices();
     Engine::PlayerPrefs::Save();
+    Engine::Context::Shutdown();
 }
 
 int GameApp::Main(const LaunchOptions& options) {
@@ -129,7 +132,7 @@ int GameApp::Main(const LaunchOptions& options) {
     return status;
 }
 
-const Settings& GameApp::settings() { return sSettings; }
-const LaunchOptions& GameApp::options() { return sOptions; }
+const Settings& GameApp::settings() { return L().settings; }
+const LaunchOptions& GameApp::options() { return L().options; }
 
 }  // namespace App

@@ -39,7 +39,7 @@ function(atelier_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} atelier_test_support GTest::gtest GTest::gmock)
   if(NOT ARG_OWN_MAIN)
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE atelier_test_main)
   endif()
   target_compile_definitions(${name} PRIVATE
     ATELIER_RESOURCES_DIR="${ATELIER_RESOURCES_DIR}"

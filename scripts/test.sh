@@ -10,4 +10,8 @@ for preset in dev asan; do
   scripts/build.sh "$preset"
   echo "== $preset tests"
   ctest --preset "$preset" --parallel "$jobs" --timeout 600
+  echo "== $preset tests, each binary in one process, shuffled"
+  for bin in $(find "build/$preset/tests" -type f -executable -name '*_tests' | sort); do
+    out=$("$bin" --gtest_shuffle 2>&1) || { echo "$out" | grep -E 'seed of|FAILED|Failure' ; echo "failed: $bin"; exit 1; }
+  done
 done

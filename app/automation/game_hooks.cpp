@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/context.h"
+
 namespace App::Automation {
 
 namespace {
@@ -10,10 +12,7 @@ struct Hooks {
     GameHooks::CellToCanvasPoint cell;
     std::vector<std::pair<std::string, GameHooks::DumpSection>> sections;
 };
-Hooks& H() {
-    static Hooks h;
-    return h;
-}
+Hooks& H() { return Engine::Context::Get<Hooks>(); }
 }  // namespace
 
 void GameHooks::SetCellToCanvasPoint(CellToCanvasPoint fn) { H().cell = std::move(fn); }

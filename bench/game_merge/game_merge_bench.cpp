@@ -43,9 +43,9 @@ void FreshGame(const std::string& name) {
     Engine::Resources::SetRoot(ATELIER_RESOURCES_DIR);
     Engine::PlayerPrefs::SetFile({});
     Engine::PlayerPrefs::Reload();
-    ElementModel::ResetInstanceForTests();
-    MakeOverModel::ResetInstanceForTests();
-    PlayerModel::ResetInstanceForTests();
+    ElementModel::DestroyInstance();
+    MakeOverModel::DestroyInstance();
+    PlayerModel::DestroyInstance();
 }
 
 // A board of 20 elements, a pair of equal ones among them, like a game under way.

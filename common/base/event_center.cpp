@@ -1,5 +1,7 @@
 #include "common/base/event_center.h"
 
+#include "engine/core/context.h"
+
 namespace Common::Event {
 
 const EventArgs& EventArgs::Empty() {
@@ -7,10 +9,7 @@ const EventArgs& EventArgs::Empty() {
     return empty;
 }
 
-EventCenter* EventCenter::GetInstance() {
-    if (!s_Instance) s_Instance = new EventCenter();  // lives for the rest of the run
-    return s_Instance;
-}
+EventCenter* EventCenter::GetInstance() { return &Engine::Context::Get<EventCenter>(); }
 
 EventCenter::EventCenter() {
     m_Handlers.emplace("BuyManager", BuyManager);

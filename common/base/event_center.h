@@ -10,6 +10,10 @@
 #include "common/base/callback.h"
 #include "common/base/event_args.h"
 
+namespace Engine {
+class Context;
+}
+
 namespace Common::Event {
 
 class BuyGoldArgs : public EventArgs {
@@ -42,8 +46,8 @@ public:
     const EventHandler& handler(const std::string& name) const { return m_Handlers.at(name); }
 
 private:
+    friend class Engine::Context;
     EventCenter();
-    static inline EventCenter* s_Instance = nullptr;
     std::map<std::string, EventHandler> m_Handlers;
 };
 

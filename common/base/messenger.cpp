@@ -5,10 +5,9 @@
 
 namespace Common::Event {
 
-Messenger::EventTable& Messenger::Table() {
-    static auto* table = new EventTable;  // outlives every static that might broadcast at exit
-    return *table;
-}
+Messenger::State& Messenger::S() { return Engine::Context::Get<State>(); }
+
+Messenger::EventTable& Messenger::Table() { return S().table; }
 
 Messenger::Entry* Messenger::LookupSlow(std::string_view eventType, CachedLookup& cached) {
     auto it = Table().find(eventType);
@@ -29,10 +28,7 @@ void Messenger::Erase(EventTable::iterator it) {
     Table().erase(it);
 }
 
-std::vector<std::string>& Messenger::PermanentMessages() {
-    static auto* names = new std::vector<std::string>;
-    return *names;
-}
+std::vector<std::string>& Messenger::PermanentMessages() { return S().permanent; }
 
 void Messenger::MarkAsPermanent(std::string_view eventType) { PermanentMessages().emplace_back(eventType); }
 

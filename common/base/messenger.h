@@ -20,6 +20,7 @@
 #include "common/base/callback.h"
 #include "common/base/g_logger.h"
 #include "common/base/type_name.h"
+#include "engine/core/context.h"
 
 namespace Common::Event {
 
@@ -136,6 +137,9 @@ private:
     };
     using EventTable = std::unordered_map<std::string, Entry, NameHash, std::equal_to<>>;
 
+    struct CachedLookup;
+    struct State;
+    static State& S();
     static EventTable& Table();
     static std::vector<std::string>& PermanentMessages();
 
@@ -181,10 +185,13 @@ private:
         Entry* entry = nullptr;
     };
     static constexpr size_t kLookupCacheSize = 8;
-    static CachedLookup* LookupCache() {
-        static auto* cache = new CachedLookup[kLookupCacheSize];  // outlives statics that broadcast at exit
-        return cache;
-    }
+    // The cache points into the table: both live and go together.
+    struct State {
+        EventTable table;
+        std::vector<std::string> permanent;
+        CachedLookup cache[kLookupCacheSize];
+    };
+    static CachedLookup* LookupCache() { return S().cache; }
 
     static bool SameName(const std::string& a, std::string_view b) {
         if (a.size() != b.size()) return false;

@@ -3,10 +3,13 @@
 //   Singleton<T>           a plain object, created on first GetInstance(), alive for the process
 //   MonoSingleton<T>       a scene component that survives scene changes; the first one wins
 //   MonoSceneSingleton<T>  a scene component that is the instance while its scene lives
+#include <utility>
+
 #include "common/base/g_logger.h"
 #include "common/base/singleton_manager.h"
 #include "common/base/type_name.h"
 #include "engine/core/component.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 
 namespace Common::Base {
@@ -22,6 +25,7 @@ public:
             sInstance = instance;  // before the hook: a GetInstance() inside it sees this one
             instance->OnInitSingleton();
             SingletonManager::AddSingleton(instance);  // after the hook
+            Engine::Context::AtTeardown([] { DestroyInstance(); });
         }
         return sInstance;
     }
@@ -29,9 +33,14 @@ public:
     virtual void OnUninitSingleton() {}
     virtual void OnInitSingleton() {}
 
-    // Forgets the instance (the registry keeps its entry). Nothing in the game calls this; tests
-    // that need a fresh model and hosts that restart the game in-process do.
-    static void ResetInstanceForTests() { sInstance = nullptr; }
+    // Deletes the instance and its registry entry; the next GetInstance() makes a new one. The
+    // engine context does this at teardown; tests that relaunch a model in-process do it early.
+    static void DestroyInstance() {
+        T* instance = std::exchange(sInstance, nullptr);
+        if (!instance) return;
+        SingletonManager::Forget(instance);
+        delete instance;
+    }
 
 protected:
     Singleton() = default;

@@ -1,12 +1,16 @@
 #include "common/base/singleton_manager.h"
 
 #include "common/base/g_logger.h"
+#include "engine/core/context.h"
 
 namespace Common::Base {
 
 std::vector<SingletonManager::Entry>& SingletonManager::sSingletons() {
-    static auto* list = new std::vector<Entry>;  // lives as long as the singletons it lists
-    return *list;
+    return Engine::Context::Get<std::vector<Entry>>();
+}
+
+void SingletonManager::Forget(const void* singleton) {
+    std::erase_if(sSingletons(), [&](const Entry& e) { return e.object == singleton; });
 }
 
 void SingletonManager::DestroySingletons() {

@@ -34,6 +34,9 @@ public:
     // so a second call runs every hook again.
     static void DestroySingletons();
 
+    // Drops the entries of an object that is going away.
+    static void Forget(const void* singleton);
+
     static const std::vector<Entry>& singletons() { return sSingletons(); }
 
 private:

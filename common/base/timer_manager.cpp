@@ -12,80 +12,75 @@
 
 namespace Common::Base {
 
-TimerManager::Queue& TimerManager::mQueue() {
-    static auto* queue = new Queue;  // timers may be added by statics at exit
-    return *queue;
-}
-
 void TimerManager::GetTimerData(AbsTimerData& p, uint32_t start, int32_t interval) {
     p.SetNInterval(interval);
     {
-        std::lock_guard lock(mQueueLock);
-        p.SetNTimerId(++mNextTimerId);
+        std::lock_guard lock(S().queueLock);
+        p.SetNTimerId(++S().nextTimerId);
     }
-    const uint32_t due = start + mUnTick.load(std::memory_order_relaxed) + 1u;  // wraps in 32 bits
+    const uint32_t due = start + S().unTick.load(std::memory_order_relaxed) + 1u;  // wraps in 32 bits
     p.SetUnNextTick(due);
 }
 
 uint32_t TimerManager::AddTimer(std::shared_ptr<AbsTimerData> p) {
     const uint32_t id = p->NTimerId();
     const uint64_t due = p->UnNextTick();
-    std::lock_guard lock(mQueueLock);
-    mQueue().Enqueue(id, std::move(p), due);
+    std::lock_guard lock(S().queueLock);
+    S().queue.Enqueue(id, std::move(p), due);
     return id;
 }
 
 void TimerManager::DelTimer(uint32_t timerId) {
-    std::lock_guard lock(mQueueLock);
-    mQueue().Remove(timerId);
+    std::lock_guard lock(S().queueLock);
+    S().queue.Remove(timerId);
 }
 
 void TimerManager::Clear() {
-    std::lock_guard lock(mQueueLock);
-    mQueue().Clear();
+    std::lock_guard lock(S().queueLock);
+    S().queue.Clear();
 }
 
 int TimerManager::pendingCount() {
-    std::lock_guard lock(mQueueLock);
-    return mQueue().Count();
+    std::lock_guard lock(S().queueLock);
+    return S().queue.Count();
 }
 
 void TimerManager::Restart() {
-    std::lock_guard lock(mQueueLock);
-    mQueue().Clear();
-    mStopWatchRunning = false;
-    mUnTick = 0;
+    std::lock_guard lock(S().queueLock);
+    S().queue.Clear();
+    S().stopWatchRunning = false;
+    S().unTick = 0;
 }
 
 uint32_t TimerManager::StopwatchRestart() {
     const double now = Engine::Time::realtimeSinceStartupAsDouble();
     uint32_t elapsed = 0;
-    if (mStopWatchRunning) {
+    if (S().stopWatchRunning) {
         // The epsilon keeps a step of exactly 1 ms (0.001 s, not exact in binary) from reading 0.
-        const double ms = std::floor((now - mStopWatchStart) * 1000.0 + 1e-6);
+        const double ms = std::floor((now - S().stopWatchStart) * 1000.0 + 1e-6);
         elapsed = ms > 0 ? uint32_t(uint64_t(ms)) : 0u;
     }
-    mStopWatchStart = now;
-    mStopWatchRunning = true;
+    S().stopWatchStart = now;
+    S().stopWatchRunning = true;
     return elapsed;
 }
 
 void TimerManager::Tick() {
-    const uint32_t now = mUnTick.load(std::memory_order_relaxed) + StopwatchRestart();
-    mUnTick.store(now, std::memory_order_relaxed);
+    const uint32_t now = S().unTick.load(std::memory_order_relaxed) + StopwatchRestart();
+    S().unTick.store(now, std::memory_order_relaxed);
     for (;;) {
         std::shared_ptr<AbsTimerData> data;
         {
             // Peek and dequeue under one hold: a DelTimer from another thread can neither lose a
             // due timer nor see a deleted one fire.
-            std::lock_guard lock(mQueueLock);
-            if (mQueue().Count() == 0) break;
-            data = mQueue().Peek();
+            std::lock_guard lock(S().queueLock);
+            if (S().queue.Count() == 0) break;
+            data = S().queue.Peek();
             if (data->UnNextTick() > now) break;
-            mQueue().Dequeue();
+            S().queue.Dequeue();
             if (data->NInterval() > 0) {
                 data->SetUnNextTick(data->UnNextTick() + uint64_t(data->NInterval()));
-                mQueue().Enqueue(data->NTimerId(), data, data->UnNextTick());
+                S().queue.Enqueue(data->NTimerId(), data, data->UnNextTick());
             }
         }
         data->DoAction();
@@ -136,10 +131,10 @@ int64_t TimerManager::UnixTime() {
 }
 
 void TimerManager::UpdateServerTime(uint64_t servertime) {
-    mServerTimeSub = int64_t(UnixMillisecondsNow() - double(servertime));
-    mServerTimeEnable = true;
+    S().serverTimeSub = int64_t(UnixMillisecondsNow() - double(servertime));
+    S().serverTimeEnable = true;
 }
 
-uint64_t TimerManager::GetServerTime() { return uint64_t(UnixMillisecondsNow() - double(mServerTimeSub)); }
+uint64_t TimerManager::GetServerTime() { return uint64_t(UnixMillisecondsNow() - double(S().serverTimeSub)); }
 
 }  // namespace Common::Base

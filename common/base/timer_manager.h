@@ -23,6 +23,7 @@
 
 #include "common/base/keyed_priority_queue.h"
 #include "common/base/timer_data.h"
+#include "engine/core/context.h"
 
 namespace Common::Base {
 
@@ -52,7 +53,7 @@ public:
     static void Clear();
 
     // The manager clock in milliseconds.
-    static uint32_t clock() { return mUnTick.load(std::memory_order_relaxed); }
+    static uint32_t clock() { return S().unTick.load(std::memory_order_relaxed); }
     static int pendingCount();
     // Back to a clock at 0 with the stopwatch stopped and no timer pending (ids keep counting), as
     // after start-up; for hosts that restart the game in-process and for tests.
@@ -68,22 +69,25 @@ public:
 
     static void UpdateServerTime(uint64_t servertime);
     static uint64_t GetServerTime();
-    static bool IsServerTimeEnable() { return mServerTimeEnable; }
-    static void SetServerTimeEnable(bool enable) { mServerTimeEnable = enable; }
+    static bool IsServerTimeEnable() { return S().serverTimeEnable; }
+    static void SetServerTimeEnable(bool enable) { S().serverTimeEnable = enable; }
 
 private:
     static void GetTimerData(AbsTimerData& p, uint32_t start, int32_t interval);
     static uint32_t AddTimer(std::shared_ptr<AbsTimerData> p);
     static uint32_t StopwatchRestart();
 
-    static inline uint32_t mNextTimerId = 0;
-    static Queue& mQueue();
-    static inline std::mutex mQueueLock;
-    static inline bool mStopWatchRunning = false;
-    static inline double mStopWatchStart = 0;
-    static inline std::atomic<uint32_t> mUnTick{0};  // read by AddTimer on any thread
-    static inline int64_t mServerTimeSub = 0;
-    static inline bool mServerTimeEnable = false;
+    struct State {
+        uint32_t nextTimerId = 0;
+        Queue queue;
+        std::mutex queueLock;
+        bool stopWatchRunning = false;
+        double stopWatchStart = 0;
+        std::atomic<uint32_t> unTick{0};  // read by AddTimer on any thread
+        int64_t serverTimeSub = 0;
+        bool serverTimeEnable = false;
+    };
+    static State& S() { return Engine::Context::Get<State>(); }
 };
 
 }  // namespace Common::Base

@@ -8,23 +8,24 @@ namespace Common::Platform {
 using Common::Base::GLogger;
 
 PlatformInterface& PlatformInterface::adapter() {
-    if (!mAdapter) {
+    auto& chosen = ChosenAdapter();
+    if (!chosen) {
         switch (Engine::Application::platform()) {
             case Engine::RuntimePlatform::Android:
-                mAdapter = std::make_unique<PlatformInterfaceAndroid>();
+                chosen = std::make_unique<PlatformInterfaceAndroid>();
                 break;
             case Engine::RuntimePlatform::IPhonePlayer:
-                mAdapter = std::make_unique<PlatformInterfaceIos>();
+                chosen = std::make_unique<PlatformInterfaceIos>();
                 break;
             default:
-                mAdapter = std::make_unique<PlatformInterface>();
+                chosen = std::make_unique<PlatformInterface>();
                 break;
         }
     }
-    return *mAdapter;
+    return *chosen;
 }
 
-void PlatformInterface::ResetForTests() { mAdapter.reset(); }
+void PlatformInterface::ResetForTests() { ChosenAdapter().reset(); }
 
 void PlatformInterface::Init() { adapter().init(); }
 std::string PlatformInterface::GetIMEI() { return adapter().getIMEI(); }

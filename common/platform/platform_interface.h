@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/context.h"
 #include "engine/platform/java_bridge.h"
 
 namespace Common::Platform {
@@ -44,7 +45,10 @@ public:
     static void ResetForTests();
 
 protected:
-    static inline std::unique_ptr<PlatformInterface> mAdapter;
+    struct Chosen {
+        std::unique_ptr<PlatformInterface> adapter;
+    };
+    static std::unique_ptr<PlatformInterface>& ChosenAdapter() { return Engine::Context::Get<Chosen>().adapter; }
 };
 
 // Asks the game's Java utility class on Android.

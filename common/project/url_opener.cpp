@@ -6,14 +6,15 @@
 
 #include "common/base/g_logger.h"
 #include "engine/core/application.h"
+#include "engine/core/context.h"
 
 namespace Common::Project {
 namespace {
 
-std::function<bool(const std::string&)>& Handler() {
-    static std::function<bool(const std::string&)> handler;
-    return handler;
-}
+struct OpenHandler {
+    std::function<bool(const std::string&)> handler;
+};
+std::function<bool(const std::string&)>& Handler() { return Engine::Context::Get<OpenHandler>().handler; }
 
 bool SystemOpen(const std::string& url) {
     if (Engine::Application::isHeadless()) {

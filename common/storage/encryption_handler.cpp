@@ -1,15 +1,19 @@
 #include "common/storage/encryption_handler.h"
 
 #include "common/storage/des.h"
+#include "engine/core/context.h"
 
 namespace Common::Base {
 namespace {
-// The round keys of the key in force, made when it is set: the key never changes between blocks.
-DES& KeySchedule() {
-    static DES schedule;
-    return schedule;
-}
+struct CipherKey {
+    std::u16string units;
+    DES schedule;  // the round keys of the key in force, made when it is set: the key never changes between blocks
+};
+CipherKey& InForce() { return Engine::Context::Get<CipherKey>(); }
+DES& KeySchedule() { return InForce().schedule; }
 }  // namespace
+
+std::u16string& EncryptionHandler::Key() { return InForce().units; }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
@@ -80,12 +84,12 @@ void EncryptionHandler::SetDES_KEY(std::string_view key) {
     schedule.setKey(units);
     schedule.produceSubKey();
     KeySchedule() = schedule;
-    sDesKey = std::move(units);
+    Key() = std::move(units);
 }
 
 std::string EncryptionHandler::encrypt(std::string_view text) {
     if (text.empty()) return {};
-    if (sDesKey.empty()) throw CipherKeyError("no cipher key set");
+    if (Key().empty()) throw CipherKeyError("no cipher key set");
     const DES& des = KeySchedule();
     // Each enciphered byte is one character of at most two UTF-8 bytes.
     std::string out((text.size() + 7) / 8 * 16, '\0');
@@ -112,7 +116,7 @@ std::string EncryptionHandler::encrypt(std::string_view text) {
 std::string EncryptionHandler::decrypt(std::string_view text) {
     const std::u16string units = Utf8ToUtf16(text);
     if (units.size() < 8 || units.size() % 8 != 0) return {};
-    if (sDesKey.empty()) throw CipherKeyError("no cipher key set");
+    if (Key().empty()) throw CipherKeyError("no cipher key set");
     const DES& des = KeySchedule();
     std::string out;
     out.reserve(units.size());

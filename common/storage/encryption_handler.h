@@ -21,8 +21,8 @@ public:
     // The 8-character key comes from the build's settings; only the low byte of each character
     // counts. 1 to 8 characters (a shorter key is NUL-padded, as the cipher pads it).
     static void SetDES_KEY(std::string_view key);
-    static const std::u16string& DES_KEY() { return sDesKey; }
-    static bool HasKey() { return !sDesKey.empty(); }
+    static const std::u16string& DES_KEY() { return Key(); }
+    static bool HasKey() { return !Key().empty(); }
 
     // n bytes become 8 * ceil(n / 8) characters; the last piece is padded with NUL bytes.
     static std::string encrypt(std::string_view text);
@@ -31,7 +31,7 @@ public:
     static std::string decrypt(std::string_view text);
 
 private:
-    static inline std::u16string sDesKey;
+    static std::u16string& Key();
 };
 
 // Text helpers for the framing: UTF-8 to 16-bit units (ill-formed bytes read as U+FFFD) and

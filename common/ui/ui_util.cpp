@@ -8,19 +8,20 @@ namespace Common::UI {
 
 void UIUtil::Init() {
     const float width = float(Engine::Screen::width()), height = float(Engine::Screen::height());
-    if (width > 0) sFactor = 720.0f / width;
-    if (width > 0 && height > 0 && height / width < kAspect) sFactor = 1280.0f / height;
-    sInited = true;
+    auto& s = S();
+    if (width > 0) s.factor = 720.0f / width;
+    if (width > 0 && height > 0 && height / width < kAspect) s.factor = 1280.0f / height;
+    s.inited = true;
 }
 
 Engine::Vec2 UIUtil::ScreenToCanvas(Engine::Vec2 screen) {
-    if (!sInited) Init();
-    return screen * sFactor;
+    if (!S().inited) Init();
+    return screen * S().factor;
 }
 
 Engine::Vec2 UIUtil::CanvasToScreen(Engine::Vec2 canvas) {
-    if (!sInited) Init();
-    return canvas / sFactor;
+    if (!S().inited) Init();
+    return canvas / S().factor;
 }
 
 Engine::Vec2 UIUtil::UIWorldPosition(Engine::GameObject* object) {

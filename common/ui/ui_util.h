@@ -1,6 +1,7 @@
 #pragma once
 // Screen pixels to the interface's 720 x 1280 reference canvas and back. The factor is taken from
 // the screen size at the first conversion (or an explicit Init) and kept until Init runs again.
+#include "engine/core/context.h"
 #include "engine/core/math.h"
 
 namespace Engine {
@@ -20,12 +21,15 @@ public:
     // The sum of the anchored positions of the object's rectangle and of every enclosing one.
     static Engine::Vec2 UIWorldPosition(Engine::GameObject* object);
 
-    static float kFactor() { return sFactor; }
-    static bool inited() { return sInited; }
+    static float kFactor() { return S().factor; }
+    static bool inited() { return S().inited; }
 
 private:
-    static inline float sFactor = 1;
-    static inline bool sInited = false;
+    struct State {
+        float factor = 1;
+        bool inited = false;
+    };
+    static State& S() { return Engine::Context::Get<State>(); }
 };
 
 }  // namespace Common::UI

@@ -6,6 +6,7 @@
 #include "engine/audio/mixer_backend.h"
 #include "engine/audio/silent_backend.h"
 #include "engine/core/application.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 
@@ -16,12 +17,7 @@ struct AudioState {
     std::unique_ptr<AudioBackend> backend;
     unsigned generation = 1;
 };
-// Never destroyed: sources that outlive main() (the world's own teardown) may still ask for it.
-// Audio::Shutdown closes the device.
-AudioState& State() {
-    static AudioState* s = new AudioState;
-    return *s;
-}
+AudioState& State() { return Context::Get<AudioState>(); }
 
 void Install(std::unique_ptr<AudioBackend> backend) {
     auto& s = State();

@@ -10,6 +10,8 @@
 #include <random>
 #include <sstream>
 
+#include "engine/core/context.h"
+
 namespace Engine {
 
 namespace fs = std::filesystem;
@@ -29,10 +31,7 @@ struct AppState {
     std::string deviceModel, deviceName, deviceId, os;
     int screenWidth = 720, screenHeight = 1280;
 };
-AppState& S() {
-    static AppState s;
-    return s;
-}
+AppState& S() { return Context::Get<AppState>(); }
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });

@@ -2,6 +2,7 @@
 // Everything of the engine core in one include.
 #include "engine/core/application.h"
 #include "engine/core/component.h"
+#include "engine/core/context.h"
 #include "engine/core/frame.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"

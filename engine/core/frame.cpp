@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/application.h"
+#include "engine/core/context.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/time.h"
@@ -22,10 +23,7 @@ struct FrameState {
     std::array<std::vector<StageHandler>, size_t(FrameStage::Count)> stages;
     int nextId = 1;
 };
-FrameState& S() {
-    static FrameState s;
-    return s;
-}
+FrameState& S() { return Context::Get<FrameState>(); }
 void RunStage(FrameStage stage) {
     auto handlers = S().stages[size_t(stage)];  // a handler may add or remove handlers
     for (auto& h : handlers) h.fn();

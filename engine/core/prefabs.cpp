@@ -2,16 +2,15 @@
 
 #include <map>
 
+#include "engine/core/context.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
 
 namespace Engine {
 
 namespace {
-std::map<std::string, std::shared_ptr<Prefab>>& Registry() {
-    static std::map<std::string, std::shared_ptr<Prefab>> r;
-    return r;
-}
+using Registered = std::map<std::string, std::shared_ptr<Prefab>>;
+Registered& Registry() { return Context::Get<Registered>(); }
 const bool kLoaderRegistered = [] {
     Resources::RegisterLoader<Prefab>([](const std::string& path) { return Prefabs::Find(path); });
     return true;

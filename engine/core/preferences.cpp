@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/application.h"
+#include "engine/core/context.h"
 #include "engine/core/durable_file.h"
 #include "engine/core/json_reader.h"
 #include "engine/core/log.h"
@@ -23,10 +24,7 @@ struct PrefsState {
     std::optional<std::map<std::string, PlayerPrefs::Value>> values;
     fs::path file;
 };
-PrefsState& S() {
-    static PrefsState s;
-    return s;
-}
+PrefsState& S() { return Context::Get<PrefsState>(); }
 
 std::string Hex32(uint32_t v) {
     char buf[9];

@@ -2,13 +2,15 @@
 
 #include <random>
 
+#include "engine/core/context.h"
+
 namespace Engine {
 
 namespace {
-std::mt19937_64& Generator() {
-    static std::mt19937_64 g{std::random_device{}()};
-    return g;
-}
+struct Generated {
+    std::mt19937_64 generator{std::random_device{}()};
+};
+std::mt19937_64& Generator() { return Context::Get<Generated>().generator; }
 }  // namespace
 
 void Random::InitState(uint64_t seed) { Generator().seed(seed); }

@@ -4,24 +4,27 @@
 #include <map>
 #include <sstream>
 
+#include "engine/core/context.h"
+
 namespace Engine {
 
 namespace fs = std::filesystem;
 
 namespace {
-struct ResourceState {
+struct ResourceRoot {
     fs::path root = "resources";
-    std::map<std::type_index, std::function<std::shared_ptr<void>(const std::string&)>> loaders;
 };
-ResourceState& State() {
-    static ResourceState s;
-    return s;
+using Loaders = std::map<std::type_index, std::function<std::shared_ptr<void>(const std::string&)>>;
+// Loaders are registered while the program starts and stay for the process.
+Loaders& RegisteredLoaders() {
+    static Loaders loaders;
+    return loaders;
 }
 const std::vector<std::string> kTextExtensions = {".json", ".txt", ".csv", ".tsv", ".bytes", ".xml", ".text"};
 }  // namespace
 
-void Resources::SetRoot(fs::path root) { State().root = std::move(root); }
-const fs::path& Resources::root() { return State().root; }
+void Resources::SetRoot(fs::path root) { Context::Get<ResourceRoot>().root = std::move(root); }
+const fs::path& Resources::root() { return Context::Get<ResourceRoot>().root; }
 
 bool Resources::IsSafePath(const std::string& path) {
     if (path.empty() || path.front() == '/' || path.find('\0') != std::string::npos ||
@@ -63,14 +66,14 @@ std::shared_ptr<TextAsset> Resources::LoadText(const std::string& path) {
 
 std::shared_ptr<void> Resources::LoadAny(std::type_index type, const std::string& path) {
     if (type == typeid(TextAsset)) return LoadText(path);
-    auto& loaders = State().loaders;
+    auto& loaders = RegisteredLoaders();
     auto it = loaders.find(type);
     if (it == loaders.end()) return nullptr;
     return it->second(path);
 }
 
 void Resources::RegisterAny(std::type_index type, std::function<std::shared_ptr<void>(const std::string&)> loader) {
-    State().loaders[type] = std::move(loader);
+    RegisteredLoaders()[type] = std::move(loader);
 }
 
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #include "engine/core/scene_manager.h"
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -13,10 +14,7 @@ struct SceneState {
     std::map<int, std::function<void(const std::string&)>> listeners;
     int nextListener = 1;
 };
-SceneState& State() {
-    static SceneState s;
-    return s;
-}
+SceneState& State() { return Context::Get<SceneState>(); }
 }  // namespace
 
 void SceneManager::Register(const std::string& name, Builder builder) { State().builders[name] = std::move(builder); }

@@ -2,15 +2,13 @@
 
 #include <exception>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 
 namespace Engine {
 
-Scheduler& Scheduler::Get() {
-    static auto* s = new Scheduler;  // never destroyed: behaviours may outlive static teardown
-    return *s;
-}
+Scheduler& Scheduler::Get() { return Context::Get<Scheduler>(); }
 
 namespace {
 void ReportFailure(const Routine& r) {

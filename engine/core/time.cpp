@@ -12,47 +12,42 @@ double SteadySeconds() {
 }
 }  // namespace
 
-double Time::realtimeSinceStartupAsDouble() {
-    return Clock::sMode == Clock::Mode::Real ? SteadySeconds() : Clock::sSteppedReal;
-}
+double Time::realtimeSinceStartupAsDouble() { return S().mode == Mode::Real ? SteadySeconds() : S().steppedReal; }
 
 void Clock::UseSteppedTime(double step) {
-    sMode = Mode::Stepped;
-    sStep = step;
+    auto& s = Time::S();
+    s.mode = Mode::Stepped;
+    s.step = step;
 }
 
 void Clock::UseRealTime() {
-    sMode = Mode::Real;
-    sLastReal = -1;
+    auto& s = Time::S();
+    s.mode = Mode::Real;
+    s.lastReal = -1;
 }
 
 void Clock::BeginFrame() {
+    auto& s = Time::S();
     double unscaled;
-    if (sMode == Mode::Real) {
+    if (s.mode == Mode::Real) {
         const double now = SteadySeconds();
-        unscaled = sLastReal < 0 ? 0 : std::min(now - sLastReal, maximumDeltaTime);
-        sLastReal = now;
+        unscaled = s.lastReal < 0 ? 0 : std::min(now - s.lastReal, kMaximumDeltaTime);
+        s.lastReal = now;
     } else {
-        unscaled = sNextDelta >= 0 ? sNextDelta : sStep;
-        sNextDelta = -1;
-        sSteppedReal += unscaled;
+        unscaled = s.nextDelta >= 0 ? s.nextDelta : s.step;
+        s.nextDelta = -1;
+        s.steppedReal += unscaled;
     }
-    Time::sUnscaledDelta = unscaled;
-    Time::sDelta = unscaled * Time::sTimeScale;
-    Time::sUnscaledTime += unscaled;
-    Time::sTime += Time::sDelta;
-    ++Time::sFrameCount;
+    s.unscaledDelta = unscaled;
+    s.delta = unscaled * s.timeScale;
+    s.unscaledTime += unscaled;
+    s.time += s.delta;
+    ++s.frameCount;
 }
 
 void Clock::Reset(double step) {
-    sMode = Mode::Stepped;
-    sStep = step;
-    sNextDelta = -1;
-    sSteppedReal = 0;
-    sLastReal = -1;
-    Time::sDelta = Time::sUnscaledDelta = Time::sTime = Time::sUnscaledTime = 0;
-    Time::sTimeScale = 1;
-    Time::sFrameCount = 0;
+    Time::S() = Time::State{};
+    Time::S().step = step;
 }
 
 }  // namespace Engine

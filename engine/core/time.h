@@ -3,57 +3,60 @@
 // or hand-set amount per frame (headless runs and tests: as fast as the machine goes, repeatable).
 #include <cstdint>
 
+#include "engine/core/context.h"
+
 namespace Engine {
 
 class Time {
 public:
-    static float deltaTime() { return float(sDelta); }  // scaled
-    static float unscaledDeltaTime() { return float(sUnscaledDelta); }
-    static float time() { return float(sTime); }  // scaled, since start
-    static double timeAsDouble() { return sTime; }
-    static float unscaledTime() { return float(sUnscaledTime); }
-    static double unscaledTimeAsDouble() { return sUnscaledTime; }
+    static float deltaTime() { return float(S().delta); }  // scaled
+    static float unscaledDeltaTime() { return float(S().unscaledDelta); }
+    static float time() { return float(S().time); }  // scaled, since start
+    static double timeAsDouble() { return S().time; }
+    static float unscaledTime() { return float(S().unscaledTime); }
+    static double unscaledTimeAsDouble() { return S().unscaledTime; }
     static float realtimeSinceStartup() { return float(realtimeSinceStartupAsDouble()); }
     static double realtimeSinceStartupAsDouble();
-    static float timeScale() { return float(sTimeScale); }
-    static void SetTimeScale(float scale) { sTimeScale = scale < 0 ? 0 : scale; }
-    static int64_t frameCount() { return sFrameCount; }
+    static float timeScale() { return float(S().timeScale); }
+    static void SetTimeScale(float scale) { S().timeScale = scale < 0 ? 0 : scale; }
+    static int64_t frameCount() { return S().frameCount; }
 
 private:
     friend class Clock;
-    static inline double sDelta = 0, sUnscaledDelta = 0, sTime = 0, sUnscaledTime = 0, sTimeScale = 1;
-    static inline int64_t sFrameCount = 0;
+    enum class Mode { Real, Stepped };
+    struct State {
+        double delta = 0, unscaledDelta = 0, time = 0, unscaledTime = 0, timeScale = 1;
+        int64_t frameCount = 0;
+        Mode mode = Mode::Stepped;
+        double step = 1.0 / 60.0;
+        double nextDelta = -1;
+        double steppedReal = 0;
+        double lastReal = -1;
+    };
+    static State& S() { return Context::Get<State>(); }
 };
 
 class Clock {
 public:
-    enum class Mode { Real, Stepped };
+    using Mode = Time::Mode;
 
-    static Mode mode() { return sMode; }
+    static Mode mode() { return Time::S().mode; }
     // Stepped mode: every frame advances by `step` seconds (game and real time alike).
     static void UseSteppedTime(double step = 1.0 / 60.0);
     static void UseRealTime();
-    static void SetStep(double step) { sStep = step; }
-    static double step() { return sStep; }
+    static void SetStep(double step) { Time::S().step = step; }
+    static double step() { return Time::S().step; }
     // Stepped mode: the next frame advances by `seconds` instead of the step (once).
-    static void SetNextDelta(double seconds) { sNextDelta = seconds; }
+    static void SetNextDelta(double seconds) { Time::S().nextDelta = seconds; }
     // Stepped mode: moves real time on without a frame (a long stall, a slow disk).
-    static void AdvanceRealTime(double seconds) { sSteppedReal += seconds; }
+    static void AdvanceRealTime(double seconds) { Time::S().steppedReal += seconds; }
     // Frames longer than this are cut to it in real mode (a debugger pause, a dragged window).
-    static inline double maximumDeltaTime = 1.0 / 3.0;
+    static constexpr double kMaximumDeltaTime = 1.0 / 3.0;
 
     // Called by the frame loop at the start of a frame.
     static void BeginFrame();
     // Back to time zero in stepped mode (tests).
     static void Reset(double step = 1.0 / 60.0);
-
-private:
-    friend class Time;
-    static inline Mode sMode = Mode::Stepped;
-    static inline double sStep = 1.0 / 60.0;
-    static inline double sNextDelta = -1;
-    static inline double sSteppedReal = 0;
-    static inline double sLastReal = -1;
 };
 
 }  // namespace Engine

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/scheduler.h"
 
 namespace Engine {
 
-World& World::Get() {
-    static auto* w = new World;  // never destroyed: shutdown calls Reset() while everything still exists
-    return *w;
-}
+World& World::Get() { return Context::Get<World>(); }
 
 namespace {
 // A failing hook is reported and the frame goes on, as a game engine does.

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/core/application.h"
+#include "engine/core/context.h"
 #include "engine/core/frame.h"
 #include "engine/core/log.h"
 
@@ -18,6 +19,13 @@ static_assert(int32_t(KeyCode::LeftArrow) == SDLK_LEFT && int32_t(KeyCode::UpArr
 static_assert(int32_t(KeyCode::A) == SDLK_a && int32_t(KeyCode::LeftShift) == SDLK_LSHIFT);
 
 namespace {
+
+struct InputStage {
+    InputStage() {
+        Frame::AddHandler(
+            FrameStage::Input, [] { Input::BeginFrame(); }, -1000);
+    }
+};
 
 struct InputState {
     std::vector<std::function<void()>> queue;  // synthetic events for the next frame
@@ -33,21 +41,9 @@ struct InputState {
     std::set<std::string> unknownAxes;
 };
 
-InputState& S();
-
-void Install() {
-    static const bool once = [] {
-        Frame::AddHandler(
-            FrameStage::Input, [] { Input::BeginFrame(); }, -1000);
-        return true;
-    }();
-    (void)once;
-}
-
 InputState& S() {
-    static InputState s;
-    Install();
-    return s;
+    (void)Context::Get<InputStage>();
+    return Context::Get<InputState>();
 }
 
 int ButtonOf(int pointerId) { return -pointerId - 1; }  // -1 -> 0 (left), -2 -> 1, -3 -> 2

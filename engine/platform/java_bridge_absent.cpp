@@ -1,14 +1,18 @@
 // Desktop builds: no Java host unless one is installed (a phone backend, a test's fake).
 #include "engine/platform/java_bridge.h"
 
+#include "engine/core/context.h"
+
 namespace Engine {
 
 namespace {
-JavaBridge* gBridge = nullptr;
-}
+struct InstalledBridge {
+    JavaBridge* bridge = nullptr;
+};
+}  // namespace
 
-JavaBridge* JavaBridge::Current() { return gBridge; }
+JavaBridge* JavaBridge::Current() { return Context::Get<InstalledBridge>().bridge; }
 
-void JavaBridge::SetCurrent(JavaBridge* bridge) { gBridge = bridge; }
+void JavaBridge::SetCurrent(JavaBridge* bridge) { Context::Get<InstalledBridge>().bridge = bridge; }
 
 }  // namespace Engine

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "engine/core/application.h"
+#include "engine/core/context.h"
 
 namespace Engine {
 namespace {
-std::vector<Camera*>& Enabled() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
+struct EnabledCameras {
+    std::vector<Camera*> list;
+};
+std::vector<Camera*>& Enabled() { return Context::Get<EnabledCameras>().list; }
 }  // namespace
 
 Camera* Camera::main() {

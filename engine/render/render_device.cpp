@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/core/application.h"
+#include "engine/core/context.h"
 #include "engine/core/frame.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -43,20 +44,24 @@ struct Device {
     bool renderEveryFrame = false;
 };
 
-std::optional<Device>& State() {
-    static std::optional<Device> device;
-    return device;
-}
+void CloseDevice(std::optional<Device>& d);
+
+struct RenderState {
+    std::optional<Device> device;
+    Color barColor{0.17f, 0.13f, 0.21f, 1};
+    std::map<int, WorldSource> worldSources;
+    int nextSource = 1;
+    ~RenderState() { CloseDevice(device); }  // one left open when the engine shuts down
+};
+
+RenderState& R() { return Context::Get<RenderState>(); }
+std::optional<Device>& State() { return R().device; }
 
 Device& Need() {
     auto& d = State();
     if (!d) throw RenderError("render: no window or surface is open");
     return *d;
 }
-
-Color sBarColor{0.17f, 0.13f, 0.21f, 1};
-std::map<int, WorldSource> sWorldSources;
-int sNextSource = 1;
 
 uint8_t To8(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
@@ -154,9 +159,9 @@ SDL_Rect SourceRect(const Sprite& s, int texW, int texH, Vec4 st, SDL_RendererFl
 
 void DrawFrame(Device& d) {
     Camera* cam = Camera::main();
-    RenderDevice::Clear(cam ? cam->backgroundColor() : sBarColor);
+    RenderDevice::Clear(cam ? cam->backgroundColor() : R().barColor);
     const Detail::ParticleSets particles = Detail::CollectParticles();
-    Detail::DrawWorld(particles.world, sWorldSources);
+    Detail::DrawWorld(particles.world, R().worldSources);
     WalkDrawList([](const DrawCommand& c) { RenderDevice::Draw(c); });
     Detail::DrawScreenParticles(particles.screen);
     d.texts->EndFrame();
@@ -216,8 +221,10 @@ std::string RenderDevice::videoDriver() {
     return driver ? driver : "";
 }
 
-void RenderDevice::Close() {
-    auto& d = State();
+void RenderDevice::Close() { CloseDevice(State()); }
+
+namespace {
+void CloseDevice(std::optional<Device>& d) {
     if (!d) return;
     for (int id : d->handlers) Frame::RemoveHandler(id);
     DropRenderer(*d);
@@ -229,6 +236,7 @@ void RenderDevice::Close() {
     }
     d.reset();
 }
+}  // namespace
 
 bool RenderDevice::isOpen() { return State().has_value(); }
 bool RenderDevice::isHeadless() { return Need().headless; }
@@ -317,12 +325,13 @@ bool RenderDevice::SaveScreenshot(const std::filesystem::path& file, std::string
 }
 
 int RenderDevice::AddWorldSource(std::function<void(std::vector<WorldQuad>&)> source) {
-    sWorldSources[sNextSource] = std::move(source);
-    return sNextSource++;
+    auto& r = R();
+    r.worldSources[r.nextSource] = std::move(source);
+    return r.nextSource++;
 }
-void RenderDevice::RemoveWorldSource(int id) { sWorldSources.erase(id); }
+void RenderDevice::RemoveWorldSource(int id) { R().worldSources.erase(id); }
 
-void RenderDevice::SetBarColor(Color color) { sBarColor = color; }
+void RenderDevice::SetBarColor(Color color) { R().barColor = color; }
 SDL_Renderer* RenderDevice::sdlRenderer() { return Need().renderer; }
 TextureCache& RenderDevice::textures() { return *Need().textures; }
 TextCache& RenderDevice::texts() { return *Need().texts; }

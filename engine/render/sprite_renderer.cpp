@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/core/context.h"
+
 namespace Engine {
 namespace {
-std::vector<SpriteRenderer*>& Enabled() {
-    static std::vector<SpriteRenderer*> renderers;
-    return renderers;
-}
+struct EnabledRenderers {
+    std::vector<SpriteRenderer*> list;
+};
+std::vector<SpriteRenderer*>& Enabled() { return Context::Get<EnabledRenderers>().list; }
 }  // namespace
 
 const std::vector<SpriteRenderer*>& SpriteRenderer::enabledRenderers() { return Enabled(); }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/application.h"
+#include "engine/core/context.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "engine/effects/particle_system.h"
@@ -14,14 +15,17 @@
 namespace Engine::Detail {
 namespace {
 
+struct LoadedParticleSprite {
+    std::shared_ptr<Sprite> sprite;
+    std::filesystem::path root;
+};
 const std::shared_ptr<Sprite>& ParticleSprite() {
-    static std::shared_ptr<Sprite> sprite;
-    static std::filesystem::path root;
-    if (root != Resources::root()) {
-        root = Resources::root();
-        sprite = Resources::Load<Sprite>("UI/particle_glow");
+    auto& s = Context::Get<LoadedParticleSprite>();
+    if (s.root != Resources::root()) {
+        s.root = Resources::root();
+        s.sprite = Resources::Load<Sprite>("UI/particle_glow");
     }
-    return sprite;
+    return s.sprite;
 }
 
 WorldQuad ParticleQuad(const Particle& p) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/frame.h"
 #include "engine/core/time.h"
 
@@ -54,22 +55,17 @@ struct Running {
     std::function<void()> done;
 };
 
+void Step();
+
 struct TweenState {
+    TweenState() {
+        Frame::AddHandler(FrameStage::Effects, [] { Step(); });
+    }
     std::vector<Running> running;
     int nextId = 1;
 };
 
-void Step();
-
-TweenState& S() {
-    static TweenState s;
-    static const bool installed = [] {
-        Frame::AddHandler(FrameStage::Effects, [] { Step(); });
-        return true;
-    }();
-    (void)installed;
-    return s;
-}
+TweenState& S() { return Context::Get<TweenState>(); }
 
 Running* Find(int id) {
     for (auto& r : S().running)

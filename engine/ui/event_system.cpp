@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/context.h"
 #include "engine/core/frame.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -12,19 +13,18 @@ namespace Engine {
 
 EventSystem::EventSystem() = default;
 
-EventSystem& EventSystem::current() {
-    static EventSystem s;
-    return s;
-}
+EventSystem& EventSystem::current() { return Context::Get<EventSystem>(); }
 
-void EventSystem::Install() {
-    static const bool once = [] {
+namespace {
+struct PointerStage {
+    PointerStage() {
         (void)Input::pointerEvents();  // the input stage comes with it
-        Frame::AddHandler(FrameStage::Pointer, [] { current().Process(); });
-        return true;
-    }();
-    (void)once;
-}
+        Frame::AddHandler(FrameStage::Pointer, [] { EventSystem::current().Process(); });
+    }
+};
+}  // namespace
+
+void EventSystem::Install() { (void)Context::Get<PointerStage>(); }
 
 void EventSystem::Reset() {
     mPointers.clear();

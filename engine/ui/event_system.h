@@ -66,6 +66,7 @@ public:
     static void Install();
 
 private:
+    friend class Context;
     EventSystem();
     struct Target {
         Handle<GameObject> object;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/core/context.h"
 #include "engine/web/web_transport.h"
 
 namespace Engine {
@@ -167,9 +168,6 @@ private:
 
 }  // namespace
 
-WebTransport& CurlTransport() {
-    static Curl transport;
-    return transport;
-}
+WebTransport& CurlTransport() { return Context::Get<Curl>(); }
 
 }  // namespace Engine

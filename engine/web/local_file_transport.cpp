@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/web/web_transport.h"
 
 namespace Engine {
@@ -90,9 +91,6 @@ private:
 
 }  // namespace
 
-WebTransport& LocalFileTransport() {
-    static LocalFiles transport;
-    return transport;
-}
+WebTransport& LocalFileTransport() { return Context::Get<LocalFiles>(); }
 
 }  // namespace Engine

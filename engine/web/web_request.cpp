@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/context.h"
 #include "engine/core/frame.h"
 #include "engine/web/web_transport.h"
 
@@ -10,8 +11,11 @@ namespace Engine {
 
 namespace {
 
-double gDefaultTimeout = 0;
-double gPollWait = 0;
+struct WebSettings {
+    double defaultTimeout = 0;
+    double pollWait = 0;
+};
+WebSettings& Settings() { return Context::Get<WebSettings>(); }
 
 char Lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
 
@@ -51,13 +55,12 @@ WebTransport& TransportFor(const std::string& url) {
     return CurlTransport();
 }
 
-void EnsureFrameHandler() {
-    static const bool installed = [] {
+struct WebStage {
+    WebStage() {
         Frame::AddHandler(FrameStage::Web, [] { WebRequest::Poll(); });
-        return true;
-    }();
-    (void)installed;
-}
+    }
+};
+void EnsureFrameHandler() { (void)Context::Get<WebStage>(); }
 
 }  // namespace
 
@@ -120,7 +123,7 @@ WaitUntil WebRequest::Send() {
             bad.error = mUrl.empty() ? "no address given" : "request header or address holds a line break or NUL";
             Finish(std::move(bad));
         } else {
-            if (mTimeout <= 0) mTimeout = gDefaultTimeout;
+            if (mTimeout <= 0) mTimeout = Settings().defaultTimeout;
             TransportFor(mUrl).Start(self);
         }
     }
@@ -159,10 +162,10 @@ void WebRequest::Finish(Result result) {
     mDone = true;
 }
 
-void WebRequest::SetDefaultTimeout(double seconds) { gDefaultTimeout = seconds < 0 ? 0 : seconds; }
-double WebRequest::defaultTimeout() { return gDefaultTimeout; }
-void WebRequest::SetPollWait(double seconds) { gPollWait = seconds < 0 ? 0 : seconds; }
-double WebRequest::pollWait() { return gPollWait; }
+void WebRequest::SetDefaultTimeout(double seconds) { Settings().defaultTimeout = seconds < 0 ? 0 : seconds; }
+double WebRequest::defaultTimeout() { return Settings().defaultTimeout; }
+void WebRequest::SetPollWait(double seconds) { Settings().pollWait = seconds < 0 ? 0 : seconds; }
+double WebRequest::pollWait() { return Settings().pollWait; }
 
 size_t WebRequest::inFlight() { return CurlTransport().active() + LocalFileTransport().active(); }
 

@@ -9,14 +9,14 @@
 
 #include "common/base/messenger.h"
 #include "engine/core/engine.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace GameTest {
 
 // Forgets every game model so the next GetInstance() loads from the store again.
 template <class... Models>
 void ForgetModels() {
-    (Models::ResetInstanceForTests(), ...);
+    (Models::DestroyInstance(), ...);
 }
 
 // A resource root with the shipped catalogues and string table, except for the given

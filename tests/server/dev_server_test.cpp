@@ -18,7 +18,7 @@
 #include "server/account_store.h"
 #include "server/dev_server.h"
 #include "tests/server/postgres_cluster.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 

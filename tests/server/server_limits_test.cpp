@@ -12,7 +12,7 @@
 
 #include "server/dev_server.h"
 #include "tests/server/server_child.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/app/automation/test_scene.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 
@@ -146,5 +146,6 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--drive") return AutomationTest::Drive(argv[0], argv[2], argv[3]);
     gSelf = std::filesystem::absolute(argv[0]).string();
     ::testing::InitGoogleTest(&argc, argv);
+    TestSupport::StartEveryTestWithAFreshContext();
     return RUN_ALL_TESTS();
 }

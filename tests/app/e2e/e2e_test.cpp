@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/preferences.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 

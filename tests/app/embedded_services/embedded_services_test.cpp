@@ -6,7 +6,7 @@
 
 #include "app/embedded_services.h"
 #include "engine/bundle/asset_bundle.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "app/settings.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "common/base/cache_manager.h"
 #include "common/base/delay.h"
 #include "common/base/object_pool.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace Common::Base;
 

@@ -11,7 +11,7 @@
 #include "common/base/local_data_manager.h"
 #include "common/base/random_util.h"
 #include "common/base/resource_loader.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace Common::Base;
 

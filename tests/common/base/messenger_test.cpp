@@ -7,7 +7,7 @@
 
 #include "common/base/common_event_type.h"
 #include "common/base/event_center.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using Common::Event::Messenger;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/base/timer_runner.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using Common::Base::TimerManager;
 

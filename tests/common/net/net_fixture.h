@@ -8,7 +8,7 @@
 #include "common/net/net_controller.h"
 #include "common/storage/encrypted_data.h"
 #include "tests/engine/web/loopback_server.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace NetTest {
 

@@ -2,7 +2,7 @@
 
 #include "common/platform/platform_interface.h"
 #include "engine/platform/java_bridge_fake.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace Common::Platform;
 using Engine::FakeJavaBridge;

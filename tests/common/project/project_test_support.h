@@ -7,7 +7,7 @@
 
 #include "common/base/messenger.h"
 #include "server/dev_server.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace ProjectTest {
 

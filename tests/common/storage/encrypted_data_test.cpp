@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "common/storage/encryption_handler.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using Common::Base::EncryptedData;
 using Common::Base::EncryptedDataFormatError;

@@ -24,7 +24,7 @@ namespace {
 // A manager created fresh for the given device language.
 LocalizationManager* FreshManager(SystemLanguage device) {
     Engine::Application::SetSystemLanguage(device);
-    LocalizationManager::ResetInstanceForTests();
+    LocalizationManager::DestroyInstance();
     return LocalizationManager::GetInstance();
 }
 

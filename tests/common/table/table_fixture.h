@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 class TableFileTest : public TestSupport::EngineTest {
 protected:

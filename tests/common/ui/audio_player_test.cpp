@@ -4,7 +4,7 @@
 #include "common/ui/audio_player.h"
 #include "common/ui/audio_player_setup.h"
 #include "engine/audio/audio.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace Common::UI;
 using Common::Event::Messenger;

@@ -5,7 +5,7 @@
 #include "common/ui/debug_canvas_controller.h"
 #include "common/ui/debug_canvas_setup.h"
 #include "common/ui/debug_switch_controller.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace Common::UI;
 using Engine::Color;

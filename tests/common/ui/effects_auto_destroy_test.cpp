@@ -5,7 +5,7 @@
 #include "common/ui/effect_layer.h"
 #include "common/ui/particle_system_auto_destroy.h"
 #include "engine/input/input.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace Common::Effect;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/ui/bezier_move_2d.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace Common::Effect;
 using Engine::Vec2;

@@ -3,7 +3,7 @@
 #include "common/ui/frame_animation.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/image.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace Common::Effect;
 using Engine::Vec4;

@@ -9,7 +9,7 @@
 #include "common/ui/time_util.h"
 #include "common/ui/ui_util.h"
 #include "engine/ui/rect_transform.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using Common::UI::DeviceInfo;
 using Common::UI::TimeUtil;

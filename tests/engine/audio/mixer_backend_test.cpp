@@ -10,7 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
 #include "tests/engine/audio/wav_fixture.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace Engine;
 

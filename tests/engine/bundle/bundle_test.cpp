@@ -9,7 +9,7 @@
 #include "engine/bundle/bundle_cache.h"
 #include "engine/bundle/bundle_writer.h"
 #include "server/dev_server.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 

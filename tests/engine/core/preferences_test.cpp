@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;

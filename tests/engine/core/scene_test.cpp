@@ -1,7 +1,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace Engine;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/effects/particle_system.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace Engine;
 

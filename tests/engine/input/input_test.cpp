@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/input/input.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace Engine;
 

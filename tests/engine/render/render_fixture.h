@@ -12,7 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace RenderTests {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/tween/tween.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace Engine;
 

@@ -9,7 +9,7 @@
 
 #include "engine/web/web_request.h"
 #include "tests/engine/web/loopback_server.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 

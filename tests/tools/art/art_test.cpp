@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 #include "tools/art/art.h"
 #include "tools/art/generate.h"
 

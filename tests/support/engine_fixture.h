@@ -1,12 +1,14 @@
 #pragma once
 // Fixture for tests that touch the engine: a fresh persistent-data folder, the packaged resources,
-// a stepped clock at time zero, an empty world and preferences store, quiet standard error.
+// quiet standard error, and a fresh engine context (a stepped clock at time zero, an empty world
+// and preferences store), torn down after the test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/engine.h"
 
 namespace TestSupport {
@@ -43,6 +45,9 @@ private:
     int mId;
     std::vector<Entry> mEntries;
 };
+
+// Every test of the binary starts on a fresh engine context (the test runner's main installs it).
+void StartEveryTestWithAFreshContext();
 
 class EngineTest : public ::testing::Test {
 protected:

@@ -1,4 +1,4 @@
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 #include <unistd.h>
 
@@ -60,22 +60,24 @@ bool LogCapture::Contains(const std::string& fragment) const {
 
 void EngineTest::SetUp() {
     Engine::Log::SetEcho(false);
-    Engine::World::Get().Reset();
-    Engine::SceneManager::Clear();
-    Engine::Application::ClearQuit();
-    Engine::Clock::Reset();
     Engine::Application::SetPersistentDataPath(mDir.path());
     Engine::Application::SetDataPath(ATELIER_RESOURCES_DIR);
     Engine::Resources::SetRoot(ATELIER_RESOURCES_DIR);
-    Engine::PlayerPrefs::SetFile({});
-    Engine::PlayerPrefs::Reload();
     mLog.Clear();
 }
 
-void EngineTest::TearDown() {
-    Engine::World::Get().Reset();
-    Engine::SceneManager::Clear();
-    Engine::PlayerPrefs::Reload();
+// While the fixture (and what its test captured) still exists, so teardown hooks see it.
+void EngineTest::TearDown() { Engine::Context::Reset(); }
+
+namespace {
+class FreshContextPerTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { Engine::Context::Reset(); }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override { Engine::Context::Shutdown(); }
+};
+}  // namespace
+
+void StartEveryTestWithAFreshContext() {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshContextPerTest);
 }
 
 void EngineTest::RunFrames(int n, double step) {
