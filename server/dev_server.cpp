@@ -171,9 +171,11 @@ struct DevServer::Impl {
         switch (fault) {
             case Fault::None:
                 return false;
-            case Fault::Slow:
-                std::this_thread::sleep_for(delay);
+            case Fault::Slow: {
+                std::unique_lock lock(server.mMutex);
+                server.mStopping.wait_for(lock, delay, [this] { return server.mStopped; });
                 return false;
+            }
             case Fault::Unauthorized:
                 Json(res, 401, {{"error", "unauthorized"}});
                 return true;
@@ -237,6 +239,7 @@ struct DevServer::Impl {
             return;
         }
         const std::string cmd = message["cmd"].get<std::string>();
+        if (ApplyFault("/game " + cmd, res)) return;
         std::optional<AccountStore::Save> offered;
         if (cmd == "save") {
             offered = SaveOf(message);
@@ -427,9 +430,16 @@ bool DevServer::Start(std::string* error) {
 
 void DevServer::Stop() {
     if (!mRunning) return;
+    {
+        std::lock_guard lock(mMutex);
+        mStopped = true;
+    }
+    mStopping.notify_all();
     mImpl->http.Shutdown();
     if (mThread.joinable()) mThread.join();
     mRunning = false;
+    std::lock_guard lock(mMutex);
+    mStopped = false;
 }
 
 std::string DevServer::baseUrl() const {

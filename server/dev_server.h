@@ -25,6 +25,7 @@
 // a request for more than 16 ranges gets the whole content once. The last 1000 requests (at most 16 MiB of them) are
 // recorded for tests to inspect (bodies up to 64 KiB).
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -87,7 +88,7 @@ enum class Fault {
     ServerError,   // 500
     Garbage,       // 200 with a body that is not JSON
     Truncated,     // 200 announcing more body than is sent, then the connection closes
-    Slow,          // waits `delay` before answering normally
+    Slow,          // waits `delay` (or until the server stops) before answering normally
 };
 
 class DevServer {
@@ -117,6 +118,7 @@ public:
     void SetConfigSwitches(int redeem, int idle);
     // Answers "/version" or "/config" with exactly this text and status 200 (none: the normal answer).
     void SetAnswer(const std::string& path, std::optional<std::string> text);
+    // `path` may name one command of the game endpoint: "/game save".
     void SetFault(const std::string& path, Fault fault, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
 
     std::vector<RecordedRequest> requests() const;
@@ -138,6 +140,8 @@ private:
     mutable std::mutex mMutex;  // guards what follows
     std::map<std::string, std::string> mAnswers;
     std::map<std::string, std::pair<Fault, std::chrono::milliseconds>> mFaults;
+    std::condition_variable mStopping;  // ends the waits of slow answers
+    bool mStopped = false;
     std::deque<RecordedRequest> mRequests;
     size_t mRecordedBytes = 0;
 };

@@ -7,6 +7,7 @@
 #include "common/base/g_logger_canvas_controller.h"
 #include "common/net/init_controller.h"
 #include "common/net/net_controller.h"
+#include "common/net/progress_sync.h"
 #include "common/platform/android_adapter.h"
 #include "common/project/game_config_manager.h"
 #include "common/project/version_manager.h"
@@ -27,6 +28,8 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/web/web_request.h"
+#include "game/makeover/make_over_model.h"
+#include "game/merge/element_model.h"
 #include "game/merge/player_credentials.h"
 
 namespace App {
@@ -60,6 +63,12 @@ void BuildServerChannel(const Settings& settings) {
         auto* versions = Common::Project::VersionManager::GetInstance();
         if (!versions) return fallback;
         return Common::Net::ClientInfo{int(versions->Channel), versions->GetVersion().GetString()};
+    });
+    // The board, the wardrobe and the outfit are kept on the server too.
+    Common::Net::ProgressSync::Configure({ElementModel::kPlayerData, MakeOverModel::kMakeOverData}, [] {
+        ElementModel::GetInstance()->ReloadSaved();
+        MakeOverModel::GetInstance()->ReloadSaved();
+        if (Engine::SceneManager::activeSceneName() == "MainScene") Engine::SceneManager::LoadScene("MainScene");
     });
 }
 

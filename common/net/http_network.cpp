@@ -108,8 +108,8 @@ void HttpNetwork::SaveCachekeys(Priority priority) {
     Engine::PlayerPrefs::Save();
 }
 
-void HttpNetwork::PostMessage(std::vector<uint8_t> msg, Callback<HttpMessagePtr> callback, bool cache,
-                              std::any userData, Priority pri) {
+uint64_t HttpNetwork::PostMessage(std::vector<uint8_t> msg, Callback<HttpMessagePtr> callback, bool cache,
+                                  std::any userData, Priority pri) {
     auto message = std::make_shared<HttpMessage>();
     message->msgId = GetNextMsgID();
     message->request = std::move(msg);
@@ -132,13 +132,14 @@ void HttpNetwork::PostMessage(std::vector<uint8_t> msg, Callback<HttpMessagePtr>
         }
     }
     StartCoroutine(Post(message));
+    return message->msgId;
 }
 
-void HttpNetwork::PostJsonMessage(const nlohmann::ordered_json& msg, Callback<HttpMessagePtr> callback, bool cache,
-                                  std::any userData) {
+uint64_t HttpNetwork::PostJsonMessage(const nlohmann::ordered_json& msg, Callback<HttpMessagePtr> callback, bool cache,
+                                      std::any userData) {
     const std::string text = JsonWriter::Write(msg);
-    PostMessage(std::vector<uint8_t>(text.begin(), text.end()), std::move(callback), cache, std::move(userData),
-                Priority::HIGH);
+    return PostMessage(std::vector<uint8_t>(text.begin(), text.end()), std::move(callback), cache, std::move(userData),
+                       Priority::HIGH);
 }
 
 void HttpNetwork::GetRequest(std::string url, Callback<Engine::WebRequestPtr> callback,

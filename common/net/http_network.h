@@ -46,11 +46,12 @@ public:
     std::string TestURL;
     bool IsTest = false;
 
-    void PostMessage(std::vector<uint8_t> msg, Callback<HttpMessagePtr> callback, bool cache, std::any userData,
-                     Priority pri);
+    // Both give back the message's id.
+    uint64_t PostMessage(std::vector<uint8_t> msg, Callback<HttpMessagePtr> callback, bool cache, std::any userData,
+                         Priority pri);
     // Compact ASCII JSON, always HIGH.
-    void PostJsonMessage(const nlohmann::ordered_json& msg, Callback<HttpMessagePtr> callback, bool cache,
-                         std::any userData);
+    uint64_t PostJsonMessage(const nlohmann::ordered_json& msg, Callback<HttpMessagePtr> callback, bool cache,
+                             std::any userData);
     // A plain GET outside ids, cache and the channel's headers; the callback gets the finished request.
     void GetRequest(std::string url, Callback<Engine::WebRequestPtr> callback,
                     std::map<std::string, std::string> headers);

@@ -2,6 +2,7 @@
 
 #include "common/base/g_logger.h"
 #include "common/net/http_network.h"
+#include "common/net/progress_sync.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 
@@ -19,7 +20,10 @@ void InitController::Start() {
 }
 
 void InitController::OnLogin(HttpMessagePtr msg) {
-    Engine::Log::Info(msg->response ? msg->response->text() : std::string());
+    const std::string body = msg->response ? msg->response->text() : std::string();
+    Engine::Log::Info(body);
+    // A new install finds the progress the server keeps before the main scene reads it.
+    ProgressSync::TakeLoginAnswer(body);
     Engine::SceneManager::LoadScene(kNextScene);
 }
 

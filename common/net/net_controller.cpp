@@ -31,6 +31,8 @@ HttpHeaders NetController::GetHttpUserHeadersDic(const HttpMessagePtr& message) 
     const auto userid = credentials().userid();
     user["user_id"] = userid ? nlohmann::ordered_json(*userid) : nlohmann::ordered_json(nullptr);
     headers.emplace_back("uinfo", JsonWriter::Write(user));
+    // The server stores a message once per (install, id), however often it is re-sent.
+    headers.emplace_back("msgid", std::to_string(message->msgId));
     return headers;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The game's channel: adds the player's login to every request ("au", "uinfo"), takes new
+// The game's channel: adds the player's login to every request ("au", "uinfo") and the message's
+// id ("msgid", so a re-sent message is stored once), takes new
 // credentials from answers that announce them ("need_replace" "1" with "token" and "userid"),
 // and repeats a request the server refuses with HTTP 401 after dropping the token, so that the
 // repeat authenticates by device. A request that was refused although it already went without

@@ -4,6 +4,7 @@
 
 #include "common/base/g_logger.h"
 #include "common/base/local_data_manager.h"
+#include "common/net/progress_sync.h"
 #include "engine/core/resources.h"
 
 using Common::Base::GLogger;
@@ -114,4 +115,5 @@ void MakeOverModel::Save() {
     std::string text = WriteMakeOverData(mData);
     LocalDataManager::SetString(kMakeOverData, text);
     GLogger::Log(text);
+    Common::Net::ProgressSync::NoteChanged();
 }

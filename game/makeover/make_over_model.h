@@ -19,6 +19,8 @@ public:
     static constexpr std::array<int, 4> kDefaultShow{10001, 10002, 10003, 10004};
 
     void OnInitSingleton() override;
+    // Reads the saved wardrobe and outfit again (after the progress was replaced from the server).
+    void ReloadSaved() { LoadData(); }
 
     const std::vector<int>& wardrobe() const { return mData.wardrobe; }
     const MakeOverData& data() const { return mData; }

@@ -2,6 +2,7 @@
 
 #include "common/base/g_logger.h"
 #include "common/base/local_data_manager.h"
+#include "common/net/progress_sync.h"
 #include "engine/core/resources.h"
 #include "game/merge/board_size.h"
 #include "game/merge/element_json.h"
@@ -168,4 +169,5 @@ void ElementModel::Save() {
     std::string text = BoardText();
     GLogger::Log(text);
     LocalDataManager::SetString(kPlayerData, text);
+    Common::Net::ProgressSync::NoteChanged();
 }

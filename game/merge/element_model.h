@@ -16,6 +16,8 @@ public:
     static constexpr const char* kDamagedPlayerData = "player_data_damaged";
 
     void OnInitSingleton() override;
+    // Reads the saved board again (after the progress was replaced from the server).
+    void ReloadSaved() { LoadBoard(); }
 
     // The board; a cell whose element was removed keeps its key with an empty value.
     const std::map<CellPos, ElementDataPtr>& elements() const { return mElements; }
