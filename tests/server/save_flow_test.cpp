@@ -13,7 +13,7 @@
 #include "engine/core/preferences.h"
 #include "server/account_store.h"
 #include "server/dev_server.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 
