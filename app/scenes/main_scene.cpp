@@ -2,6 +2,7 @@
 // board) and the makeover screen (the character, the wardrobe). Layout in canvas units of 720 x 1280.
 #include "app/scenes/game_prefabs.h"
 #include "app/scenes/game_ui_build.h"
+#include "app/scenes/info_text_width.h"
 #include "app/scenes/makeover_screen.h"
 #include "app/scenes/order_panel_build.h"
 #include "app/scenes/scenes.h"
@@ -86,6 +87,7 @@ void BuildMainScene() {
     GameObject* packup = Node("PackupButton", game, {{1, 1}, {-115, -310}, {190, 72}});
     auto* packupButton = AddButton(packup, "UI/button_green", "pack_up", 30);
     packup->SetActive(false);
+    FitInfoTextBeside(info, packup, 680, 480);
 
     auto* board = BuildBoard(game);
     BuildOrderPanel(game, {{0.5f, 1}, {0, -204}, {720, 120}}, board);

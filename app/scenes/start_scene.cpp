@@ -107,10 +107,11 @@ void BuildVersionCheck(const Settings& settings, GameObject* screen) {
     versions->VersionURL = settings.endpoints.version;
     if (!settings.localVersionFile.empty())
         versions->LocalVersionFile = Engine::Resources::LoadText(settings.localVersionFile);
-    versions->VersionText = AddLabel(screen, "VersionText", {0, -600}, {600, 40}, 22);
-    versions->TipText = AddLabel(screen, "TipText", {0, -480}, {640, 50}, 26);
-    versions->ProcessText = AddLabel(screen, "ProcessText", {0, -530}, {300, 40}, 22);
-    GameObject* bar = Engine::CreateUIObject("ProcessSlider", screen, {0, -420}, {560, 24});
+    // Below the figure's shoes and her shadow: the bar, its percentage, the tip, the version.
+    versions->VersionText = AddLabel(screen, "VersionText", {0, -605}, {600, 40}, 22);
+    versions->TipText = AddLabel(screen, "TipText", {0, -550}, {640, 50}, 26);
+    versions->ProcessText = AddLabel(screen, "ProcessText", {0, -502}, {300, 40}, 22);
+    GameObject* bar = Engine::CreateUIObject("ProcessSlider", screen, {0, -465}, {560, 24});
     bar->AddComponent<Engine::Image>()->SetColor({1, 1, 1, 0.3f});
     GameObject* fill = FillParent("Fill", bar);
     fill->AddComponent<Engine::Image>()->SetColor({0.94f, 0.38f, 0.57f, 1});
