@@ -5,7 +5,7 @@
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
-#include "tests/support/test_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 
