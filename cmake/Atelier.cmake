@@ -2,10 +2,19 @@
 
 # Warnings are errors in our own code, never in third-party headers (those come in as SYSTEM).
 function(atelier_warnings target)
-  # -Wrestrict: GCC 12 reports false positives inside std::string at -O3 (GCC bug 105329).
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers -Wno-restrict)
+    -Wno-missing-field-initializers)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # -Wrestrict: GCC 12 reports false positives inside std::string at -O3 (GCC bug 105329).
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
+
+# clang 14 cannot emit the function-type check's prologue for some inline functions
+# ("Cannot represent a difference across sections"); the rest of UBSan stays on.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_FLAGS MATCHES "undefined")
+  add_compile_options(-fno-sanitize=function)
+endif()
 
 # atelier_library(NAME [SOURCES ...] [DEPS ...])
 # One static library per source folder; sources default to every .cpp of the folder.

@@ -1,17 +1,101 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: first the developer build,
-# then the AddressSanitizer + UndefinedBehaviorSanitizer build.
-set -euo pipefail
+# Installs what is missing, then runs every check: the source format, the developer build (GCC), the
+# AddressSanitizer + UndefinedBehaviorSanitizer build (GCC) and the clang build (the same sanitizers,
+# also the libFuzzer targets), each with its tests (the GCC ones also each binary shuffled in one
+# process), and every fuzz target for FUZZ_SECONDS (20) after replaying its corpus. A failing step does not stop the others; the last line counts them all in
+# ctest's words and the exit status is 1 when anything failed. JOBS caps the parallel jobs (default:
+# every core).
+set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-jobs="$(nproc)"
-for preset in dev asan; do
+scripts/setup.sh || exit 1
+export JOBS="${JOBS:-$(nproc)}"
+passed=0
+failed=0
+failures=()
+
+# count NAME PASSED FAILED
+count() {
+  passed=$((passed + $2))
+  failed=$((failed + $3))
+  if (($3 > 0)); then failures+=("$1"); fi
+}
+
+check_format() {
+  echo "== format"
+  local files
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    files=$(git ls-files '*.cpp' '*.h')
+  else
+    files=$(find app common engine game server tools tests bench fuzz -name '*.cpp' -o -name '*.h')
+  fi
+  if echo "$files" | xargs clang-format --dry-run -Werror; then
+    count format 1 0
+  else
+    echo "format: run clang-format -i on the files above"
+    count format 0 1
+  fi
+}
+
+# build_and_test PRESET: a build that fails counts as one failed test; its tests are not run.
+build_and_test() {
+  local preset="$1" log
   echo "== $preset build"
-  scripts/build.sh "$preset"
+  if ! scripts/build.sh "$preset"; then
+    count "$preset build" 0 1
+    return
+  fi
   echo "== $preset tests"
-  ctest --preset "$preset" --parallel "$jobs" --timeout 600
+  log=$(mktemp)
+  ctest --preset "$preset" --parallel "$JOBS" --timeout 600 | tee "$log"
+  local summary
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
+  rm -f "$log"
+  if [[ -z "$summary" ]]; then
+    count "$preset tests" 0 1
+    return
+  fi
+  local lost total
+  lost=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$summary")
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+  count "$preset tests" $((total - lost)) "$lost"
+}
+
+# Every test binary once in one process, its tests shuffled: a test that leans on another's
+# leftovers fails here. One binary counts as one test.
+run_shuffled() {
+  local preset="$1" bin out
   echo "== $preset tests, each binary in one process, shuffled"
   for bin in $(find "build/$preset/tests" -type f -executable -name '*_tests' | sort); do
-    out=$("$bin" --gtest_shuffle 2>&1) || { echo "$out" | grep -E 'seed of|FAILED|Failure' ; echo "failed: $bin"; exit 1; }
+    if out=$("$bin" --gtest_shuffle 2>&1); then
+      count "$bin shuffled" 1 0
+    else
+      echo "$out" | grep -E 'seed of|FAILED|Failure'
+      echo "failed: $bin"
+      count "$bin shuffled" 0 1
+    fi
   done
-done
+}
+
+fuzz_all() {
+  echo "== fuzz"
+  local log
+  log=$(mktemp)
+  scripts/fuzz.sh "${FUZZ_SECONDS:-20}" | tee "$log"
+  count fuzz "$(grep -c ': passed' "$log")" "$(grep -c ': FAILED' "$log")"
+  if ! grep -qE ': (passed|FAILED)' "$log"; then count "fuzz build" 0 1; fi
+  rm -f "$log"
+}
+
+start=$SECONDS
+check_format
+build_and_test dev
+run_shuffled dev
+build_and_test asan
+run_shuffled asan
+build_and_test clang
+fuzz_all
+
+echo "== done in $((SECONDS - start)) s${failures[*]:+; failed: ${failures[*]}}"
+total=$((passed + failed))
+echo "$((total > 0 ? passed * 100 / total : 0))% tests passed, $failed tests failed out of $total"
+((failed == 0))

@@ -216,7 +216,8 @@ private:
         dump["message_box"] = box;
         GameHooks::FillDump(dump);
         nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
-        for (auto& [key, value] : Engine::PlayerPrefs::Snapshot()) std::visit([&](auto& v) { prefs[key] = v; }, value);
+        for (auto& [key, value] : Engine::PlayerPrefs::Snapshot())
+            std::visit([&prefs, &key = key](auto& v) { prefs[key] = v; }, value);
         // Dumps end up in logs and bug reports: say whether there is a login token, never what it is.
         if (auto token = prefs.find("token");
             token != prefs.end() && token->is_string() && !token->get_ref<const std::string&>().empty())

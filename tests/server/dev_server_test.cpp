@@ -162,7 +162,7 @@ TEST_P(DevServerTest, MessagesSentAtOnceByManyClientsAreAllStoredOnce) {
     std::vector<std::thread> clients;
     std::atomic<int> answered{0};
     for (int c = 0; c < kClients; ++c) {
-        clients.emplace_back([&, c] {
+        clients.emplace_back([&, c, token = token] {
             httplib::Client client("127.0.0.1", mServer->port());
             for (int i = 0; i < kEach; ++i) {
                 auto res =

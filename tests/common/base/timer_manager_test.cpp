@@ -115,7 +115,7 @@ TEST_F(TimerTest, TimersDueTogetherFireInQueueOrder) {
         fired.clear();
         TimerManager::Tick();
         for (const auto& [name, start] : c.timers)
-            TimerManager::AddTimer(start, 0, [this, name] { fired.push_back(name); });
+            TimerManager::AddTimer(start, 0, [this, name = name] { fired.push_back(name); });
         TickAfter(20);
         EXPECT_EQ(fired, c.order);
     }
