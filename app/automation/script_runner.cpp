@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,7 @@ namespace {
 constexpr int kDragSteps = 8;
 constexpr int kTouch = 0;
 constexpr float kScrollHold = 0.2f;
+constexpr float kDefaultSceneWait = 60;
 
 struct Failure {
     int status;
@@ -227,17 +229,39 @@ private:
         std::cout.flush();
     }
 
+    // Stepped time moves on every frame; a game that stopped time would never get to `seconds`.
+    static long long FrameBound(float seconds) {
+        const double step = std::max(Engine::Clock::step(), 1e-4);
+        return (long long)(double(seconds) / step) * 4 + 600;
+    }
+
     void WaitSeconds(float seconds) {
         if (seconds < 0) throw Failure{2, "a wait cannot be negative"};
         const double end = Engine::Time::timeAsDouble() + double(seconds);
-        // Stepped time moves on every frame; a game that stopped time would never get there.
-        const double step = std::max(Engine::Clock::step(), 1e-4);
-        const long long limit = (long long)(double(seconds) / step) * 4 + 600;
+        const long long limit = FrameBound(seconds);
         for (long long i = 0; Engine::Time::timeAsDouble() < end - 1e-9; ++i) {
             if (i >= limit) throw Failure{2, "game time does not move (is the time scale 0?)"};
             if (Engine::Application::quitRequested()) return;
             Engine::Frame::Tick();
         }
+    }
+
+    // Scenes often wait on real work (the login talks to a server in real time while game time races
+    // ahead), so the bound is real time; a scene that has not come by then fails like an expectation.
+    // A scene is built at the end of a frame: one more frame starts it and shows it before any input.
+    void WaitScene(const std::string& name, float seconds) {
+        if (seconds < 0) throw Failure{2, "a wait cannot be negative"};
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<float>(seconds);
+        while (Engine::SceneManager::activeSceneName() != name) {
+            if (std::chrono::steady_clock::now() >= end || Engine::Application::quitRequested()) {
+                std::ostringstream why;
+                why << "the scene is still \"" << Engine::SceneManager::activeSceneName() << "\", not \"" << name
+                    << "\", after " << seconds << " s";
+                throw Failure{1, why.str()};
+            }
+            Engine::Frame::Tick();
+        }
+        Frames(1);
     }
 
     int Relaunch() {
@@ -302,6 +326,9 @@ private:
         } else if (cmd == "wait-seconds") {
             Arity(w, 1);
             WaitSeconds(Number(w[1]));
+        } else if (cmd == "wait-scene") {
+            if (w.size() != 2 && w.size() != 3) throw Failure{2, "wait-scene takes a scene name and at most seconds"};
+            WaitScene(w[1], w.size() == 3 ? Number(w[2]) : kDefaultSceneWait);
         } else if (cmd == "restart") {
             Arity(w, 0);
             mStatus = Relaunch();

@@ -11,6 +11,8 @@
 //                         a positive DY brings up what lies below), then lift the finger
 //   wait-frames N         run N frames
 //   wait-seconds S        run frames until S seconds of game time have passed
+//   wait-scene NAME [S]   run frames until NAME is the active scene, then one more; fails
+//                         (status 1) after S seconds of real time (default 60)
 //   restart               end this process's game and go on in a new process on the same data
 //   dump                  print the state as one line of JSON
 //   screenshot FILE       save the last drawn frame as PNG

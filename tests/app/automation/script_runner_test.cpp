@@ -72,6 +72,7 @@ TEST_F(ScriptRunner, DrivesTheSceneAcrossARestartAndDumpsItsState) {
         "wait-seconds 0.5\n"
         "restart\n"
         "\n"
+        "wait-scene TestScene\n"
         "expect Canvas/Counter 12\n"
         "dump\n");
     ASSERT_EQ(run.status, 0) << run.errors;
@@ -109,6 +110,9 @@ TEST_F(ScriptRunner, BadLinesStopTheRunWithTheirLineNumber) {
         {"press Canvas/List/Content/Row4\n", 2, "script.txt:1: Canvas/List/Content/Row4 is clipped by Canvas/List"},
         {"press Canvas/Away\n", 2, "script.txt:1: Canvas/Away is off screen"},
         {"scroll Canvas/Add 0 100\n", 2, "script.txt:1: Canvas/Add does not scroll"},
+        {"wait-scene MainScene 0\ndump\n", 1,
+         "script.txt:1: the scene is still \"TestScene\", not \"MainScene\", after 0 s"},
+        {"wait-scene\n", 2, "script.txt:1: wait-scene takes a scene name and at most seconds"},
     };
     for (auto& c : cases) {
         const DriverRun run = Drive(c.script);

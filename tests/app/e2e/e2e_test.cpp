@@ -20,8 +20,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The login runs against the embedded server in real time while game time races ahead.
-constexpr const char* kWaitForMainScene = "wait-seconds 3000";
+constexpr const char* kWaitForMainScene = "wait-scene MainScene";
 
 struct GameOutput {
     int status = -1;
