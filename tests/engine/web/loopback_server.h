@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -36,6 +37,7 @@ public:
         while (!mServer.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LoopbackServer() {
+        Release();
         mServer.stop();
         mThread.join();
     }
@@ -48,6 +50,20 @@ public:
     void Post(const std::string& pattern, Handler handler) { mServer.Post(pattern, Recorded(std::move(handler))); }
     int port() const { return mPort; }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(mPort) + path; }
+
+    // A handler that must answer late waits here until the test releases it (or the server ends), so
+    // a test decides when the answer comes instead of sleeping.
+    void WaitForRelease() {
+        std::unique_lock lock(mMutex);
+        mReleasedChanged.wait(lock, [this] { return mReleased; });
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mMutex);
+            mReleased = true;
+        }
+        mReleasedChanged.notify_all();
+    }
 
     std::vector<Seen> seen() const {
         std::lock_guard lock(mMutex);
@@ -65,11 +81,14 @@ private:
         };
     }
 
+    // Declared before the server: its handler threads use them until it stops.
+    mutable std::mutex mMutex;
+    std::condition_variable mReleasedChanged;
+    bool mReleased = false;
+    std::vector<Seen> mSeen;
     httplib::Server mServer;
     int mPort = 0;
     std::thread mThread;
-    mutable std::mutex mMutex;
-    std::vector<Seen> mSeen;
 };
 
 // Runs frames until `done` answers true; gives up after `limitSeconds` of wall time so a broken

@@ -2,7 +2,6 @@
 #include <SDL_image.h>
 
 #include <fstream>
-#include <thread>
 
 #include "engine/web/web_request.h"
 #include "tests/engine/web/loopback_server.h"
@@ -123,8 +122,8 @@ TEST_F(WebRequestTest, TransportFailuresCarryNoStatus) {
         LoopbackServer gone;
         closedPort = gone.port();
     }
-    mServer.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    mServer.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+        mServer.WaitForRelease();
         res.set_content("late", "text/plain");
     });
     mServer.Get("/truncated", [](const httplib::Request&, httplib::Response& res) {
@@ -134,7 +133,7 @@ TEST_F(WebRequestTest, TransportFailuresCarryNoStatus) {
             return false;  // the connection ends before the promised length
         });
     });
-    WebRequest::SetDefaultTimeout(0.3);
+    WebRequest::SetDefaultTimeout(0.05);
     const std::string urls[] = {"http://127.0.0.1:" + std::to_string(closedPort) + "/x", mServer.Url("/slow"),
                                 mServer.Url("/truncated"), "gopher://127.0.0.1/", "http://[::1"};
     for (const auto& url : urls) {
@@ -147,17 +146,20 @@ TEST_F(WebRequestTest, TransportFailuresCarryNoStatus) {
 }
 
 TEST_F(WebRequestTest, TimeoutComesFromTheSettingUnlessTheRequestSetsItsOwn) {
-    mServer.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    mServer.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+        mServer.WaitForRelease();
         res.set_content("late", "text/plain");
     });
-    WebRequest::SetDefaultTimeout(0.2);
+    WebRequest::SetDefaultTimeout(0.05);
     auto cut = WebRequest::Get(mServer.Url("/slow"));
     auto patient = WebRequest::Get(mServer.Url("/slow"));
     patient->SetTimeoutSeconds(10);
     cut->Send();
-    Finish(patient);
+    patient->Send();
     ASSERT_TRUE(PumpFramesUntil([&] { return cut->isDone(); }));
+    EXPECT_FALSE(patient->isDone());
+    mServer.Release();  // the answer comes only after the default time-out cut the first request
+    ASSERT_TRUE(PumpFramesUntil([&] { return patient->isDone(); }));
     EXPECT_TRUE(cut->error().has_value());
     EXPECT_EQ(cut->responseCode(), 0);
     EXPECT_FALSE(patient->error().has_value());
@@ -254,8 +256,8 @@ TEST_F(WebRequestTest, RoutineAwaitsTheRequest) {
 }
 
 TEST_F(WebRequestTest, AbortFinishesAtOnceWithAnError) {
-    mServer.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    mServer.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+        mServer.WaitForRelease();
         res.set_content("late", "text/plain");
     });
     auto request = WebRequest::Get(mServer.Url("/slow"));
@@ -272,14 +274,16 @@ TEST_F(WebRequestTest, AbortFinishesAtOnceWithAnError) {
 namespace {
 
 TEST_F(WebRequestTest, PollWaitLetsAFewFramesCoverASlowAnswer) {
-    mServer.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    mServer.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+        mServer.WaitForRelease();
         res.set_content("there", "text/plain");
     });
     WebRequest::SetPollWait(2);
     auto request = WebRequest::Get(mServer.Url("/slow"));
     request->Send();
-    RunFrames(5);
+    RunFrames(1);
+    mServer.Release();  // answered on the server's thread while the frames run
+    RunFrames(4);
     WebRequest::SetPollWait(0);
     ASSERT_TRUE(request->isDone());
     EXPECT_EQ(request->text(), "there");
