@@ -16,6 +16,50 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_FLAGS MATCHES "undefined"
   add_compile_options(-fno-sanitize=function)
 endif()
 
+# Layers: a library sees the headers of its own layer and of the layers below it, nothing else, so
+# an upward include fails to compile. Each layer's folder is reached through a link of its own in
+# the build tree (layers/<layer>/<layer> -> <source>/<layer>); tests, benchmarks and fuzz targets see
+# the whole source tree.
+set(ATELIER_LAYER_SEES_engine engine)
+set(ATELIER_LAYER_SEES_common engine common)
+set(ATELIER_LAYER_SEES_game engine common game)
+set(ATELIER_LAYER_SEES_server engine server)
+set(ATELIER_LAYER_SEES_app engine common game server app)
+set(ATELIER_LAYER_SEES_tools tools)
+foreach(layer engine common game server app tools)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/layers/${layer})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${layer} ${PROJECT_BINARY_DIR}/layers/${layer}/${layer} SYMBOLIC)
+endforeach()
+
+# The layer of the folder being configured: the first part of its path in the source tree.
+function(atelier_current_layer out)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" layer "${rel}")
+  if(NOT DEFINED ATELIER_LAYER_SEES_${layer})
+    message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR} is in no layer (${rel})")
+  endif()
+  set(${out} ${layer} PARENT_SCOPE)
+endfunction()
+
+# Gives `target` the include folders of its layer and fails when it links a library of a layer it
+# must not see.
+function(atelier_layer target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  atelier_current_layer(layer)
+  set_property(TARGET ${target} PROPERTY ATELIER_LAYER ${layer})
+  foreach(seen ${ATELIER_LAYER_SEES_${layer}})
+    target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR}/layers/${seen})
+  endforeach()
+  foreach(dep ${ARG_DEPS})
+    if(TARGET ${dep})
+      get_target_property(dep_layer ${dep} ATELIER_LAYER)
+      if(dep_layer AND NOT dep_layer IN_LIST ATELIER_LAYER_SEES_${layer})
+        message(FATAL_ERROR "${target} (${layer}) links ${dep} of the layer ${dep_layer} above it")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # atelier_library(NAME [SOURCES ...] [DEPS ...])
 # One static library per source folder; sources default to every .cpp of the folder.
 function(atelier_library name)
@@ -28,7 +72,7 @@ function(atelier_library name)
     return()
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  atelier_layer(${name} DEPS ${ARG_DEPS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   atelier_warnings(${name})
 endfunction()
