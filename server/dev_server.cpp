@@ -153,7 +153,8 @@ struct DevServer::Impl {
     DevServer& server;
     GuardedHttpServer http;
     std::string notice;
-    std::vector<ServedBundle> bundles;  // guarded by server.mMutex
+    // Shared, so a download holds its bundle without a copy and without the lock.
+    std::vector<std::shared_ptr<const ServedBundle>> bundles;  // guarded by server.mMutex
     std::string minimumVersion;
     int redeem = 0, idle = 0;
     int listenSocket = -1;
@@ -295,11 +296,11 @@ struct DevServer::Impl {
         }
         ordered_json list = ordered_json::array();
         for (const auto& bundle : bundles) {
-            list.push_back({{"name", bundle.name},
-                            {"v", bundle.version},
-                            {"url", server.baseUrl() + "/bundles/" + bundle.name},
+            list.push_back({{"name", bundle->name},
+                            {"v", bundle->version},
+                            {"url", server.baseUrl() + "/bundles/" + bundle->name},
                             {"l", 0},
-                            {"s", int((bundle.bytes.size() + 1023) / 1024)}});
+                            {"s", int((bundle->bytes.size() + 1023) / 1024)}});
         }
         Json(res, 200, {{"e", 0}, {"ab", list}});
     }
@@ -307,14 +308,22 @@ struct DevServer::Impl {
     void Bundle(const httplib::Request& req, httplib::Response& res) {
         if (ApplyFault("/bundles", res)) return;
         const std::string name = req.matches[1];
-        std::lock_guard lock(server.mMutex);
-        for (const auto& bundle : bundles) {
-            if (bundle.name != name) continue;
-            // No status of our own: httplib answers 200, or 206 when it serves ranges.
-            res.set_content(bundle.bytes, "application/zip");
+        std::shared_ptr<const ServedBundle> found;
+        {
+            std::lock_guard lock(server.mMutex);
+            for (const auto& bundle : bundles)
+                if (bundle->name == name) found = bundle;
+        }
+        if (!found) {
+            Json(res, 404, {{"error", "no such bundle"}});
             return;
         }
-        Json(res, 404, {{"error", "no such bundle"}});
+        // Written from the shared bytes as the connection takes them. No status of our own:
+        // httplib answers 200, or 206 when it serves ranges.
+        res.set_content_provider(found->bytes.size(), "application/zip",
+                                 [found](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     return sink.write(found->bytes.data() + offset, length);
+                                 });
     }
 
     void Config(const httplib::Request& req, httplib::Response& res) {
@@ -362,7 +371,7 @@ DevServer::DevServer(ServerOptions options)
       mAccounts(OpenAccountStore(mOptions.database, mOptions.databaseConnections)),
       mImpl(std::make_unique<Impl>(*this, LimitsOf(mOptions))) {
     mImpl->notice = mOptions.noticeImage.empty() ? MakeNoticePng() : mOptions.noticeImage;
-    mImpl->bundles = mOptions.bundles;
+    for (const auto& bundle : mOptions.bundles) mImpl->bundles.push_back(std::make_shared<ServedBundle>(bundle));
     mImpl->minimumVersion = mOptions.minimumClientVersion;
     mImpl->redeem = mOptions.redeem;
     mImpl->idle = mOptions.idle;
@@ -469,8 +478,10 @@ std::vector<ServedBundle> DevServer::PackFolders(const std::filesystem::path& ro
 }
 
 void DevServer::SetBundles(std::vector<ServedBundle> bundles) {
+    std::vector<std::shared_ptr<const ServedBundle>> shared;
+    for (auto& bundle : bundles) shared.push_back(std::make_shared<ServedBundle>(std::move(bundle)));
     std::lock_guard lock(mMutex);
-    mImpl->bundles = std::move(bundles);
+    mImpl->bundles = std::move(shared);
 }
 
 void DevServer::SetMinimumClientVersion(std::string version) {
