@@ -9,7 +9,9 @@
 #include "engine/core/scene_manager.h"
 #include "engine/ui/canvas.h"
 #include "game/makeover/makeover_controller.h"
+#include "game/merge/board_guide.h"
 #include "game/merge/board_size.h"
+#include "game/merge/chain_row.h"
 #include "game/merge/element_view.h"
 #include "game/merge/elements_controller.h"
 #include "game/merge/merge_game_controller.h"
@@ -62,6 +64,25 @@ ElementsController* BuildBoard(GameObject* panel) {
     return controller;
 }
 
+// Drawn over the merge screen and taking no taps: the hand and its hint.
+BoardGuide* BuildGuide(GameObject* game, ElementsController* board) {
+    GameObject* overlay = Fill("Guide", game);
+    auto* guide = overlay->AddComponent<BoardGuide>();
+    GameObject* hint = Node("Hint", overlay, {{0.5f, 0.5f}, {0, 0}, {540, 84}});
+    AddSprite(hint, "UI/info_bar");
+    guide->HintPanel = hint;
+    guide->HintText = AddText(Node("Text", hint, {{0.5f, 0.5f}, {0, 0}, {500, 76}}), "", 24, kInk);
+    // The pivot is the fingertip.
+    GameObject* hand = Node("Hand", overlay, {{0.5f, 0.5f}, {0, 0}, {84, 100}, {0.4f, 0.97f}});
+    AddSprite(hand, "UI/hand");
+    guide->Hand = hand->GetComponent<Engine::RectTransform>();
+    guide->Board = board;
+    guide->PackupButton = board->PackupButton->GetComponent<Engine::RectTransform>();
+    guide->MakeOverButton = board->MakeOverButton;
+    board->SetChangeCallback(Callback<BoardChange>(guide, &BoardGuide::OnBoardChange));
+    return guide;
+}
+
 void BuildMainScene() {
     auto* canvas = Engine::CreateCanvas("Canvas");
     GameObject* root = canvas->gameObject();
@@ -82,8 +103,12 @@ void BuildMainScene() {
     merge->EnergyText = AddText(energyText, "", 40, kInk);
 
     AddSprite(Node("InfoBar", game, {{0.5f, 1}, {0, -310}, {720, 84}}), "UI/info_bar");
-    GameObject* info = Node("InfoText", game, {{0, 1}, {260, -310}, {480, 76}});
-    auto* infoText = AddText(info, "", 26, kInk, Engine::TextAnchor::MiddleLeft);
+    // The text above, the selected element's chain below it.
+    GameObject* info = Node("InfoText", game, {{0, 1}, {260, -291}, {480, 40}});
+    auto* infoText = AddText(info, "", 21, kInk, Engine::TextAnchor::MiddleLeft);
+    auto* chain = Node("Chain", game, {{0, 1}, {260, -329}, {480, 30}})->AddComponent<ChainRow>();
+    chain->IconSize = 30;
+    chain->Spacing = 6;
     GameObject* packup = Node("PackupButton", game, {{1, 1}, {-115, -310}, {190, 72}});
     auto* packupButton = AddButton(packup, "UI/button_green", "pack_up", 30);
     packup->SetActive(false);
@@ -92,9 +117,12 @@ void BuildMainScene() {
     auto* board = BuildBoard(game);
     BuildOrderPanel(game, {{0.5f, 1}, {0, -204}, {720, 120}}, board);
     board->InfoText = infoText;
+    board->Chain = chain;
     board->PackupButton = packup;
     board->MakeOverButton = makeOverButton->GetComponent<Engine::RectTransform>();
     OnClick(packupButton, board, &ElementsController::PackUpSelected);
+    auto* guide = BuildGuide(game, board);
+    OnClick(makeOver, guide, &BoardGuide::OnMakeoverOpened);
 
     // The makeover screen, hidden until the makeover button opens it.
     auto* makeover = BuildMakeoverScreen(root, game);

@@ -26,6 +26,17 @@ CellPos NearestEmptyCell(const BoardCells& board, BoardSize size, CellPos pos) {
     return result;
 }
 
+CellPair FindMergeablePair(const BoardCells& board) {
+    // The map walks the board in row-major order; the first cell seen of each id waits for its partner.
+    std::map<int, CellPos> waiting;
+    for (const auto& [cell, data] : board) {
+        if (!data || !data->config || ElementUtil::GetMergeId(*data, *data) < 1) continue;
+        auto [it, first] = waiting.emplace(data->config->id, cell);
+        if (!first) return {it->second, cell};
+    }
+    return {};
+}
+
 DropOutcome DecideDrop(const BoardCells& board, BoardSize size, CellPos from, CellPos target) {
     using Kind = DropOutcome::Kind;
     if (!size.Contains(target)) return {Kind::Return, from};

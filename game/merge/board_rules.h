@@ -33,6 +33,15 @@ struct DropOutcome {
     bool operator==(const DropOutcome&) const = default;
 };
 
+// Two cells whose elements merge with each other, the pair that completes first in row-major
+// order; none (both CellPos::None()) when the board has no pair.
+struct CellPair {
+    CellPos first = CellPos::None();
+    CellPos second = CellPos::None();
+    explicit operator bool() const { return first != CellPos::None(); }
+};
+CellPair FindMergeablePair(const BoardCells& board);
+
 // The element on `from` dropped on the cell `target` (which may lie off the board).
 DropOutcome DecideDrop(const BoardCells& board, BoardSize size, CellPos from, CellPos target);
 

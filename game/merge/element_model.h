@@ -23,6 +23,7 @@ public:
     const std::map<CellPos, ElementDataPtr>& elements() const { return mElements; }
 
     const ElementConfig* GetElementConfig(int id) const;
+    const std::map<int, ElementConfig>& configs() const { return mConfigs; }
     // None (and nothing stored) when the catalogue has no `id`; otherwise placed on `pos`, replacing.
     ElementDataPtr AddElement(int id, CellPos pos);
     void RemoveElement(CellPos pos);

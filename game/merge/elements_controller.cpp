@@ -4,6 +4,7 @@
 
 #include "common/base/g_logger.h"
 #include "common/base/resource_loader.h"
+#include "common/table/localization_manager.h"
 #include "engine/core/prefabs.h"
 #include "engine/tween/tween.h"
 #include "game/makeover/make_over_model.h"
@@ -11,6 +12,7 @@
 #include "game/merge/board_rules.h"
 #include "game/merge/dragable.h"
 #include "game/merge/element_model.h"
+#include "game/merge/element_util.h"
 #include "game/merge/game_sound.h"
 #include "game/merge/spreader.h"
 
@@ -18,8 +20,19 @@ using Engine::GameObject;
 using Engine::Vec2;
 
 void ElementsController::Start() {
+    mDiscovered.Load();
+    std::vector<int> shown;
+    for (const auto& [cell, data] : ElementModel::GetInstance()->elements())
+        if (data) shown.push_back(data->config->id);
+    mDiscovered.Add(shown);
     for (const auto& [cell, data] : ElementModel::GetInstance()->elements())
         if (data) LoadElement(data);
+    ShowNothingSelected();
+}
+
+void ElementsController::ShowNothingSelected() {
+    if (InfoText) InfoText->SetText(Common::Table::LocalizationManager::GetInstance()->GetString(kIdleInfoKey));
+    if (Chain) Chain->Hide();
 }
 
 ElementView* ElementsController::LoadElement(const ElementDataPtr& data) {
@@ -43,6 +56,7 @@ ElementView* ElementsController::LoadElement(const ElementDataPtr& data) {
         spreader->SetBoard(size(), Callback<ElementDataPtr, CellPos>(this, &ElementsController::OnElementPlaced));
     }
     mElements[data->pos] = view;
+    mDiscovered.Add({data->config->id});
     return view;
 }
 
@@ -106,6 +120,7 @@ void ElementsController::OnElementDragEnd(GameObject* go, Vec2 pos) {
             if (ElementView* view = LoadElement(merged)) BoardFeedback::Pop(*view);
             SelectElement(merged);
             PlayGameSound(Common::UI::GameSounds::kMerge);
+            mChangeCallback(BoardChange::Merged);
         } else {
             Common::Base::GLogger::LogError(
                 "game", "merge result " + std::to_string(outcome.mergeId) + " is not in the catalogue");
@@ -121,6 +136,7 @@ void ElementsController::OnElementDragEnd(GameObject* go, Vec2 pos) {
 void ElementsController::OnElementPlaced(const ElementDataPtr& data, CellPos from) {
     if (ElementView* view = LoadElement(data))
         BoardFeedback::FlyIn(*view, GetElementPos(from) - GetElementPos(data->pos));
+    mChangeCallback(BoardChange::Dropped);
 }
 
 CellPos ElementsController::GetNearEmptyPos(CellPos pos) const {
@@ -142,6 +158,9 @@ void ElementsController::SelectElement(const ElementDataPtr& ele) {
         const ElementConfig* config = mSelectedElement->data()->config;
         if (InfoText) InfoText->SetText(config->info);
         if (PackupButton) PackupButton->SetActive(config->next == -1);
+        if (Chain)
+            Chain->Show(ElementUtil::GetChain(ElementModel::GetInstance()->configs(), config->id), config->id,
+                        mDiscovered);
     }
 }
 
@@ -154,11 +173,11 @@ void ElementsController::PackUpSelected() {
     mPackingView = view;
     if (auto* drag = view->GetComponent<Dragable>()) drag->SetEnabled(false);
     Engine::Vec3 target = MakeOverButton ? MakeOverButton->transform().position() : view->transform().position();
-    Engine::Tween::Move(view->gameObject(), target, kPackupSeconds).OnComplete([this, alive = AliveFlag()] {
-        if (*alive) OnPackupDone();
-    });
+    Engine::Tween::Move(view->gameObject(), target, kPackupSeconds)
+        .OnComplete(Callback<>(this, &ElementsController::OnPackupDone));
     MakeOverModel::GetInstance()->Packup(view->data()->config->id);
     PlayGameSound(Common::UI::GameSounds::kPack);
+    mChangeCallback(BoardChange::PackedUp);
 }
 
 void ElementsController::OnPackupDone() {
@@ -169,7 +188,7 @@ void ElementsController::OnPackupDone() {
 
 void ElementsController::ClearSelection() {
     mSelectedElement = nullptr;
-    if (InfoText) InfoText->SetText("");
+    ShowNothingSelected();
     if (PackupButton) PackupButton->SetActive(false);
     if (Selector) Selector->SetActive(false);
 }

@@ -3,19 +3,27 @@
 // drag does (merge, move, push aside, exchange or return), the selection and the pack-up.
 #include <map>
 
+#include "common/base/callback.h"
 #include "common/base/singleton.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/merge/board_size.h"
+#include "game/merge/chain_row.h"
+#include "game/merge/discovered_elements.h"
 #include "game/merge/element_config.h"
 #include "game/merge/element_view.h"
+
+// What the player just did on the board (the first-run guide follows along).
+enum class BoardChange { Dropped, Merged, PackedUp };
 
 class ElementsController : public Common::Base::MonoSceneSingleton<ElementsController> {
 public:
     static constexpr const char* kElementPrefab = "Prefabs/element";
     static constexpr float kPackupSeconds = 0.2f;
+    // The info bar's text while nothing is selected: what to do.
+    static constexpr const char* kIdleInfoKey = "info_idle";
 
     float CellSize = BoardSize::kCellSize;
     int Width = BoardSize::kColumns;
@@ -25,6 +33,8 @@ public:
     Engine::Handle<Engine::Text> InfoText;
     Engine::Handle<Engine::GameObject> PackupButton;
     Engine::Handle<Engine::RectTransform> MakeOverButton;
+    // The selected element's chain, levels made so far in colour (optional).
+    Engine::Handle<ChainRow> Chain;
 
     void Start() override;
 
@@ -38,6 +48,7 @@ public:
     // Board changes made by other screens (a delivered order): the model and the views together.
     void RemoveElementAt(CellPos pos);
     bool PlaceElement(int id, CellPos pos);
+    void SetChangeCallback(Callback<BoardChange> callback) { mChangeCallback = std::move(callback); }
 
     // Read access for the screens, the automation and tests.
     ElementView* GetView(CellPos pos) const;
@@ -52,9 +63,12 @@ private:
     void MoveElement(ElementView* element, CellPos pos);
     void OnPackupDone();
     void ClearSelection();
+    void ShowNothingSelected();
 
     std::map<CellPos, Engine::Handle<ElementView>> mElements;
     Engine::Handle<ElementView> mSelectedElement;
     // The view in flight to the makeover button; while it flies, pack-up and drops of it are ignored.
     Engine::Handle<ElementView> mPackingView;
+    DiscoveredElements mDiscovered;
+    Callback<BoardChange> mChangeCallback;
 };

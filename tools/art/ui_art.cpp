@@ -95,6 +95,19 @@ Image AppIcon() {
     return img;
 }
 
+// The guide's pointing hand, index finger up, fingertip at the top centre-left.
+Image Hand() {
+    Image img(84, 100);
+    const Rgba skin = Hex(0xFFE0C7), rim = Hex(0x8D5A4A);
+    const Shape hand = Union(Union(Capsule({34, 12}, {34, 52}, 9), RoundRect(22, 44, 70, 84, 15)),
+                             Union(Union(Capsule({47, 50}, {47, 58}, 8.5f), Capsule({58, 52}, {58, 60}, 8)),
+                                   Union(Capsule({67, 56}, {67, 63}, 7), Capsule({24, 66}, {14, 54}, 7.5f))));
+    img.FillSoft(Offset(hand, 2), Solid(Hex(0x000000, 0.2f)), 5);
+    img.FillOutlined(hand, Linear({34, 4}, Hex(0xFFF3E8), {46, 84}, skin), rim, 3);
+    img.FillOutlined(RoundRect(26, 82, 68, 96, 5), Solid(Hex(0xF48FB1)), Hex(0xAD1457), 3);  // the cuff
+    return img;
+}
+
 Image Particle(bool star) {
     Image img(32, 32);
     if (star)
@@ -130,6 +143,7 @@ std::vector<std::pair<std::string, Image>> DrawInterface() {
     out.emplace_back("app_icon", AppIcon());
     out.emplace_back("particle_glow", Particle(false));
     out.emplace_back("particle_star", Particle(true));
+    out.emplace_back("hand", Hand());
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/merge/chain_row.h"
 #include "game/merge/dragable.h"
 #include "game/merge/element_view.h"
 #include "game/merge/elements_controller.h"
@@ -18,6 +19,9 @@
 namespace BoardFixture {
 
 constexpr Engine::Vec2 kBoardCorner{10, 110};
+// The info bar while nothing is selected, from the string table.
+constexpr const char* kNothingSelected =
+    "Tap a generator twice to make items. Drag two equal items together to merge them.";
 
 class Test : public MergeFixture::Test {
 protected:
@@ -66,6 +70,8 @@ protected:
         brect->SetAnchors({0, 0}, {0, 0});
         brect->SetAnchoredPosition({600, 1200});
         mBoard->MakeOverButton = brect;
+        mChain = Engine::CreateUIObject("Chain", canvas->gameObject())->AddComponent<ChainRow>();
+        mBoard->Chain = mChain;
         return mBoard;
     }
     ElementsController* Start() {
@@ -117,6 +123,7 @@ protected:
     Engine::GameObject* mSelector = nullptr;
     Engine::Text* mInfo = nullptr;
     Engine::GameObject* mPackup = nullptr;
+    ChainRow* mChain = nullptr;
 };
 
 }  // namespace BoardFixture

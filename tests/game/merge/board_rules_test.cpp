@@ -101,4 +101,24 @@ TEST(BoardRules, NearestEmptyCellIsTheFirstInRowOrderAmongEquals) {
     EXPECT_EQ(BoardRules::NearestEmptyCell(Board("11@0,0 11@1,0"), BoardSize{2, 1}, {0, 0}), CellPos::None());
 }
 
+TEST(BoardRules, MergeablePairIsTheOneCompletedFirstInRowOrder) {
+    struct Case {
+        const char* board;
+        CellPos first, second;
+    };
+    const Case cases[] = {
+        {"11@5,5 12@0,0 11@2,6 12@6,8", {5, 5}, {2, 6}},
+        {"13@0,0 13@1,0 1@2,0 1@3,0 12@4,0", CellPos::None(), CellPos::None()},  // last of chain, generators
+        {"11@0,0 12@1,0 _@2,0", CellPos::None(), CellPos::None()},
+        {"full", {1, 0}, {3, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.board);
+        const auto pair = BoardRules::FindMergeablePair(Board(c.board));
+        EXPECT_EQ(pair.first, c.first);
+        EXPECT_EQ(pair.second, c.second);
+        EXPECT_EQ(bool(pair), c.first != CellPos::None());
+    }
+}
+
 }  // namespace

@@ -163,6 +163,25 @@ TEST(ElementUtilTest, MergeIdIsTheSuccessorOfTwoEqualElements) {
     }
 }
 
+TEST(ElementUtilTest, ChainRunsFromItsFirstLevelToItsLastFromAnyMember) {
+    std::map<int, ElementConfig> configs;
+    for (ElementConfig c :
+         {ElementConfig{"box", 1, 0, 0}, ElementConfig{"a", 11, 0, 12}, ElementConfig{"b", 12, 0, 13},
+          ElementConfig{"c", 13, 0, -1}, ElementConfig{"x", 21, 0, 22}, ElementConfig{"y", 22, 0, 21}})
+        configs[c.id] = c;
+    auto ids = [&](int id) {
+        std::vector<int> out;
+        for (const ElementConfig* c : ElementUtil::GetChain(configs, id)) out.push_back(c->id);
+        return out;
+    };
+    EXPECT_EQ(ids(11), (std::vector<int>{11, 12, 13}));
+    EXPECT_EQ(ids(12), (std::vector<int>{11, 12, 13}));
+    EXPECT_EQ(ids(13), (std::vector<int>{11, 12, 13}));
+    EXPECT_EQ(ids(1), (std::vector<int>{1}));  // in no chain
+    EXPECT_TRUE(ids(99).empty());
+    EXPECT_EQ(ids(21).size(), 2u);  // a catalogue that loops ends instead of looping here
+}
+
 TEST(ElementJsonTest, BoardTextIsCompactAndReadsBack) {
     struct Case {
         ElementJsonArray board;

@@ -225,7 +225,7 @@ TEST_F(ElementsControllerTest, PackUpFliesToTheMakeoverButtonAndFillsTheWardrobe
     EXPECT_EQ(SavedBoard(), "11@4,4");
     EXPECT_EQ(ShownBoard(), "11@4,4");
     EXPECT_EQ(mBoard->selectedElement(), nullptr);
-    EXPECT_EQ(mInfo->text(), "");
+    EXPECT_EQ(mInfo->text(), BoardFixture::kNothingSelected);
     EXPECT_FALSE(mPackup->activeSelf());
     EXPECT_FALSE(mSelector->activeSelf());
     EXPECT_EQ(MakeOverModel::GetInstance()->wardrobe().size(), 5u);
@@ -241,7 +241,7 @@ TEST_F(ElementsControllerTest, SelectingDuringTheFlightDestroysOnlyThePackedView
     RunFrames(20);
     EXPECT_FALSE(flying);
     EXPECT_EQ(ShownBoard(), "11@4,4");
-    EXPECT_EQ(mInfo->text(), "");
+    EXPECT_EQ(mInfo->text(), BoardFixture::kNothingSelected);
 }
 
 TEST_F(ElementsControllerTest, DraggedElementFollowsThePointerAboveTheOthers) {

@@ -2,6 +2,7 @@
 // A small catalogue of our own for model and board tests: a generator (1) and one chain 11 → 12 → 13.
 #include <memory>
 
+#include "common/table/localization_manager.h"
 #include "game/makeover/make_over_model.h"
 #include "game/merge/element_model.h"
 #include "game/merge/player_model.h"
@@ -22,21 +23,21 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         Common::Event::Messenger::Cleanup();
-        GameTest::ForgetModels<ElementModel, MakeOverModel, PlayerModel>();
+        GameTest::ForgetModels<ElementModel, MakeOverModel, PlayerModel, Common::Table::LocalizationManager>();
         mRoot = std::make_unique<GameTest::ConfigRoot>(dataDir());
         mRoot->Write("configs", kCatalogue);
         mRoot->Write("init", kInit);
         mRoot->Write("spreader", kSpreader);
     }
     void TearDown() override {
-        GameTest::ForgetModels<ElementModel, MakeOverModel, PlayerModel>();
+        GameTest::ForgetModels<ElementModel, MakeOverModel, PlayerModel, Common::Table::LocalizationManager>();
         Common::Event::Messenger::Cleanup();
         mRoot.reset();
         EngineTest::TearDown();
     }
     // A new process on the same data folder.
     void Relaunch() {
-        GameTest::ForgetModels<ElementModel, MakeOverModel, PlayerModel>();
+        GameTest::ForgetModels<ElementModel, MakeOverModel, PlayerModel, Common::Table::LocalizationManager>();
         GameTest::ReloadStore();
     }
     static std::string Saved() { return Engine::PlayerPrefs::GetString(ElementModel::kPlayerData, "<absent>"); }

@@ -1,0 +1,158 @@
+#include "game/merge/board_guide.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/base/local_data_manager.h"
+#include "common/table/localization_manager.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "game/merge/board_feedback.h"
+#include "game/merge/board_rules.h"
+#include "game/merge/element_model.h"
+
+using Common::Base::LocalDataManager;
+using Engine::Vec3;
+
+namespace {
+
+constexpr float kDragSeconds = 1.4f;  // one shown drag, the pause after it included
+
+bool Shown(const Engine::Handle<Engine::RectTransform>& rect) {
+    return rect && rect->gameObject()->activeInHierarchy();
+}
+
+}  // namespace
+
+void BoardGuide::Start() {
+    const int saved = LocalDataManager::GetInt(kStepKey, 0);
+    mStep = Step(std::clamp(saved, 0, int(Step::Done)));
+}
+
+void BoardGuide::Update() {
+    mTime += Engine::Time::deltaTime();
+    PulseWhenIdle();
+    Target target;
+    Show(mStep != Step::Done && FindTarget(target) ? &target : nullptr);
+}
+
+void BoardGuide::OnBoardChange(BoardChange change) {
+    switch (change) {
+        case BoardChange::Dropped:
+            return Finish(Step::MakeItem);
+        case BoardChange::Merged:
+            return Finish(Step::Merge);
+        case BoardChange::PackedUp:
+            // Packing shows the player knows the board: the steps before it are done too.
+            if (mStep < Step::PackUp) mStep = Step::PackUp;
+            return Finish(Step::PackUp);
+    }
+}
+
+void BoardGuide::OnMakeoverOpened() { Finish(Step::OpenMakeover); }
+
+void BoardGuide::Finish(Step done) {
+    if (mStep != done) return;
+    mStep = Step(int(done) + 1);
+    LocalDataManager::SetInt(kStepKey, int(mStep));
+}
+
+bool BoardGuide::GeneratorTarget(const char* hint, Target& target) const {
+    auto* model = ElementModel::GetInstance();
+    for (const auto& [cell, data] : model->elements())
+        if (data && model->GetSpreaderConfig(data->config->id))
+            if (ElementView* view = Board->GetView(cell)) {
+                target = {hint, view->transform().position(), view->transform().position()};
+                return true;
+            }
+    return false;
+}
+
+bool BoardGuide::PairTarget(const char* hint, Target& target) const {
+    const auto pair = BoardRules::FindMergeablePair(ElementModel::GetInstance()->elements());
+    ElementView* a = pair ? Board->GetView(pair.first) : nullptr;
+    ElementView* b = pair ? Board->GetView(pair.second) : nullptr;
+    if (!a || !b) return false;
+    target = {hint, a->transform().position(), b->transform().position()};
+    return true;
+}
+
+bool BoardGuide::FindTarget(Target& target) const {
+    if (!Board) return false;
+    switch (mStep) {
+        case Step::MakeItem:
+            return GeneratorTarget("guide_make_item", target);
+        case Step::Merge:
+            return PairTarget("guide_merge", target) || GeneratorTarget("guide_make_more", target);
+        case Step::PackUp: {
+            if (Shown(PackupButton)) {
+                target = {"guide_pack_up", PackupButton->transform().position(), PackupButton->transform().position()};
+                return true;
+            }
+            for (const auto& [cell, data] : ElementModel::GetInstance()->elements())
+                if (data && data->config->next == -1)
+                    if (ElementView* view = Board->GetView(cell)) {
+                        target = {"guide_select_finished", view->transform().position(), view->transform().position()};
+                        return true;
+                    }
+            return PairTarget("guide_keep_merging", target) || GeneratorTarget("guide_make_more", target);
+        }
+        case Step::OpenMakeover:
+            if (!Shown(MakeOverButton)) return false;
+            target = {"guide_makeover", MakeOverButton->transform().position(), MakeOverButton->transform().position()};
+            return true;
+        case Step::Done:
+            break;
+    }
+    return false;
+}
+
+void BoardGuide::Show(const Target* target) {
+    if (Hand) Hand->gameObject()->SetActive(target != nullptr);
+    if (HintPanel) HintPanel->SetActive(target != nullptr);
+    if (!target) {
+        mHintKey.clear();
+        return;
+    }
+    if (HintText && mHintKey != target->hint)
+        HintText->SetText(Common::Table::LocalizationManager::GetInstance()->GetString(target->hint));
+    mHintKey = target->hint;
+    PlaceHint(target->at);
+    if (!Hand) return;
+    // A drag is shown as a glide from one to the other and a pause; a tap as a gentle bob.
+    Vec3 at = target->at;
+    const float scale = Hand->transform().lossyScale().y;
+    if (target->to != target->at) {
+        const float t = std::min(1.0f, std::fmod(mTime, kDragSeconds) / (kDragSeconds - 0.4f));
+        const float k = t * t * (3 - 2 * t);
+        at = target->at + (target->to - target->at) * k;
+    } else {
+        at.y -= (8 + 8 * std::sin(mTime * 6)) * scale;
+    }
+    Hand->transform().SetPosition(at);
+}
+
+void BoardGuide::PlaceHint(Vec3 target) {
+    auto* hint = HintPanel ? HintPanel->GetComponent<Engine::RectTransform>() : nullptr;
+    auto* area = hint ? hint->parentRect() : nullptr;
+    Engine::Vec2 local;
+    if (!area || !area->ScreenPointToLocalPoint(target.xy(), local)) return;
+    // Above a target in the lower half, below the hand otherwise; always whole on the screen.
+    const Engine::Vec2 size = hint->size(), room = area->size();
+    const float y = local.y < 0 ? local.y + 70 + size.y / 2 : local.y - 120 - size.y / 2;
+    const float reach = std::max(0.0f, (room.x - size.x) / 2 - 10);
+    hint->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    hint->SetAnchoredPosition({std::clamp(local.x, -reach, reach), y});
+}
+
+void BoardGuide::PulseWhenIdle() {
+    for (const auto& e : Engine::Input::pointerEvents())
+        if (e.action != Engine::PointerAction::Move) mIdle = 0;
+    mIdle += Engine::Time::deltaTime();
+    if (mIdle < kIdleSeconds || !Board) return;
+    mIdle = 0;
+    const auto pair = BoardRules::FindMergeablePair(ElementModel::GetInstance()->elements());
+    if (!pair) return;
+    for (CellPos cell : {pair.first, pair.second})
+        if (ElementView* view = Board->GetView(cell)) BoardFeedback::Pulse(*view);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// First-run guidance over the merge screen, never in the way of a tap: a pointing hand and a line
+// of text walk a new player through making an item, merging a pair, packing a finished piece and
+// opening the makeover. The step reached is kept in the preferences. At any step, a mergeable
+// pair pulses after a while without input.
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/merge/elements_controller.h"
+
+class BoardGuide : public Engine::Behaviour {
+public:
+    enum class Step { MakeItem, Merge, PackUp, OpenMakeover, Done };
+    static constexpr const char* kStepKey = "guide_step";
+    static constexpr float kIdleSeconds = 5;
+
+    Engine::Handle<ElementsController> Board;
+    // The hand's pivot is its fingertip; it and the hint take no taps.
+    Engine::Handle<Engine::RectTransform> Hand;
+    Engine::Handle<Engine::GameObject> HintPanel;
+    Engine::Handle<Engine::Text> HintText;
+    Engine::Handle<Engine::RectTransform> PackupButton;
+    Engine::Handle<Engine::RectTransform> MakeOverButton;
+
+    Step step() const { return mStep; }
+    // The string id of the hint shown, empty when the guide shows nothing.
+    const std::string& hintKey() const { return mHintKey; }
+
+    void Start() override;
+    void Update() override;
+    void OnBoardChange(BoardChange change);
+    void OnMakeoverOpened();
+
+private:
+    struct Target {
+        const char* hint = nullptr;
+        Engine::Vec3 at;
+        Engine::Vec3 to;  // a drag from `at` to here when it differs
+    };
+
+    bool FindTarget(Target& target) const;
+    bool GeneratorTarget(const char* hint, Target& target) const;
+    bool PairTarget(const char* hint, Target& target) const;
+    void Finish(Step done);
+    void Show(const Target* target);
+    void PlaceHint(Engine::Vec3 target);
+    void PulseWhenIdle();
+
+    Step mStep = Step::MakeItem;
+    std::string mHintKey;
+    float mTime = 0;
+    float mIdle = 0;
+};

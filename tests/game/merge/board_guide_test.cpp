@@ -1,0 +1,177 @@
+// The first-run guide, the idle hint, the info bar with nothing selected and the chain row, on the
+// real board with real taps and drags.
+#include "game/merge/board_guide.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "common/base/local_data_manager.h"
+#include "engine/core/random.h"
+#include "engine/tween/tween.h"
+#include "tests/game/merge/board_fixture.h"
+
+namespace {
+
+class BoardGuideTest : public BoardFixture::Test {
+protected:
+    void SetUp() override {
+        BoardFixture::Test::SetUp();
+        Engine::Tween::Clear();
+        Engine::Random::InitState(5);
+    }
+    void TearDown() override {
+        Engine::Tween::Clear();
+        BoardFixture::Test::TearDown();
+    }
+    void StartWith(const std::string& board, int step = 0) {
+        Engine::PlayerPrefs::SetString(ElementModel::kPlayerData, board);
+        Engine::PlayerPrefs::SetInt(BoardGuide::kStepKey, step);
+        Build();
+    }
+    // The screen as a new process builds it on the same data folder.
+    void RelaunchAndBuild() {
+        Engine::World::Get().Reset();
+        Relaunch();
+        Build();
+    }
+    void Build() {
+        BuildBoard();
+        BuildGuide();
+        RunFrames(2);
+    }
+    void BuildGuide() {
+        Engine::BuildScope scope;
+        Engine::GameObject* canvas = Engine::World::Get().Find("Canvas");
+        mGuide = Engine::CreateUIObject("Guide", canvas)->AddComponent<BoardGuide>();
+        mGuide->Board = mBoard;
+        mHand = Engine::CreateUIObject("Hand", mGuide->gameObject(), {}, {80, 100});
+        mGuide->Hand = mHand->GetComponent<Engine::RectTransform>();
+        mGuide->HintPanel = Engine::CreateUIObject("Hint", mGuide->gameObject());
+        mGuide->HintText = mGuide->HintPanel->AddComponent<Engine::Text>();
+        mGuide->PackupButton = mPackup->GetComponent<Engine::RectTransform>();
+        mGuide->MakeOverButton = mBoard->MakeOverButton;
+        mBoard->SetChangeCallback(Callback<BoardChange>(mGuide, &BoardGuide::OnBoardChange));
+    }
+    // Where the fingertip is, compared with the centre of what it should point at.
+    float HandDistanceTo(const Engine::GameObject* target) const {
+        return (mHand->transform().position() - target->transform().position()).xy().Length();
+    }
+    static std::string Board(const std::string& elements) { return R"({"elements":[)" + elements + "]}"; }
+    static std::string At(int id, int x, int y) {
+        return R"({"pos":{"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + R"(},"id":)" +
+               std::to_string(id) + "}";
+    }
+    float PictureScale(CellPos c) const { return mBoard->GetView(c)->Picture->transform().localScale().x; }
+
+    BoardGuide* mGuide = nullptr;
+    Engine::GameObject* mHand = nullptr;
+};
+
+TEST_F(BoardGuideTest, FirstStepsPointAtTheGeneratorThenAPairAndAreRemembered) {
+    StartWith(Board(At(1, 0, 0) + "," + At(11, 1, 0) + "," + At(11, 3, 3)));
+    EXPECT_EQ(mGuide->hintKey(), "guide_make_item");
+    EXPECT_EQ(mGuide->HintText->text(), "Tap to select, tap again to make an item");
+    EXPECT_TRUE(mHand->activeSelf());
+    EXPECT_LT(HandDistanceTo(mBoard->GetView({0, 0})->gameObject()), 20);
+    EXPECT_EQ(mInfo->text(), BoardFixture::kNothingSelected);
+
+    Tap(CellPos{0, 0});
+    EXPECT_EQ(mGuide->step(), BoardGuide::Step::MakeItem);  // selecting alone is not making
+    Tap(CellPos{0, 0});
+    EXPECT_EQ(mGuide->step(), BoardGuide::Step::Merge);
+    EXPECT_EQ(Engine::PlayerPrefs::GetInt(BoardGuide::kStepKey, -1), 1);
+    RunFrames(1);
+    EXPECT_EQ(mGuide->hintKey(), "guide_merge");
+    EXPECT_TRUE(mHand->activeSelf());
+
+    // A relaunch goes on from the step reached.
+    RelaunchAndBuild();
+    EXPECT_EQ(mGuide->hintKey(), "guide_merge");
+
+    Drag(CellPos{1, 0}, CellPos{3, 3});
+    EXPECT_EQ(mGuide->step(), BoardGuide::Step::PackUp);
+    EXPECT_EQ(Engine::PlayerPrefs::GetInt(BoardGuide::kStepKey, -1), 2);
+    RunFrames(1);
+    // Nothing finished yet: keep merging, or make more when no pair is left.
+    const std::set<std::string> expected{"guide_keep_merging", "guide_make_more"};
+    EXPECT_TRUE(expected.contains(mGuide->hintKey())) << mGuide->hintKey();
+}
+
+TEST_F(BoardGuideTest, LastStepsPointAtTheFinishedPiecePackUpAndMakeoverThenTheGuideIsGone) {
+    StartWith(Board(At(1, 0, 0) + "," + At(13, 4, 4)), 2);
+    EXPECT_EQ(mGuide->hintKey(), "guide_select_finished");
+    EXPECT_LT(HandDistanceTo(mBoard->GetView({4, 4})->gameObject()), 20);
+
+    Tap(CellPos{4, 4});
+    RunFrames(1);
+    EXPECT_EQ(mGuide->hintKey(), "guide_pack_up");
+    EXPECT_LT(HandDistanceTo(mPackup), 20);
+
+    mBoard->PackUpSelected();
+    RunFrames(20);
+    EXPECT_EQ(mGuide->hintKey(), "guide_makeover");
+    EXPECT_LT(HandDistanceTo(mBoard->MakeOverButton->gameObject()), 20);
+    EXPECT_EQ(mInfo->text(), BoardFixture::kNothingSelected);
+
+    mGuide->OnMakeoverOpened();
+    RunFrames(1);
+    EXPECT_EQ(mGuide->step(), BoardGuide::Step::Done);
+    EXPECT_FALSE(mHand->activeSelf());
+    EXPECT_FALSE(mGuide->HintPanel->activeSelf());
+    EXPECT_EQ(Engine::PlayerPrefs::GetInt(BoardGuide::kStepKey, -1), 4);
+}
+
+TEST_F(BoardGuideTest, PackingEarlyFinishesTheStepsBeforeIt) {
+    StartWith(Board(At(1, 0, 0) + "," + At(13, 4, 4)));
+    Tap(CellPos{4, 4});
+    mBoard->PackUpSelected();
+    EXPECT_EQ(mGuide->step(), BoardGuide::Step::OpenMakeover);
+}
+
+TEST_F(BoardGuideTest, AMergeablePairPulsesAfterFiveSecondsWithoutInput) {
+    StartWith(Board(At(1, 0, 0) + "," + At(11, 1, 1) + "," + At(12, 3, 3) + "," + At(11, 5, 5)), 4);
+    // A tap every four seconds keeps it still.
+    for (int i = 0; i < 3; ++i) {
+        RunFrames(4 * 60);
+        EXPECT_EQ(PictureScale({1, 1}), 1);
+        Tap(CellPos{3, 3});
+    }
+    RunFrames(int(BoardGuide::kIdleSeconds * 60) + 15);
+    EXPECT_GT(PictureScale({1, 1}), 1.02f);
+    EXPECT_GT(PictureScale({5, 5}), 1.02f);
+    EXPECT_EQ(PictureScale({3, 3}), 1);
+    RunFrames(90);
+    EXPECT_EQ(PictureScale({1, 1}), 1);  // a few beats, then still again
+}
+
+TEST_F(BoardGuideTest, ChainShowsTheLevelsMadeAndSilhouettesForTheRest) {
+    for (const char* res : {"bud", "leaf", "rose"}) mRoot->WritePng(std::string("Elements/") + res, 8, 8);
+    auto levels = [&] {
+        std::string s;
+        for (auto* icon : mChain->icons())
+            s += icon->sprite()->path.substr(9) + (icon->color() == Engine::Color::White() ? "+ " : "- ");
+        return s;
+    };
+    StartWith(Board(At(1, 0, 0) + "," + At(11, 1, 1) + "," + At(11, 2, 2)), 4);
+    EXPECT_TRUE(mChain->icons().empty());
+    Tap(CellPos{1, 1});
+    EXPECT_EQ(levels(), "bud+ leaf- rose- ");
+    Drag(CellPos{1, 1}, CellPos{2, 2});
+    EXPECT_EQ(levels(), "bud+ leaf+ rose- ");
+    Tap(CellPos{0, 0});
+    EXPECT_TRUE(mChain->icons().empty());  // a generator has no chain
+
+    RelaunchAndBuild();
+    Tap(CellPos{2, 2});
+    EXPECT_EQ(levels(), "bud+ leaf+ rose- ");  // what was made stays known
+
+    // A damaged list is kept aside and starts again from what is on the board.
+    Common::Base::LocalDataManager::SetString(DiscoveredElements::kKey, "[11,");  // written to the store
+    RelaunchAndBuild();
+    Tap(CellPos{2, 2});
+    EXPECT_EQ(levels(), "bud- leaf+ rose- ");
+    EXPECT_EQ(Engine::PlayerPrefs::GetString(DiscoveredElements::kDamagedKey, ""), "[11,");
+}
+
+}  // namespace
