@@ -320,4 +320,53 @@ TEST_F(GameRun, OrdersAreMadeDeliveredPaidAndKeptAcrossARestart) {
     EXPECT_EQ(relaunched["energy"], 50);
 }
 
+TEST_F(GameRun, FirstRunGuideAdvancesWithThePlayerPersistsAndNeverTakesATap) {
+    // Our own chain: a box (101) drops buds (201), two buds make a leaf (202), a rose (203) ends it.
+    const auto resources = ResourcesWith({
+        {"configs", R"({"elements":[{"name":"Box","id":101,"type":0,"next":0,"info":"box","res":"box","level":1},
+            {"name":"Bud","id":201,"type":1,"next":202,"info":"bud","res":"bud","level":1},
+            {"name":"Leaf","id":202,"type":1,"next":203,"info":"leaf","res":"leaf","level":2},
+            {"name":"Rose","id":203,"type":1,"info":"rose","res":"rose","level":3}]})"},
+        {"spreader", R"({"spreaders":[{"id":101,"weights":[{"id":201,"weight":1}]}]})"},
+        {"orders", R"({"levels":[{"level":1,"stars":3}],"orders":[
+            {"id":1,"items":[203,203],"reward":{"stars":1},"level":1,"weight":1}]})"},
+    });
+    Store({{"player_data", R"({"elements":[{"pos":{"x":1,"y":4},"id":101},{"pos":{"x":2,"y":2},"id":201},)"
+                           R"({"pos":{"x":3,"y":2},"id":201},{"pos":{"x":5,"y":5},"id":203}]})"}});
+    const std::string hint = "expect Canvas/GamePanel/Guide/Hint/Text ";
+    GameOutput run = Play({kWaitForMainScene,
+                           hint + "Tap to select, tap again to make an item",
+                           "tap 1 4",  // the hand points at the box: the taps still reach it
+                           "tap 1 4",
+                           "dump",
+                           hint + "Drag an item onto an equal one to merge them",
+                           "drag 2 2 3 2",
+                           "dump",
+                           "restart",
+                           kWaitForMainScene,
+                           hint + "Tap the finished piece to select it",
+                           "tap 5 5",
+                           hint + "Pack it up for the wardrobe",
+                           "press Canvas/GamePanel/PackupButton",  // refused if the hand covered it
+                           "wait-seconds 1",
+                           hint + "Open the makeover and dress her up",
+                           "press Canvas/GamePanel/MakeOverButton",
+                           "wait-frames 2",
+                           "dump",
+                           "restart",
+                           kWaitForMainScene,
+                           "dump"},
+                          "--resources '" + resources.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.dumps.size(), 4u) << run.output;
+    EXPECT_EQ(run.dumps[0]["energy"], 49);
+    EXPECT_EQ(Cells(run.dumps[0]), "101@1,4 201@1,3 201@2,2 201@3,2 203@5,5");
+    EXPECT_EQ(run.dumps[0]["preferences"]["guide_step"], 1);
+    EXPECT_EQ(Cells(run.dumps[1]), "101@1,4 201@1,3 202@3,2 203@5,5");
+    EXPECT_EQ(run.dumps[1]["preferences"]["guide_step"], 2);
+    EXPECT_EQ(run.dumps[2]["wardrobe"].back(), 203);
+    EXPECT_EQ(run.dumps[2]["preferences"]["guide_step"], 4) << "the guide is done";
+    EXPECT_EQ(run.dumps[3]["preferences"]["guide_step"], 4);
+}
+
 }  // namespace
