@@ -29,7 +29,8 @@ public:
     void enqueue(std::function<void()> fn) override {
         std::lock_guard lock(mMutex);
         mJobs.push_back(std::move(fn));
-        if (mIdle == 0 && mThreads.size() < mMax)
+        // Idle threads that were woken may not have taken their job yet: count the jobs waiting.
+        if (mJobs.size() > mIdle && mThreads.size() < mMax)
             mThreads.emplace_back([this] { Work(); });
         else
             mChanged.notify_one();

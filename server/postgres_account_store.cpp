@@ -106,6 +106,9 @@ PostgresAccountStore::PostgresAccountStore(const std::string& url, int connectio
             mIdle.clear();
             return;
         }
+        // "already exists, skipping" and the like are for a person at a console, not a log.
+        PQsetNoticeProcessor(
+            connection.get(), [](void*, const char*) {}, nullptr);
         if (i == 0 && !Migrate(connection.get())) {
             mIdle.clear();
             return;

@@ -2,8 +2,11 @@
 // configured alike (thread pool, one request per connection), and 200 clients at once.
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include "bench/support/ratio_reporter.h"
 
 #include <atomic>
@@ -62,7 +65,7 @@ struct Dev {
     Dev() {
         fs::create_directories(BenchDir());
         Server::ServerOptions options;
-        options.database = BenchDir() / "accounts.db";
+        options.database = (BenchDir() / "accounts.db").string();
         auto bundle = Engine::BundleWriter::Pack({{"a.txt", std::string(4096, 'a')}});
         options.bundles = {{"ui", 1, *bundle}, {"tables", 1, *bundle}};
         server = std::make_unique<Server::DevServer>(options);
@@ -104,7 +107,7 @@ void BM_ReferenceHelloGet(benchmark::State& state) {
 void BM_ReferenceHelloPost(benchmark::State& state) {
     const std::string au = "token " + DevInstance().token;
     Throughput(state, Hello().port(), [&](httplib::Client& c) {
-        return c.Post("/hello", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"save","level":3})",
+        return c.Post("/hello", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"buy","level":3})",
                       "application/octect-stream");
     });
 }
@@ -118,7 +121,7 @@ void BM_DevServerVersion(benchmark::State& state) {
 void BM_DevServerGameMessage(benchmark::State& state) {
     const std::string au = "token " + DevInstance().token;
     Throughput(state, DevInstance().server->port(), [&](httplib::Client& c) {
-        return c.Post("/game", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"save","level":3})",
+        return c.Post("/game", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"buy","level":3})",
                       "application/octect-stream");
     });
 }
@@ -160,7 +163,7 @@ void Concurrent(benchmark::State& state, int port, const std::function<httplib::
 void BM_ReferenceHello200Clients(benchmark::State& state) {
     const std::string au = "token " + DevInstance().token;
     Concurrent(state, Hello().port(), [&](httplib::Client& c) {
-        return c.Post("/hello", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"save","level":3})",
+        return c.Post("/hello", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"buy","level":3})",
                       "application/octect-stream");
     });
 }
@@ -168,13 +171,45 @@ void BM_ReferenceHello200Clients(benchmark::State& state) {
 void BM_DevServerGame200Clients(benchmark::State& state) {
     const std::string au = "token " + DevInstance().token;
     Concurrent(state, DevInstance().server->port(), [&](httplib::Client& c) {
-        return c.Post("/game", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"save","level":3})",
+        return c.Post("/game", {{"au", au}, {"CacheState", "0"}}, R"({"cmd":"buy","level":3})",
                       "application/octect-stream");
     });
 }
 
+// The same request while 300 connections hang halfway through their header block.
+double gWorstBesideSlowMs = 0;
+void BM_DevServerVersionBeside300SlowConnections(benchmark::State& state) {
+    const int port = DevInstance().server->port();
+    std::vector<int> slow;
+    for (int i = 0; i < 300; ++i) {
+        const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(uint16_t(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            const std::string half = "POST /game HTTP/1.1\r\nHost: a\r\nX-Wait: ";
+            ::send(sock, half.data(), half.size(), MSG_NOSIGNAL);
+        }
+        slow.push_back(sock);
+    }
+    httplib::Client client("127.0.0.1", port);
+    int64_t errors = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto res = client.Get("/version?v=1.0.0&c=test");
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        gWorstBesideSlowMs = std::max(gWorstBesideSlowMs, ms);
+        if (!res || res->status != 200) ++errors;
+    }
+    for (int sock : slow) ::close(sock);
+    state.counters["errors"] = double(errors);
+    state.counters["worst_ms"] = gWorstBesideSlowMs;
+}
+
 BENCHMARK(BM_ReferenceHelloGet)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DevServerVersion)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DevServerVersionBeside300SlowConnections)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ReferenceHelloPost)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DevServerGameMessage)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ReferenceHello200Clients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -189,6 +224,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_DevServerVersion/real_time", "BM_ReferenceHelloGet/real_time", 2.0);
     reporter.PrintRatio("BM_DevServerGameMessage/real_time", "BM_ReferenceHelloPost/real_time", 2.0);
+    reporter.PrintRatio("BM_DevServerVersionBeside300SlowConnections/real_time", "BM_DevServerVersion/real_time", 2.0);
+    std::printf("worst answer beside 300 slow connections = %.1f ms (target <= 100 ms) %s\n", gWorstBesideSlowMs,
+                gWorstBesideSlowMs <= 100 ? "ok" : "OVER TARGET");
     // Every game message is a write to SQLite, one writer at a time; the hello handler has nothing
     // to wait for, so under 200 clients this ratio grows with the free cores. The target here is
     // no error at all.

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 
 #include "server/dev_server.h"
 #include "tests/server/server_child.h"
@@ -143,6 +144,16 @@ TEST_F(ServerLimits, HundredsOfRangesGetTheWholeContentOnce) {
 TEST(ServerSlowClients, AnswersWhileHundredsOfConnectionsHangAndStopsOnSigtermWhateverTheyDo) {
     TestSupport::ServerChild server({"--port", "0"});
     ASSERT_GT(server.port(), 0);
+    {
+        // Workers left idle by earlier clients must not be all the slow ones get.
+        std::vector<std::thread> earlier;
+        for (int i = 0; i < 16; ++i)
+            earlier.emplace_back([&] {
+                httplib::Client client("127.0.0.1", server.port());
+                for (int n = 0; n < 5; ++n) client.Get("/");
+            });
+        for (auto& t : earlier) t.join();
+    }
     std::vector<std::unique_ptr<RawConnection>> slow;
     for (int i = 0; i < 300; ++i) {
         slow.push_back(std::make_unique<RawConnection>(server.port()));
@@ -151,8 +162,9 @@ TEST(ServerSlowClients, AnswersWhileHundredsOfConnectionsHangAndStopsOnSigtermWh
         slow.back()->Send(i % 2 ? "POST /game HTTP/1.1\r\nHost: a\r\nX-Wait: " : "GET /vers");
     }
     httplib::Client client("127.0.0.1", server.port());
-    client.set_connection_timeout(10, 0);
-    client.set_read_timeout(10, 0);
+    // Well inside the 5 s a slow connection may hold its worker.
+    client.set_connection_timeout(3, 0);
+    client.set_read_timeout(3, 0);
     auto answer = client.Get("/version?v=1.0.0&c=t");
     ASSERT_TRUE(answer) << "a normal request is answered beside them";
     EXPECT_EQ(answer->status, 200);
