@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -10,10 +11,16 @@
 #include "app/scenes/scenes.h"
 #include "common/base/g_logger.h"
 #include "common/base/singleton_manager.h"
+#include "common/base/timer_manager.h"
+#include "common/net/http_network.h"
 #include "common/platform/platform_interface.h"
 #include "common/storage/encryption_handler.h"
+#include "common/ui/lock_canvas_manager.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "engine/render/render_device.h"
+#include "engine/tween/tween.h"
+#include "engine/web/web_request.h"
 
 namespace App {
 namespace {
@@ -31,12 +38,41 @@ std::filesystem::path ExecutableDir(const std::string& argv0) {
     return self.parent_path();
 }
 
-// Windowed runs keep the target frame rate; headless runs go as fast as the machine allows.
+// The longest sleep of an idle window: below the clock's frame cut, so game time loses nothing,
+// and short enough for logic that polls the time from Update.
+constexpr double kLongestIdleWait = 0.25;
+// Frames in a row that showed nothing new and heard no event before the window goes idle.
+constexpr int kQuietFramesBeforeIdle = 3;
+
+// Real seconds until something that moves on its own is due: a routine, delayed call, timer,
+// re-send of the message channel or the end of a timed screen lock.
+double SecondsUntilDue() {
+    if (Engine::WebRequest::inFlight() > 0 || Engine::Tween::runningCount() > 0) return 0;
+    double due = Engine::Scheduler::Get().SecondsUntilDue();
+    due = std::min(due, Common::Base::TimerManager::SecondsUntilDue());
+    if (auto* channel = Common::Net::HttpNetwork::GetInstance()) due = std::min(due, channel->SecondsUntilResend());
+    if (auto* lock = Common::UI::LockCanvasManager::GetInstance(); lock && lock->lockTime() > 0)
+        due = std::min(due, double(lock->lockTime()));
+    return due;
+}
+
+// Windowed runs keep the target frame rate while something on screen changes and otherwise sleep
+// until an event comes or something is due; headless runs go as fast as the machine allows.
 void AddPacing() {
     using clock = std::chrono::steady_clock;
-    Engine::Frame::AddHandler(Engine::FrameStage::Pacing, [next = clock::now()]() mutable {
-        const auto frame = std::chrono::duration<double>(1.0 / std::max(1, Engine::Application::targetFrameRate()));
-        next += std::chrono::duration_cast<clock::duration>(frame);
+    Engine::Frame::AddHandler(Engine::FrameStage::Pacing, [next = clock::now(), quietFrames = 0]() mutable {
+        const double frameSeconds = 1.0 / std::max(1, Engine::Application::targetFrameRate());
+        const bool quiet = !Engine::RenderDevice::lastFrameShown() && !Engine::RenderDevice::eventsArrived();
+        quietFrames = quiet ? quietFrames + 1 : 0;
+        if (quietFrames >= kQuietFramesBeforeIdle) {
+            const double due = SecondsUntilDue();
+            if (due > frameSeconds) {
+                Engine::RenderDevice::WaitForEvents(std::min(due, kLongestIdleWait));
+                next = clock::now();
+                return;
+            }
+        }
+        next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(frameSeconds));
         const auto now = clock::now();
         if (next > now)
             std::this_thread::sleep_until(next);

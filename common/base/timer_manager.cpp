@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -43,6 +44,13 @@ void TimerManager::Clear() {
 int TimerManager::pendingCount() {
     std::lock_guard lock(S().queueLock);
     return S().queue.Count();
+}
+
+double TimerManager::SecondsUntilDue() {
+    std::lock_guard lock(S().queueLock);
+    if (S().queue.Count() == 0) return std::numeric_limits<double>::infinity();
+    const uint64_t due = S().queue.Peek()->UnNextTick(), now = S().unTick.load(std::memory_order_relaxed);
+    return due > now ? double(due - now) / 1000.0 : 0.0;
 }
 
 void TimerManager::Restart() {

@@ -55,6 +55,8 @@ public:
     // The manager clock in milliseconds.
     static uint32_t clock() { return S().unTick.load(std::memory_order_relaxed); }
     static int pendingCount();
+    // Real seconds from the last Tick until the soonest timer is due; infinity with none pending.
+    static double SecondsUntilDue();
     // Back to a clock at 0 with the stopwatch stopped and no timer pending (ids keep counting), as
     // after start-up; for hosts that restart the game in-process and for tests.
     static void Restart();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <limits>
 
 #include "common/base/g_logger.h"
 #include "common/net/json_writer.h"
@@ -232,6 +233,12 @@ void HttpNetwork::RemoveCacheMsg(uint64_t msgID, Priority pri) {
     if (it == keys.end()) return;
     keys.erase(it);
     SaveCachekeys(pri);
+}
+
+double HttpNetwork::SecondsUntilResend() const {
+    if (!mPendingMsg.empty() || (mHighKeys.empty() && mLowKeys.empty())) return std::numeric_limits<double>::infinity();
+    if (mRetryDelay <= 0) return 0;
+    return std::max(0.0, mRetryAt - Engine::Time::realtimeSinceStartupAsDouble());
 }
 
 void HttpNetwork::Update() {

@@ -72,6 +72,8 @@ public:
     const std::string& installId() const { return mInstallId; }
     // The wait of the re-send step after unanswered requests; 0 while the server answers.
     double retryDelay() const { return mRetryDelay; }
+    // Real seconds until Update sends a cached message again; infinity when nothing waits.
+    double SecondsUntilResend() const;
 
     void Update() override;
 

@@ -26,8 +26,15 @@ public:
         bool done = false;
         std::exception_ptr error;
     };
+    // When a wait can be over, for a frame loop that sleeps while nothing is due.
+    struct Wake {
+        enum class Kind { NextStep, GameTime, RealTime, Unknown };
+        Kind kind = Kind::NextStep;
+        double at = 0;  // seconds of Time::timeAsDouble or realtimeSinceStartupAsDouble
+    };
     struct promise_type {
         std::function<bool()> ready;  // resume once this answers true; empty means "next step"
+        Wake wake;
         std::shared_ptr<State> state = std::make_shared<State>();
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -61,6 +68,8 @@ public:
 
     bool valid() const { return bool(mHandle); }
     bool done() const { return !mState || mState->done; }
+    // When the current wait can be over.
+    Wake wake() const { return mHandle && !done() ? mHandle.promise().wake : Wake{}; }
     // Resumes the routine if its wait is over; true once it has finished (or failed).
     bool Step();
     // Rethrows what the routine body threw, if anything.
@@ -85,9 +94,14 @@ private:
 // Waits until `ready` answers true (checked once per routine step).
 struct WaitUntil {
     std::function<bool()> ready;
+    Routine::Wake wake{Routine::Wake::Kind::Unknown, 0};
     explicit WaitUntil(std::function<bool()> r) : ready(std::move(r)) {}
+    WaitUntil(std::function<bool()> r, Routine::Wake w) : ready(std::move(r)), wake(w) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) { h.promise().ready = ready; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+        h.promise().ready = ready;
+        h.promise().wake = wake;
+    }
     void await_resume() const noexcept {}
 };
 

@@ -1,6 +1,8 @@
 #include "engine/core/scheduler.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "engine/core/context.h"
 #include "engine/core/log.h"
@@ -59,6 +61,34 @@ bool Scheduler::IsInvoking(const Behaviour* owner, const std::string& name) cons
     for (auto& c : mCalls)
         if (c.owner == owner && c.name == name && !c.cancelled) return true;
     return false;
+}
+
+double Scheduler::SecondsUntilDue() const {
+    double soonest = std::numeric_limits<double>::infinity();
+    const double scale = Time::timeScale();
+    auto inGameTime = [&](double at) {
+        if (scale <= 0) return std::numeric_limits<double>::infinity();
+        return std::max(0.0, (at - Time::timeAsDouble()) / scale);
+    };
+    for (auto& e : mRoutines) {
+        if (e.stopped) continue;
+        const Routine::Wake wake = e.routine.wake();
+        switch (wake.kind) {
+            case Routine::Wake::Kind::NextStep:
+                return 0;
+            case Routine::Wake::Kind::GameTime:
+                soonest = std::min(soonest, inGameTime(wake.at));
+                break;
+            case Routine::Wake::Kind::RealTime:
+                soonest = std::min(soonest, std::max(0.0, wake.at - Time::realtimeSinceStartupAsDouble()));
+                break;
+            case Routine::Wake::Kind::Unknown:
+                break;
+        }
+    }
+    for (auto& c : mCalls)
+        if (!c.cancelled) soonest = std::min(soonest, inGameTime(c.due));
+    return soonest;
 }
 
 void Scheduler::Step() {

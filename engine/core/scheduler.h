@@ -23,6 +23,10 @@ public:
 
     // The frame stage: resume routines whose wait is over, run due delayed calls.
     void Step();
+    // Real seconds until the next routine or delayed call may be due: 0 for one waiting a frame,
+    // infinity when none waits on time (a routine waiting on a condition counts as not known).
+    double SecondsUntilDue() const;
+
     // Drops everything of an owner (its destruction).
     void Forget(const Behaviour* owner);
     void Clear();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <type_traits>
 
 #include "engine/core/application.h"
 #include "engine/core/context.h"
@@ -42,6 +43,12 @@ struct Device {
     bool videoStarted = false;
     std::vector<int> handlers;
     bool renderEveryFrame = false;
+    // Windowed frames are shown only when they differ from the one on screen.
+    uint64_t shownSignature = 0;
+    int shownTimes = 0;      // frames drawn with that content: a second one settles resampled pictures
+    bool mustRedraw = true;  // the window was exposed, resized or lost its pictures
+    bool lastFrameShown = false;
+    bool eventsArrived = false;
 };
 
 void CloseDevice(std::optional<Device>& d);
@@ -61,6 +68,18 @@ Device& Need() {
     auto& d = State();
     if (!d) throw RenderError("render: no window or surface is open");
     return *d;
+}
+
+// A DRM render node is how Linux offers a GPU; elsewhere SDL's first choice is trusted.
+bool HasGraphicsDevice() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
 }
 
 uint8_t To8(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
@@ -96,8 +115,15 @@ void MakeRenderer(Device& d) {
                               std::to_string(d.height) + " surface: " + SDL_GetError());
         d.renderer = SDL_CreateSoftwareRenderer(d.surface);
     } else {
-        d.renderer = SDL_CreateRenderer(d.window, -1, 0);
-        if (!d.renderer) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
+        if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || HasGraphicsDevice())
+            d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED);
+        if (!d.renderer) {
+            // Without a graphics device OpenGL would rasterise in software too, at several times
+            // the time and memory of SDL's own renderer; the window's pixels then go straight to
+            // the display rather than through a GL texture.
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+            d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
+        }
     }
     if (!d.renderer) throw RenderError(std::string("render: cannot make a renderer: ") + SDL_GetError());
     SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_BLEND);
@@ -105,7 +131,14 @@ void MakeRenderer(Device& d) {
     MakeWhite(d);
     d.textures = std::make_unique<TextureCache>(d.renderer);
     d.texts = std::make_unique<TextCache>(d.renderer, *d.fonts);
+    d.mustRedraw = true;
     Screen::SetSize(d.width, d.height);
+}
+
+std::string RendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return "unknown";
+    return (info.flags & SDL_RENDERER_ACCELERATED) ? std::string(info.name) + " (accelerated)" : "software";
 }
 
 void DropRenderer(Device& d) {
@@ -123,13 +156,17 @@ void PumpEvents() {
     auto& d = State();
     if (!d || d->headless) return;
     SDL_Event e;
+    d->eventsArrived = false;
     while (SDL_PollEvent(&e)) {
+        d->eventsArrived = true;
         if (e.type == SDL_QUIT) Application::Quit(0);
+        if (e.type == SDL_WINDOWEVENT) d->mustRedraw = true;  // exposed, resized, shown, restored...
         // A lost graphics device takes its textures along: make them again as they are drawn.
         if (e.type == SDL_RENDER_DEVICE_RESET || e.type == SDL_RENDER_TARGETS_RESET) {
             d->textures->Clear();
             d->texts->Clear();
             MakeWhite(*d);
+            d->mustRedraw = true;
         }
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             SDL_GetRendererOutputSize(d->renderer, &d->width, &d->height);
@@ -157,15 +194,102 @@ SDL_Rect SourceRect(const Sprite& s, int texW, int texH, Vec4 st, SDL_RendererFl
             std::max(1, static_cast<int>(std::lround((1 - c) * th)) - y)};
 }
 
-void DrawFrame(Device& d) {
+// Everything one frame shows, gathered before anything is drawn so that it can be compared.
+struct FrameContent {
+    Color background;
+    Detail::WorldView world;
+    std::vector<DrawCommand> interface;
+    Detail::WorldView screenParticles;
+};
+
+FrameContent CollectFrame() {
+    FrameContent frame;
     Camera* cam = Camera::main();
-    RenderDevice::Clear(cam ? cam->backgroundColor() : R().barColor);
+    frame.background = cam ? cam->backgroundColor() : R().barColor;
     const Detail::ParticleSets particles = Detail::CollectParticles();
-    Detail::DrawWorld(particles.world, R().worldSources);
-    WalkDrawList([](const DrawCommand& c) { RenderDevice::Draw(c); });
-    Detail::DrawScreenParticles(particles.screen);
+    frame.world = Detail::CollectWorld(particles.world, R().worldSources);
+    frame.interface = CollectDrawList();
+    frame.screenParticles = Detail::CollectScreenParticles(particles.screen);
+    return frame;
+}
+
+// FNV-1a over the fields that reach the screen.
+class Signature {
+public:
+    void Bytes(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) mHash = (mHash ^ p[i]) * 0x100000001B3ull;
+    }
+    template <class T>
+    void Add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&value, sizeof value);
+    }
+    void Add(const std::string& text) {
+        Add(text.size());
+        Bytes(text.data(), text.size());
+    }
+    void Add(const std::shared_ptr<Sprite>& sprite) {
+        Add(sprite.get());
+        if (!sprite) return;
+        Add(sprite->file);
+        Add(sprite->rect);
+    }
+    void Add(const WorldQuad& q) {
+        Add(q.position), Add(q.size), Add(q.rotation), Add(q.color), Add(q.sprite), Add(q.textureST);
+        Add(q.flipX), Add(q.flipY);
+    }
+    void Add(const Detail::WorldView& view) {
+        Add(view.eye), Add(view.pixelsPerUnit), Add(view.quads.size());
+        for (auto& q : view.quads) Add(q);
+    }
+    void Add(const DrawCommand& c) {
+        Add(c.kind), Add(c.rect), Add(c.rotation), Add(c.pivot), Add(c.color);
+        if (c.kind == DrawCommand::Kind::Text) {
+            Add(c.text), Add(c.fontSize), Add(c.alignment);
+        } else {
+            Add(c.sprite), Add(c.uvScale), Add(c.uvOffset), Add(c.preserveAspect);
+        }
+    }
+    uint64_t value() const { return mHash; }
+
+private:
+    uint64_t mHash = 0xCBF29CE484222325ull;
+};
+
+uint64_t SignatureOf(const FrameContent& frame, int width, int height) {
+    Signature s;
+    s.Add(width), s.Add(height), s.Add(frame.background);
+    s.Add(frame.world);
+    s.Add(frame.interface.size());
+    for (auto& c : frame.interface) s.Add(c);
+    s.Add(frame.screenParticles);
+    return s.value();
+}
+
+void DrawContent(Device& d, const FrameContent& frame) {
+    RenderDevice::Clear(frame.background);
+    Detail::DrawWorld(frame.world);
+    for (auto& c : frame.interface) RenderDevice::Draw(c);
+    Detail::DrawWorld(frame.screenParticles);
     d.texts->EndFrame();
     d.textures->EndFrame();
+}
+
+void DrawFrame(Device& d) { DrawContent(d, CollectFrame()); }
+
+// The windowed Render stage: a frame that shows what is already on screen is not drawn again.
+void ShowFrameIfChanged(Device& d) {
+    const FrameContent frame = CollectFrame();
+    const uint64_t signature = SignatureOf(frame, d.width, d.height);
+    const bool same = signature == d.shownSignature;
+    d.lastFrameShown = d.mustRedraw || !same || d.shownTimes < 2;
+    if (!d.lastFrameShown) return;
+    DrawContent(d, frame);
+    SDL_RenderPresent(d.renderer);
+    d.shownTimes = same ? d.shownTimes + 1 : 1;
+    d.shownSignature = signature;
+    d.mustRedraw = false;
 }
 
 }  // namespace
@@ -211,7 +335,9 @@ void RenderDevice::Open(const Options& options) {
         throw;
     }
     Log::Info(std::string("render: ") + (d.headless ? "headless surface " : "window ") + std::to_string(d.width) + "x" +
-              std::to_string(d.height) + ", font " + d.fonts->file().string());
+              std::to_string(d.height) + ", renderer " + RendererName(d.renderer) + ", font " +
+              d.fonts->file().string() + ", picture cache " + std::to_string(d.textures->budget() >> 20) +
+              " MB, text cache " + std::to_string(d.texts->budget() >> 20) + " MB");
     State() = std::move(d);
 }
 
@@ -264,16 +390,33 @@ void RenderDevice::InstallFrameHandlers() {
     if (!d.headless) d.handlers.push_back(Frame::AddHandler(FrameStage::Input, PumpEvents, -100));
     d.handlers.push_back(Frame::AddHandler(FrameStage::Render, [] {
         auto& dev = State();
-        if (dev && (!dev->headless || dev->renderEveryFrame)) RenderFrame();
+        if (!dev) return;
+        if (!dev->headless)
+            ShowFrameIfChanged(*dev);
+        else if (dev->renderEveryFrame)
+            RenderFrame();
     }));
 }
 
 void RenderDevice::SetRenderEveryFrame(bool on) { Need().renderEveryFrame = on; }
 
+bool RenderDevice::lastFrameShown() { return State() && State()->lastFrameShown; }
+bool RenderDevice::eventsArrived() { return State() && State()->eventsArrived; }
+
+bool RenderDevice::WaitForEvents(double seconds) {
+    auto& d = State();
+    if (!d || d->headless || seconds <= 0) return false;
+    // The event stays queued for the next Input stage.
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000))) == 1;
+}
+
 void RenderDevice::RenderFrame() {
     Device& d = Need();
     DrawFrame(d);
-    if (!d.headless) SDL_RenderPresent(d.renderer);
+    if (!d.headless) {
+        SDL_RenderPresent(d.renderer);
+        d.mustRedraw = true;  // drawn outside the frame loop: the next frame is shown whatever it holds
+    }
 }
 
 Snapshot RenderDevice::Capture() {
@@ -288,7 +431,10 @@ Snapshot RenderDevice::Capture() {
         Log::Error(std::string("render: cannot read the frame back: ") + SDL_GetError());
         shot = {};
     }
-    if (!d.headless) SDL_RenderPresent(d.renderer);
+    if (!d.headless) {
+        SDL_RenderPresent(d.renderer);
+        d.mustRedraw = true;
+    }
     return shot;
 }
 

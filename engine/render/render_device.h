@@ -4,9 +4,10 @@
 // other world sources), then the interface draw list on top. The interface canvas keeps its
 // 720 x 1280 reference and letterboxes; the bars show the camera's background colour.
 //
-// Windowed, the Input stage pumps SDL events into Engine::Input (SDL_QUIT ends the game) and every
-// frame is drawn and presented. Headless, frames are drawn when asked (Capture, screenshots), or
-// every frame after SetRenderEveryFrame(true).
+// Windowed, the Input stage pumps SDL events into Engine::Input (SDL_QUIT ends the game) and a
+// frame is drawn and presented when what it shows differs from the frame on screen (or the window
+// was exposed or resized). Headless, frames are drawn when asked (Capture, screenshots), or every
+// frame after SetRenderEveryFrame(true).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -74,6 +75,12 @@ public:
     // Frame-loop hooks: the event pump (windowed, Input stage, order -100) and the Render stage.
     static void InstallFrameHandlers();
     static void SetRenderEveryFrame(bool on);
+    // Windowed: whether the last Render stage drew a frame, and the last Input stage had events.
+    static bool lastFrameShown();
+    static bool eventsArrived();
+    // Windowed: sleeps until an event comes (left queued for the Input stage) or `seconds` pass;
+    // true when an event came. Headless: returns false at once.
+    static bool WaitForEvents(double seconds);
 
     // Draws one frame (and shows it in a window).
     static void RenderFrame();

@@ -131,18 +131,27 @@ TextCache::~TextCache() { Clear(); }
 void TextCache::Clear() {
     for (auto& [key, e] : mEntries) SDL_DestroyTexture(e.texture);
     mEntries.clear();
+    mBytes = 0;
 }
 
 void TextCache::EndFrame() {
-    ++mFrame;
-    for (auto it = mEntries.begin(); it != mEntries.end();) {
-        if (mFrame - it->second.lastUsed > kKeepFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            it = mEntries.erase(it);
-        } else {
-            ++it;
-        }
+    auto drop = [&](auto it) {
+        mBytes -= size_t(it->second.width) * size_t(it->second.height) * 4;
+        SDL_DestroyTexture(it->second.texture);
+        return mEntries.erase(it);
+    };
+    for (auto it = mEntries.begin(); it != mEntries.end();)
+        it = mFrame - it->second.lastUsed >= kKeepFrames ? drop(it) : std::next(it);
+    while (mBytes > mBudget) {
+        auto oldest = mEntries.end();
+        for (auto it = mEntries.begin(); it != mEntries.end(); ++it)
+            if (it->second.lastUsed < mFrame &&
+                (oldest == mEntries.end() || it->second.lastUsed < oldest->second.lastUsed))
+                oldest = it;
+        if (oldest == mEntries.end()) break;  // everything left was shown in this frame
+        drop(oldest);
     }
+    ++mFrame;
 }
 
 const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, int boxWidth, int boxHeight,
@@ -211,6 +220,7 @@ const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, i
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     ++mCreated;
+    mBytes += size_t(width) * size_t(height) * 4;
     return &(mEntries[key] = Entry{texture, width, height, size, mFrame});
 }
 

@@ -23,12 +23,16 @@ void TextureCache::Clear() {
     for (auto& [key, r] : mResampled) SDL_DestroyTexture(r.texture);
     mResampled.clear();
     mFailed.clear();
+    mBytes = 0;
 }
 
 const TextureCache::Entry* TextureCache::Get(const Sprite& sprite) { return GetFile(sprite.file); }
 
 const TextureCache::Entry* TextureCache::GetFile(const std::string& file) {
-    if (auto it = mEntries.find(file); it != mEntries.end()) return &it->second;
+    if (auto it = mEntries.find(file); it != mEntries.end()) {
+        it->second.lastUsed = mFrame;
+        return &it->second;
+    }
     if (file.empty() || mFailed.count(file)) return nullptr;
     SDL_Surface* loaded = IMG_Load(file.c_str());
     SDL_Surface* surface = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
@@ -60,7 +64,9 @@ const TextureCache::Entry* TextureCache::GetFile(const std::string& file) {
     // Scaled pictures look smooth rather than blocky.
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     ++mCreated;
-    return &(mEntries[file] = Entry{texture, w, h, opaque, surface});
+    const size_t bytes = size_t(w) * size_t(h) * 4 + size_t(surface->pitch) * size_t(h);
+    mBytes += bytes;
+    return &(mEntries[file] = Entry{texture, w, h, opaque, surface, mFrame, bytes});
 }
 
 namespace {
@@ -131,20 +137,45 @@ SDL_Texture* TextureCache::GetResampled(const std::string& file, int srcX, int s
     if (!scaled) return nullptr;
     r.texture = SDL_CreateTextureFromSurface(mRenderer, scaled);
     SDL_FreeSurface(scaled);
-    if (r.texture) SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+    if (r.texture) {
+        SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+        r.bytes = size_t(width) * size_t(height) * 4;
+        mBytes += r.bytes;
+    }
     return r.texture;
 }
 
 void TextureCache::EndFrame() {
-    ++mFrame;
-    for (auto it = mResampled.begin(); it != mResampled.end();) {
-        if (mFrame - it->second.lastUsed > kKeepResampledFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            it = mResampled.erase(it);
-        } else {
-            ++it;
+    auto dropCopy = [&](auto it) {
+        mBytes -= it->second.bytes;
+        SDL_DestroyTexture(it->second.texture);
+        return mResampled.erase(it);
+    };
+    for (auto it = mResampled.begin(); it != mResampled.end();)
+        it = mFrame - it->second.lastUsed >= kKeepResampledFrames ? dropCopy(it) : std::next(it);
+    // Over the budget: resampled copies go first (they are quick to make again), then pictures.
+    while (mBytes > mBudget) {
+        auto copy = mResampled.end();
+        for (auto it = mResampled.begin(); it != mResampled.end(); ++it)
+            if (it->second.texture && it->second.lastUsed < mFrame &&
+                (copy == mResampled.end() || it->second.lastUsed < copy->second.lastUsed))
+                copy = it;
+        if (copy != mResampled.end()) {
+            dropCopy(copy);
+            continue;
         }
+        auto picture = mEntries.end();
+        for (auto it = mEntries.begin(); it != mEntries.end(); ++it)
+            if (it->second.lastUsed < mFrame &&
+                (picture == mEntries.end() || it->second.lastUsed < picture->second.lastUsed))
+                picture = it;
+        if (picture == mEntries.end()) break;  // everything left was drawn in this frame
+        mBytes -= picture->second.bytes;
+        SDL_DestroyTexture(picture->second.texture);
+        SDL_FreeSurface(picture->second.pixels);
+        mEntries.erase(picture);
     }
+    ++mFrame;
 }
 
 }  // namespace Engine

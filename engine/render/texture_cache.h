@@ -1,6 +1,6 @@
 #pragma once
-// GPU textures made once per picture file and kept for as long as the renderer lives, so drawing
-// the same sprite every frame never decodes or uploads it again.
+// GPU textures made once per picture file and kept while the cache stays within its byte budget,
+// so drawing the same sprite every frame never decodes or uploads it again.
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -22,9 +22,14 @@ public:
         int width = 0, height = 0;
         bool opaque = false;            // no pixel lets anything through: drawn without blending when untinted
         SDL_Surface* pixels = nullptr;  // the decoded picture, for resampled copies
+        uint64_t lastUsed = 0;
+        size_t bytes = 0;
     };
 
-    explicit TextureCache(SDL_Renderer* renderer) : mRenderer(renderer) {}
+    static constexpr size_t kDefaultBudget = size_t(48) << 20;
+
+    explicit TextureCache(SDL_Renderer* renderer, size_t budget = kDefaultBudget)
+        : mRenderer(renderer), mBudget(budget) {}
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -38,12 +43,16 @@ public:
     // scaled one. Null (draw scaled) until that size has been asked for in consecutive frames, so
     // sizes that animate never pile up copies.
     SDL_Texture* GetResampled(const std::string& file, int srcX, int srcY, int srcW, int srcH, int width, int height);
-    // Lets go of resampled copies not drawn for a while.
+    // Lets go of resampled copies not drawn for a while, then, beyond the budget, of the longest
+    // unused copies and pictures (never one drawn in the frame just drawn).
     void EndFrame();
 
     // Pictures decoded and uploaded since the cache was made.
     int texturesCreated() const { return mCreated; }
     size_t size() const { return mEntries.size(); }
+    // Pixel bytes held: textures, decoded pictures and resampled copies; the most kept past a frame.
+    size_t bytes() const { return mBytes; }
+    size_t budget() const { return mBudget; }
     void Clear();
 
 private:
@@ -55,9 +64,12 @@ private:
         SDL_Texture* texture = nullptr;
         uint64_t lastUsed = 0;
         int frames = 0;  // consecutive frames it was asked for
+        size_t bytes = 0;
     };
     std::unordered_map<std::string, Resampled> mResampled;
     uint64_t mFrame = 1;
+    size_t mBudget;
+    size_t mBytes = 0;
 };
 
 }  // namespace Engine

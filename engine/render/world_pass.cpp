@@ -49,20 +49,22 @@ ParticleSets CollectParticles() {
     return sets;
 }
 
-void DrawScreenParticles(const std::vector<ParticleSystem*>& systems) {
+WorldView CollectScreenParticles(const std::vector<ParticleSystem*>& systems) {
     // Screen points are pixels from the lower-left corner: a camera at the screen's centre with
     // one pixel per unit shows them where they are.
-    const Vec3 eye{Screen::width() / 2.0f, Screen::height() / 2.0f, 0};
+    WorldView view{{}, {Screen::width() / 2.0f, Screen::height() / 2.0f, 0}, 1};
     for (auto* system : systems)
-        for (auto& p : system->particles()) RenderDevice::Draw(ParticleQuad(p), eye, 1);
+        for (auto& p : system->particles()) view.quads.push_back(ParticleQuad(p));
+    return view;
 }
 
-void DrawWorld(const std::vector<ParticleSystem*>& particles, const std::map<int, WorldSource>& sources) {
+WorldView CollectWorld(const std::vector<ParticleSystem*>& particles, const std::map<int, WorldSource>& sources) {
+    WorldView view;
     Camera* cam = Camera::main();
-    if (!cam) return;
+    if (!cam) return view;
     const float ppu = cam->pixelsPerUnit();
-    if (ppu <= 0) return;
-    std::vector<WorldQuad> quads;
+    if (ppu <= 0) return view;
+    std::vector<WorldQuad>& quads = view.quads;
     for (auto* r : SpriteRenderer::enabledRenderers()) {
         if (!r->sprite() || !r->gameObject()->activeInHierarchy()) continue;
         const Vec3 scale = r->transform().lossyScale();
@@ -86,8 +88,13 @@ void DrawWorld(const std::vector<ParticleSystem*>& particles, const std::map<int
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
         return a.position.z > b.position.z;
     });
-    const Vec3 eye = cam->transform().position();
-    for (auto& q : quads) RenderDevice::Draw(q, eye, ppu);
+    view.eye = cam->transform().position();
+    view.pixelsPerUnit = ppu;
+    return view;
+}
+
+void DrawWorld(const WorldView& view) {
+    for (auto& q : view.quads) RenderDevice::Draw(q, view.eye, view.pixelsPerUnit);
 }
 
 }  // namespace Engine::Detail

@@ -22,9 +22,19 @@ struct ParticleSets {
 // The active effects that have particles out.
 ParticleSets CollectParticles();
 
-// Everything of the world, in sorting order, through the main camera (nothing without one).
-void DrawWorld(const std::vector<ParticleSystem*>& particles, const std::map<int, WorldSource>& sources);
-void DrawScreenParticles(const std::vector<ParticleSystem*>& systems);
+// What the world shows this frame: its quads in drawing order and the camera they are seen through
+// (no quads without a main camera).
+struct WorldView {
+    std::vector<WorldQuad> quads;
+    Vec3 eye;
+    float pixelsPerUnit = 0;
+};
+// Everything of the world, in sorting order, through the main camera.
+WorldView CollectWorld(const std::vector<ParticleSystem*>& particles, const std::map<int, WorldSource>& sources);
+void DrawWorld(const WorldView& view);
+
+// Effects under a canvas, as quads in screen points (one pixel per unit, the eye at the centre).
+WorldView CollectScreenParticles(const std::vector<ParticleSystem*>& systems);
 
 }  // namespace Detail
 }  // namespace Engine

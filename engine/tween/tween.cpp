@@ -179,6 +179,8 @@ bool Tween::IsTweening(const GameObject* object) {
 
 void Tween::Clear() { S().running.clear(); }
 
+size_t Tween::runningCount() { return S().running.size(); }
+
 Tween& Tween::SetEase(Ease ease) {
     if (auto* r = Find(mId)) r->ease = ease;
     return *this;

@@ -2,6 +2,7 @@
 // Moves an object's position (or changes its scale) to a target in a given time. Tweens advance in the Effects stage on
 // game time, end exactly on the target and then run their completion call. A tween of a destroyed
 // object ends silently, without its completion.
+#include <cstddef>
 #include <functional>
 
 #include "engine/core/game_object.h"
@@ -33,6 +34,8 @@ public:
     static bool IsTweening(const GameObject* object);
     // Ends every tween without completing it (tests, shutdown).
     static void Clear();
+    // Tweens not yet ended, waiting ones included.
+    static size_t runningCount();
 
     Tween& SetEase(Ease ease);
     Tween& OnComplete(std::function<void()> done);

@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,42 @@ TEST_F(Lifecycle, RoutineResumesAfterGameTimeAndPausesWithTimeScale) {
     EXPECT_EQ(log.size(), 1u);
     RunFrames(3);
     EXPECT_EQ(log, (std::vector<std::string>{"before", "after"}));
+}
+
+// What an idle window may sleep for: the soonest wait in real seconds, whatever the kind of wait.
+class Sleeper : public Behaviour {
+public:
+    std::function<WaitUntil()> wait;
+    Routine Run() { co_await wait(); }
+};
+
+TEST_F(Lifecycle, SchedulerTellsWhenItsSoonestWaitIsDue) {
+    const double never = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(Scheduler::Get().SecondsUntilDue(), never) << "nothing waits";
+    auto start = [&](std::function<WaitUntil()> wait) {
+        auto* s = GameObject::Create("s")->AddComponent<Sleeper>();
+        s->wait = std::move(wait);
+        s->StartCoroutine(s->Run());
+    };
+    start([] { return WaitWhile([] { return true; }); });
+    EXPECT_EQ(Scheduler::Get().SecondsUntilDue(), never) << "a condition has no known time";
+    start([] { return WaitForSeconds(2); });
+    EXPECT_NEAR(Scheduler::Get().SecondsUntilDue(), 2, 1e-6);
+    Time::SetTimeScale(0.5f);
+    EXPECT_NEAR(Scheduler::Get().SecondsUntilDue(), 4, 1e-6) << "game time runs at half speed";
+    Time::SetTimeScale(0);
+    EXPECT_EQ(Scheduler::Get().SecondsUntilDue(), never) << "game time stands still";
+    start([] { return WaitForSecondsRealtime(3); });
+    EXPECT_NEAR(Scheduler::Get().SecondsUntilDue(), 3, 1e-6) << "real time goes on";
+    Time::SetTimeScale(1);
+    auto* a = Spawn("a");
+    a->RegisterMethod("Tick", [] {});
+    a->Invoke("Tick", 0.5f);
+    EXPECT_NEAR(Scheduler::Get().SecondsUntilDue(), 0.5, 1e-6);
+    RunFrames(6);
+    EXPECT_NEAR(Scheduler::Get().SecondsUntilDue(), 0.4, 1e-6) << "the wait shortens as time passes";
+    start([] { return NextFrame(); });
+    EXPECT_EQ(Scheduler::Get().SecondsUntilDue(), 0);
 }
 
 TEST_F(Lifecycle, InvokeByNameRepeatsUntilCancelledAndStopsWithItsObject) {

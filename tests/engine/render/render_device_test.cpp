@@ -106,6 +106,40 @@ TEST_F(RenderTest, TexturesAreMadeOncePerPictureAcrossFrames) {
     EXPECT_EQ(RenderDevice::texts().texturesCreated(), 2);
 }
 
+TEST_F(RenderTest, CachesKeepWithinTheirByteBudgetButNeverDropWhatTheFrameDrew) {
+    for (const char* name : {"a", "b", "c"})
+        WritePng(mResources.path() / "Pics" / (std::string(name) + ".png"), 64, 64, {{{0, 0, 64, 64}, kBlue}});
+    Open();
+    const auto file = [&](const char* name) {
+        return (mResources.path() / "Pics" / (std::string(name) + ".png")).string();
+    };
+    // A 64 x 64 picture holds 32 KiB: its texture and its decoded pixels.
+    Engine::TextureCache pictures(RenderDevice::sdlRenderer(), 80 << 10);
+    for (const char* name : {"a", "b", "c"}) ASSERT_NE(pictures.GetFile(file(name)), nullptr) << name;
+    pictures.EndFrame();
+    EXPECT_EQ(pictures.bytes(), size_t(96) << 10) << "all three were drawn in the frame";
+    pictures.GetFile(file("b"));
+    pictures.GetFile(file("c"));
+    pictures.EndFrame();
+    EXPECT_EQ(pictures.size(), 2u);
+    EXPECT_LE(pictures.bytes(), pictures.budget());
+    pictures.GetFile(file("b"));
+    pictures.GetFile(file("c"));
+    EXPECT_EQ(pictures.texturesCreated(), 3) << "the pictures kept are not made again";
+    pictures.GetFile(file("a"));
+    EXPECT_EQ(pictures.texturesCreated(), 4) << "the one let go is read again when drawn";
+
+    Engine::TextCache texts(RenderDevice::sdlRenderer(), RenderDevice::fonts(), 1);
+    const auto* first = texts.Get("Energy 50", 32, 400, 80, Engine::TextAnchor::MiddleCenter);
+    ASSERT_NE(first, nullptr);
+    texts.EndFrame();
+    EXPECT_EQ(texts.size(), 1u) << "shown in the frame just drawn";
+    const auto* second = texts.Get("Energy 49", 32, 400, 80, Engine::TextAnchor::MiddleCenter);
+    texts.EndFrame();
+    EXPECT_EQ(texts.size(), 1u) << "the text not shown in the last frame went";
+    EXPECT_EQ(texts.bytes(), size_t(second->width) * size_t(second->height) * 4);
+}
+
 TEST_F(RenderTest, UnreadablePictureIsReportedOnceAndDrawsNothing) {
     Open();
     auto sprite = std::make_shared<Engine::Sprite>();

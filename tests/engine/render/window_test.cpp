@@ -119,5 +119,48 @@ TEST_F(WindowTest, OpensDrawsFollowsResizesSurvivesDeviceLossAndQuits) {
     EXPECT_FALSE(Engine::RenderDevice::isOpen());
 }
 
+TEST_F(WindowTest, AFrameIsDrawnOnlyWhenWhatItShowsChangesOrTheWindowAsks) {
+    Engine::RenderDevice::Options o;
+    o.headless = false;
+    o.width = 450;
+    o.height = 800;
+    Engine::RenderDevice::Open(o);
+    Engine::RenderDevice::InstallFrameHandlers();
+    auto* back = AddImage("Back", {0, 0}, {720, 1280}, {0, 1, 0, 1});
+    auto* label = AddText("Label", {0, 200}, {400, 80}, "Energy 50", 32);
+    auto shownOver = [](int frames) {
+        std::vector<bool> shown;
+        for (int i = 0; i < frames; ++i) {
+            Engine::Frame::Tick();
+            shown.push_back(Engine::RenderDevice::lastFrameShown());
+        }
+        return shown;
+    };
+    // A new picture is drawn twice (the second settles resampled copies), then left on screen.
+    EXPECT_EQ(shownOver(4), (std::vector<bool>{true, true, false, false}));
+
+    back->SetColor({0, 0, 1, 1});
+    EXPECT_EQ(shownOver(3), (std::vector<bool>{true, true, false}));
+    const auto blue = Engine::RenderDevice::Capture();
+    EXPECT_LE(ColourDistance(blue.At(225, 700), kBlue), 2);
+    shownOver(2);
+
+    label->SetText("Energy 49");
+    EXPECT_TRUE(shownOver(1)[0]) << "a changed text";
+    shownOver(2);
+    back->GetComponent<Engine::RectTransform>()->SetAnchoredPosition({1, 0});
+    EXPECT_TRUE(shownOver(1)[0]) << "a moved picture";
+    shownOver(2);
+
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&exposed);
+    EXPECT_TRUE(Engine::RenderDevice::WaitForEvents(10)) << "a queued event ends the wait at once";
+    EXPECT_TRUE(shownOver(1)[0]) << "the window was exposed";
+    EXPECT_TRUE(Engine::RenderDevice::eventsArrived());
+    Engine::RenderDevice::Close();
+}
+
 }  // namespace
 }  // namespace RenderTests
