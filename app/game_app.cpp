@@ -98,7 +98,12 @@ Settings GameApp::Configure(const LaunchOptions& options) {
     for (const auto& warning : settings.warnings) std::cerr << "atelier: " << warning << "\n";
 
     Engine::Application::SetDataPath(resources);
-    Engine::Resources::SetRoot(resources);
+    // The pictures the build draws live in the build tree, searched before the packaged ones.
+    std::vector<std::filesystem::path> roots;
+    std::error_code ec;
+    if (std::filesystem::is_directory(ATELIER_BUILD_RESOURCES_DIR, ec)) roots.emplace_back(ATELIER_BUILD_RESOURCES_DIR);
+    roots.push_back(resources);
+    Engine::Resources::SetRoots(std::move(roots));
     if (!options.dataDir.empty()) {
         Engine::Application::SetPersistentDataPath(options.dataDir);
     } else if (const char* env = std::getenv("ATELIER_DATA_DIR"); env && *env) {

@@ -30,9 +30,10 @@ std::string Numbered(const char* prefix, int i) {
 // Builds the scene once per benchmark: a board's worth of element pictures and some labels.
 void BuildScene(int sprites) {
     World::Get().Reset();
-    Resources::SetRoot(ATELIER_RESOURCES_DIR);
+    Resources::SetRoots({ATELIER_BUILD_RESOURCES_DIR, ATELIER_RESOURCES_DIR});
     std::vector<std::string> pictures;
-    for (auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ATELIER_RESOURCES_DIR) / "Elements"))
+    for (auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(ATELIER_BUILD_RESOURCES_DIR) / "Elements"))
         if (entry.path().extension() == ".png") pictures.push_back("Elements/" + entry.path().stem().string());
     std::sort(pictures.begin(), pictures.end());
     auto* canvas = CreateCanvas("Canvas")->gameObject();

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 struct ResourceRoot {
-    fs::path root = "resources";
+    std::vector<fs::path> roots{"resources"};
 };
 using Loaders = std::map<std::type_index, std::function<std::shared_ptr<void>(const std::string&)>>;
 // Loaders are registered while the program starts and stay for the process.
@@ -23,8 +23,12 @@ Loaders& RegisteredLoaders() {
 const std::vector<std::string> kTextExtensions = {".json", ".txt", ".csv", ".tsv", ".bytes", ".xml", ".text"};
 }  // namespace
 
-void Resources::SetRoot(fs::path root) { Context::Get<ResourceRoot>().root = std::move(root); }
-const fs::path& Resources::root() { return Context::Get<ResourceRoot>().root; }
+void Resources::SetRoot(fs::path root) { Context::Get<ResourceRoot>().roots = {std::move(root)}; }
+void Resources::SetRoots(std::vector<fs::path> roots) {
+    if (roots.empty()) roots.emplace_back("resources");
+    Context::Get<ResourceRoot>().roots = std::move(roots);
+}
+const fs::path& Resources::root() { return Context::Get<ResourceRoot>().roots.back(); }
 
 bool Resources::IsSafePath(const std::string& path) {
     if (path.empty() || path.front() == '/' || path.find('\0') != std::string::npos ||
@@ -37,13 +41,15 @@ bool Resources::IsSafePath(const std::string& path) {
 
 std::optional<fs::path> Resources::Locate(const std::string& path, const std::vector<std::string>& extensions) {
     if (!IsSafePath(path)) return std::nullopt;
-    const fs::path base = root() / path;
     std::error_code ec;
-    if (fs::is_regular_file(base, ec)) return base;
-    for (auto& ext : extensions) {
-        fs::path candidate = base;
-        candidate += ext;
-        if (fs::is_regular_file(candidate, ec)) return candidate;
+    for (auto& dir : Context::Get<ResourceRoot>().roots) {
+        const fs::path base = dir / path;
+        if (fs::is_regular_file(base, ec)) return base;
+        for (auto& ext : extensions) {
+            fs::path candidate = base;
+            candidate += ext;
+            if (fs::is_regular_file(candidate, ec)) return candidate;
+        }
     }
     return std::nullopt;
 }

@@ -22,9 +22,13 @@ struct TextAsset {
 class Resources {
 public:
     static void SetRoot(std::filesystem::path root);
+    // Folders searched in order: what the build draws comes first, the packaged resources last.
+    static void SetRoots(std::vector<std::filesystem::path> roots);
+    // The packaged resources folder: the last one searched.
     static const std::filesystem::path& root();
 
-    // The file behind a path, trying the given extensions in order (an exact match first).
+    // The file behind a path, trying the given extensions in order (an exact match first), in the
+    // first folder that has one.
     static std::optional<std::filesystem::path> Locate(const std::string& path,
                                                        const std::vector<std::string>& extensions);
     // A path that tries to leave the resource root (absolute, "..") finds nothing.

@@ -62,7 +62,7 @@ void EngineTest::SetUp() {
     Engine::Log::SetEcho(false);
     Engine::Application::SetPersistentDataPath(mDir.path());
     Engine::Application::SetDataPath(ATELIER_RESOURCES_DIR);
-    Engine::Resources::SetRoot(ATELIER_RESOURCES_DIR);
+    Engine::Resources::SetRoots({ATELIER_BUILD_RESOURCES_DIR, ATELIER_RESOURCES_DIR});
     mLog.Clear();
 }
 

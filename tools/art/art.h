@@ -9,27 +9,25 @@
 
 namespace Art {
 
-// One colour family per chain: the family's own shades and the motif its elements share.
-struct Family {
-    Rgba base, light, dark;
-    std::string motif;
-};
-// Gives every chain its own family, preferring the one its names suggest ("denim" is indigo).
-void AssignFamilies(Catalogue& catalogue);
-Family FamilyFor(int index, const Chain* chain = nullptr);
-
 constexpr int kElementSize = 128;
 constexpr int kIconSize = 128;
 constexpr int kCharacterWidth = 400;
 constexpr int kCharacterHeight = 800;
 
-Image DrawElement(const Chain& chain, size_t index);
-Image DrawGenerator(const Generator& generator, const Catalogue& catalogue);
+// A board piece: the picture on the cell style, with one pip per level of its chain.
+Image ComposeElement(const Image& picture, int level, int levels);
+// A generator: its container with a round badge of what it gives, and no level marks.
+Image ComposeGenerator(const Image& container, const Image& badge);
+// A wardrobe button's picture on a frame tinted to match it.
+Image ComposeIcon(const Image& picture, Rgba tint);
+Rgba DominantColour(const Image& picture);
 
-Rgba ClothingColour(const ClothingEntry& item, const Catalogue& catalogue);
 Image DrawCharacterBody();
-Image DrawClothingLayer(const ClothingEntry& item, const Catalogue& catalogue);
-Image DrawClothingIcon(const ClothingEntry& item, const Catalogue& catalogue);
+// One full-frame transparent layer; stacking the layers on the body dresses the character.
+Image DrawClothingLayer(const ClothingEntry& item);
+// The item alone as it looks worn, cut to its size: the picture of a garment the font has none for.
+Image DrawGarment(const ClothingEntry& item);
+Rgba ClothingColour(const ClothingEntry& item);
 
 // The start screen's title card, with the character in her default outfit.
 Image DrawSplash(const Catalogue& catalogue);

@@ -57,56 +57,42 @@ Catalogue ReadCatalogue(const std::filesystem::path& resources) {
         }
     }
 
-    std::map<int, std::map<int, int>> spreaderWeights;  // generator id -> output id -> weight
+    std::set<int> spreaders;  // generator ids
     std::vector<int> spreaderOrder;
     if (ReadJson(resources / "Configs" / "spreader.json", j, cat.problems) && j.contains("spreaders") &&
         j["spreaders"].is_array()) {
         for (auto& s : j["spreaders"]) {
             if (!s.is_object()) continue;
             const int id = Get(s, "id", 0);
-            if (!spreaderWeights.count(id)) spreaderOrder.push_back(id);
-            auto& w = spreaderWeights[id];
-            if (s.contains("weights") && s["weights"].is_array())
-                for (auto& entry : s["weights"])
-                    if (entry.is_object()) w[Get(entry, "id", 0)] += Get(entry, "weight", 0);
+            if (spreaders.insert(id).second) spreaderOrder.push_back(id);
         }
     }
 
     std::set<int> targets;
     for (auto& [id, e] : elements)
         if (e.next != -1) targets.insert(e.next);
-    std::map<int, int> chainOf;  // element id -> chain index
     std::set<int> placed;
     for (int id : order) {
-        if (spreaderWeights.count(id) || targets.count(id) || placed.count(id)) continue;
+        if (spreaders.count(id) || targets.count(id) || placed.count(id)) continue;
         Chain chain;
         for (int cur = id; cur != -1 && elements.count(cur) && !placed.count(cur); cur = elements[cur].next) {
             placed.insert(cur);
             chain.elements.push_back(elements[cur]);
         }
-        chain.family = static_cast<int>(cat.chains.size());
-        for (auto& e : chain.elements) chainOf[e.id] = chain.family;
         cat.chains.push_back(std::move(chain));
     }
     // Whatever is left sits in a loop of `next` links: drawn as chains of one so it still has a picture.
     for (int id : order) {
-        if (spreaderWeights.count(id) || placed.count(id)) continue;
+        if (spreaders.count(id) || placed.count(id)) continue;
         cat.problems.push_back("element " + std::to_string(id) + " is not reached from the start of any chain");
         placed.insert(id);
         Chain chain;
         chain.elements.push_back(elements[id]);
-        chain.family = static_cast<int>(cat.chains.size());
-        chainOf[id] = chain.family;
         cat.chains.push_back(std::move(chain));
     }
 
-    for (int id : spreaderOrder) {
-        if (!elements.count(id)) continue;
-        int best = -1, bestWeight = -1;
-        for (auto& [out, weight] : spreaderWeights[id])
-            if (weight > bestWeight && chainOf.count(out)) best = out, bestWeight = weight;
-        cat.generators.push_back({elements[id], best == -1 ? -1 : chainOf[best]});
-    }
+    for (int id : spreaderOrder)
+        if (elements.count(id)) cat.generators.push_back({elements[id]});
 
     if (ReadJson(resources / "Configs" / "configs_makeover.json", j, cat.problems) && j.contains("makeover") &&
         j["makeover"].is_array()) {
@@ -118,14 +104,23 @@ Catalogue ReadCatalogue(const std::filesystem::path& resources) {
                             Get<std::string>(m, "type", ""),
                             Get<std::string>(m, "path", ""),
                             Get<std::string>(m, "icon", ""),
-                            -1,
                             0};
-            if (chainOf.count(c.id)) c.chain = chainOf[c.id];
             c.variant = perPart[c.type]++;
             cat.clothing.push_back(std::move(c));
         }
     }
     return cat;
+}
+
+PictureBook ReadPictureBook(const std::filesystem::path& file, std::vector<std::string>& problems) {
+    PictureBook book;
+    json j;
+    if (!ReadJson(file, j, problems)) return book;
+    for (auto [key, into] : {std::pair{"pictures", &book.pictures}, std::pair{"badges", &book.badges}})
+        if (j.contains(key) && j[key].is_object())
+            for (auto& [name, emoji] : j[key].items())
+                if (emoji.is_string()) (*into)[name] = emoji.get<std::string>();
+    return book;
 }
 
 }  // namespace Art

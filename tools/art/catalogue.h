@@ -18,12 +18,10 @@ struct ElementEntry {
 
 struct Chain {
     std::vector<ElementEntry> elements;  // lowest level first
-    int family = 0;                      // colour family (see AssignFamilies in art.h)
 };
 
 struct Generator {
     ElementEntry element;
-    int chain = -1;  // index of the chain it drops most
 };
 
 struct ClothingEntry {
@@ -32,7 +30,6 @@ struct ClothingEntry {
     std::string type;  // "hair", "up", "down", "shoes"
     std::string path;
     std::string icon;
-    int chain = -1;   // index of the chain whose last element unlocks it, or -1
     int variant = 0;  // its place among the items of its part
 };
 
@@ -42,6 +39,14 @@ struct Catalogue {
     std::vector<ClothingEntry> clothing;
     std::vector<std::string> problems;  // missing or unreadable catalogues, loops in chains
 };
+
+// Which emoji shows each picture name (an element's `res`, a clothing item's `icon`), and the
+// badge each generator wears: tools/art/pictures.json.
+struct PictureBook {
+    std::map<std::string, std::string> pictures;
+    std::map<std::string, std::string> badges;
+};
+PictureBook ReadPictureBook(const std::filesystem::path& file, std::vector<std::string>& problems);
 
 // Reads Configs/configs.json, Configs/spreader.json and Configs/configs_makeover.json under `resources`.
 // Missing files leave their part empty (and say so in `problems`).

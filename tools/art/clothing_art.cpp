@@ -60,12 +60,46 @@ void DrawHair(Image& img, int variant, Rgba c) {
     if (variant % 6 == 3) img.Fill(Circle({kMid, 70}, 12), Solid(WithAlpha(Lighten(c, 0.3f), 0.6f)));
 }
 
+// Worn over the hair: 1 a gold crown, 2 a big red bow, 3 a straw sun hat with a violet ribbon.
+void DrawHeadwear(Image& img, int kind) {
+    if (kind == 1) {
+        Shape crown = Polygon({{160, 104}, {158, 58}, {180, 80}, {200, 50}, {220, 80}, {242, 58}, {240, 104}});
+        img.FillOutlined(crown, Linear({kMid, 50}, Hex(0xFFF49B), {kMid, 104}, Hex(0xF19533)), Hex(0xB8860B), 2.5f);
+        img.Fill(RoundRect(160, 92, 240, 104, 3), Solid(Hex(0xF7B12C)));
+        for (auto [x, colour] :
+             {std::pair{178.0f, 0xE53935u}, std::pair{200.0f, 0x26A699u}, std::pair{222.0f, 0xE53935u}})
+            img.FillOutlined(Circle({x, 98}, 5), Solid(Hex(colour)), Hex(0x7A4A00), 1);
+        for (P tip : {P{158, 58}, P{200, 50}, P{242, 58}}) img.Fill(Circle(tip, 4.5f), Solid(Hex(0xFFF49B)));
+    } else if (kind == 2) {
+        const Rgba bow = Hex(0xFF605E), knot = Hex(0xDB0D27), line = Hex(0xAF0C1A);
+        img.FillOutlined(Rotate(Ellipse({178, 78}, 30, 19), {200, 80}, -18), Solid(bow), line, 2.5f);
+        img.FillOutlined(Rotate(Ellipse({222, 78}, 30, 19), {200, 80}, 18), Solid(bow), line, 2.5f);
+        img.FillOutlined(Polygon({{192, 86}, {178, 122}, {192, 118}, {198, 88}}), Solid(knot), line, 1.5f);
+        img.FillOutlined(Polygon({{208, 86}, {222, 122}, {208, 118}, {202, 88}}), Solid(knot), line, 1.5f);
+        img.FillOutlined(Circle({200, 82}, 10), Solid(knot), line, 2);
+        img.Fill(Ellipse({172, 72}, 10, 5), Solid(Hex(0xFFFFFF, 0.35f)));
+    } else if (kind == 3) {
+        const Rgba straw = Hex(0xF9D980), shade = Hex(0xE6A668), line = Hex(0x9A6B2F);
+        img.FillOutlined(Ellipse({kMid, 100}, 116, 24), Linear({kMid, 76}, straw, {kMid, 124}, shade), line, 2.5f);
+        img.FillOutlined(Intersect(Ellipse({kMid, 100}, 62, 58), RoundRect(120, 30, 280, 100, 0)),
+                         Linear({kMid, 42}, Lighten(straw, 0.2f), {kMid, 100}, straw), line, 2.5f);
+        img.Fill(Intersect(Ellipse({kMid, 100}, 62, 58), RoundRect(120, 80, 280, 98, 0)), Solid(Hex(0x8954FE)));
+        img.FillOutlined(Rotate(Ellipse({262, 84}, 16, 9), {252, 90}, -30), Solid(Hex(0xB28FFF)), Hex(0x4C0ED4), 1.5f);
+        img.FillOutlined(Circle({252, 90}, 6), Solid(Hex(0x8954FE)), Hex(0x4C0ED4), 1.5f);
+    }
+}
+
 void DrawTop(Image& img, int variant, Rgba c) {
     const Rgba line = LineOf(c);
-    const int v = variant % 5;
+    const int v = variant % 8;
     Shape body = Offset(Torso(), 5);
-    if (v == 0) body = Union(std::move(body), MirrorX(Capsule({150, 254}, {132, 320}, 22), kMid));  // t-shirt
-    if (v == 1 || v == 2 || v == 4)
+    if (v == 5) body = Union(std::move(body), RoundRect(141, 380, 259, 488, 14));  // coat: to the hips
+    if (v == 6)                                                                    // kimono: wide hanging sleeves
+        body = Union(std::move(body),
+                     MirrorX(SmoothPolygon({{156, 246}, {112, 286}, {98, 392}, {146, 396}, {150, 300}}), kMid));
+    if (v == 0 || v == 7)  // t-shirt, short-sleeved blouse
+        body = Union(std::move(body), MirrorX(Capsule({150, 254}, {132, 320}, 22), kMid));
+    if (v == 1 || v == 2 || v == 4 || v == 5)
         body = Union(std::move(body), MirrorX(Capsule({148, 254}, {119, 412}, v == 2 ? 21 : 18), kMid));
     if (v == 3)
         body = Union(Intersect(std::move(body), RoundRect(120, 262, 280, 440, 0)),
@@ -77,6 +111,7 @@ void DrawTop(Image& img, int variant, Rgba c) {
             img.Fill(Intersect(Offset(Torso(), 4), RoundRect(120, 300, 280, 322, 0)), Solid(Lighten(c, 0.55f)));
             break;
         case 1:  // blouse: collar and buttons
+        case 7:
             img.FillOutlined(MirrorX(Polygon({{kMid, 250}, {176, 236}, {168, 262}}), kMid), Solid(Hex(0xFFFFFF)), line,
                              1.5f);
             for (int i = 0; i < 4; ++i) img.Fill(Circle({kMid, 282.0f + i * 36}, 4.5f), Solid(Lighten(c, 0.7f)));
@@ -90,6 +125,22 @@ void DrawTop(Image& img, int variant, Rgba c) {
             img.Fill(MirrorX(Polygon({{kMid, 272}, {184, 262}, {184, 282}}), kMid), Solid(Lighten(c, 0.5f)));
             img.Fill(Circle({kMid, 272}, 5), Solid(Darken(c, 0.2f)));
             break;
+        case 5:  // coat: lapels and two rows of buttons
+            img.FillOutlined(MirrorX(Polygon({{kMid, 262}, {172, 240}, {160, 250}, {184, 300}}), kMid),
+                             Solid(Lighten(c, 0.2f)), line, 1.5f);
+            for (int i = 0; i < 4; ++i)
+                img.FillOutlined(MirrorX(Circle({184, 318.0f + i * 40}, 5.5f), kMid), Solid(Hex(0xFEC928)),
+                                 Hex(0xB8860B), 1.2f);
+            img.Fill(Capsule({kMid, 300}, {kMid, 484}, 1.4f), Solid(WithAlpha(line, 0.6f)));
+            break;
+        case 6:  // kimono: a crossed white collar, an obi sash and white blossoms
+            img.Fill(Polygon({{212, 236}, {226, 242}, {186, 350}, {170, 340}}), Solid(Hex(0xFBE7EE)));
+            img.Fill(Polygon({{188, 236}, {174, 242}, {204, 336}, {216, 326}}), Solid(Hex(0xFBE7EE)));
+            img.FillOutlined(RoundRect(145, 350, 255, 392, 6), Solid(Hex(0x82AEC0)), line, 1.5f);
+            img.Fill(RoundRect(145, 366, 255, 374, 3), Solid(Hex(0xF690B7)));
+            for (P f : {P{164, 290}, P{238, 300}, P{118, 350}, P{282, 340}, P{170, 420}, P{236, 425}})
+                img.Fill(Star(f, 8, 4.5f, 5), Solid(Hex(0xFFFFFF, 0.9f)));
+            break;
         default:  // jacket over a white shirt, open in front
             img.Fill(Polygon({{186, 242}, {214, 242}, {208, 430}, {192, 430}}), Solid(Hex(0xFAFAFA)));
             img.Stroke(Polygon({{186, 242}, {214, 242}, {208, 430}, {192, 430}}), line, 1.5f);
@@ -100,7 +151,7 @@ void DrawTop(Image& img, int variant, Rgba c) {
 
 void DrawBottom(Image& img, int variant, Rgba c) {
     const Rgba line = LineOf(c);
-    const int v = variant % 4;
+    const int v = variant % 5;
     if (v == 0 || v == 3) {  // skirt, short or long
         const float hem = v == 0 ? 560 : 690, flare = v == 0 ? 44 : 58;
         Shape skirt = Offset(Polygon({{160, 406}, {240, 406}, {240 + flare, hem}, {160 - flare, hem}}), 5);
@@ -111,18 +162,27 @@ void DrawBottom(Image& img, int variant, Rgba c) {
         img.Fill(RoundRect(154, 400, 246, 422, 8), Solid(Darken(c, 0.2f)));
         return;
     }
-    const float end = v == 1 ? 702 : 540;  // trousers, shorts
+    const float end = v == 1 ? 702 : 540;  // trousers, shorts (4: beach shorts)
     Shape legs = Union(RoundRect(152, 400, 248, 470, 26), MirrorX(Capsule({182, 450}, {176, end}, 22), kMid));
     img.FillOutlined(legs, Cloth(c, 400, end), line, kLine);
     img.Fill(RoundRect(154, 400, 246, 420, 8), Solid(Darken(c, 0.25f)));
     img.Fill(Capsule({kMid, 424}, {kMid, 470}, 1.5f), Solid(WithAlpha(line, 0.6f)));
     if (v == 2) img.Fill(MirrorX(RoundRect(156, end - 14, 199, end + 6, 6), kMid), Solid(Lighten(c, 0.3f)));
+    if (v == 1)  // jeans: pockets and a light seam down each leg
+        for (float x : {168.0f, 232.0f}) img.Fill(Capsule({x, 470}, {x - 4, end - 10}, 1.3f), Solid(Lighten(c, 0.35f)));
+    if (v == 4) {  // beach shorts: a green wave above each hem, a white drawstring
+        for (int i = 0; i < 6; ++i)
+            img.Fill(MirrorX(Circle({160.0f + i * 8, 516.0f + (i % 2) * 4}, 6), kMid), Solid(Hex(0x82E8B6)));
+        img.Fill(Capsule({192, 420}, {186, 446}, 2), Solid(Hex(0xFFFFFF)));
+        img.Fill(Capsule({208, 420}, {214, 446}, 2), Solid(Hex(0xFFFFFF)));
+    }
 }
 
 void DrawShoes(Image& img, int variant, Rgba c) {
     const Rgba line = LineOf(c);
-    const int v = variant % 4;
+    const int v = variant % 5;
     Shape shoe = Circle({0, 0}, 0);
+    if (v == 4) shoe = MirrorX(Ellipse({174, 740}, 27, 14), kMid);  // ballet slippers
     if (v == 0)
         shoe = MirrorX(Union(Ellipse({174, 738}, 31, 18), RoundRect(154, 712, 196, 740, 12)), kMid);  // sneakers
     if (v == 1) shoe = MirrorX(Union(Ellipse({174, 740}, 30, 16), RoundRect(156, 626, 199, 740, 15)), kMid);  // boots
@@ -136,6 +196,42 @@ void DrawShoes(Image& img, int variant, Rgba c) {
     }
     if (v == 1) img.Fill(MirrorX(RoundRect(156, 626, 199, 642, 8), kMid), Solid(Lighten(c, 0.35f)));
     if (v == 3) img.Fill(MirrorX(Circle({168, 732}, 6), kMid), Solid(Lighten(c, 0.6f)));
+    if (v == 4)
+        for (float y : {672.0f, 700.0f})
+            img.Fill(
+                MirrorX(Union(Capsule({160, y + 30}, {196, y}, 2.2f), Capsule({160, y}, {196, y + 30}, 2.2f)), kMid),
+                Solid(Hex(0xCB8966)));
+    if (v == 2) img.Fill(MirrorX(RoundRect(186, 744, 196, 760, 3), kMid), Solid(Hex(0x263238)));
+}
+
+// The garments a chain ends in, each drawn to match its picture on the board: the cut, and the
+// colours taken from that picture.
+struct Look {
+    const char* icon;
+    int style;      // the cut, as DrawHair / DrawTop / DrawBottom / DrawShoes number them
+    uint32_t main;  // the item's own colour (for hair items, the hair's)
+    int headwear;   // DrawHeadwear's kind, or 0
+};
+constexpr std::array<Look, 13> kLooks = {{
+    {"crown", 0, 0x6D4C41, 1},
+    {"ribbon_bow", 2, 0x6D4C41, 2},
+    {"sun_hat", 1, 0x6D4C41, 3},
+    {"winter_coat", 5, 0x004E7B, 0},
+    {"silk_blouse", 7, 0xCEAFE9, 0},
+    {"kimono_jacket", 6, 0xFDAED0, 0},
+    {"blue_jeans", 1, 0x174DA1, 0},
+    {"beach_shorts", 4, 0x29B6F5, 0},
+    {"pleated_skirt", 0, 0x6E62EC, 0},
+    {"running_shoes", 0, 0x0276BC, 0},
+    {"high_heels", 2, 0xF34236, 0},
+    {"leather_boots", 1, 0xDD7240, 0},
+    {"ballet_slippers", 4, 0xE6B186, 0},
+}};
+
+const Look* LookOf(const ClothingEntry& item) {
+    for (auto& look : kLooks)
+        if (item.icon == look.icon) return &look;
+    return nullptr;
 }
 
 struct StyleWord {
@@ -143,7 +239,7 @@ struct StyleWord {
     const char* word;
     int style;
 };
-// The item's name picks its cut where it says one; otherwise its place in the catalogue does.
+// Any other item: its name picks its cut where it says one; otherwise its place in the catalogue does.
 constexpr std::array<StyleWord, 24> kStyleWords = {{
     {"hair", "wave", 5},   {"hair", "curl", 5},     {"hair", "long", 0},    {"hair", "straight", 0},
     {"hair", "bob", 1},    {"hair", "pony", 2},     {"hair", "bun", 3},     {"hair", "twin", 4},
@@ -154,6 +250,7 @@ constexpr std::array<StyleWord, 24> kStyleWords = {{
 }};
 
 int StyleOf(const ClothingEntry& item) {
+    if (const Look* look = LookOf(item)) return look->style;
     std::string name = item.name;
     for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     for (auto& s : kStyleWords)
@@ -164,31 +261,22 @@ int StyleOf(const ClothingEntry& item) {
 
 void DrawItem(Image& img, const ClothingEntry& item, Rgba colour) {
     const int style = StyleOf(item);
-    if (item.type == "hair")
+    if (item.type == "hair") {
         DrawHair(img, style, colour);
-    else if (item.type == "up")
+        if (const Look* look = LookOf(item)) DrawHeadwear(img, look->headwear);
+    } else if (item.type == "up") {
         DrawTop(img, style, colour);
-    else if (item.type == "down")
+    } else if (item.type == "down") {
         DrawBottom(img, style, colour);
-    else
+    } else {
         DrawShoes(img, style, colour);
-}
-
-// Where each part sits on the character frame, for framing it on an icon.
-Bounds PartFrame(const std::string& type) {
-    if (type == "hair") return {100, 40, 300, 380};
-    if (type == "up") return {90, 220, 310, 450};
-    if (type == "down") return {100, 390, 300, 710};
-    return {130, 610, 270, 770};
+    }
 }
 
 }  // namespace
 
-Rgba ClothingColour(const ClothingEntry& item, const Catalogue& catalogue) {
-    if (item.chain >= 0 && item.chain < static_cast<int>(catalogue.chains.size())) {
-        const Chain& chain = catalogue.chains[static_cast<size_t>(item.chain)];
-        return FamilyFor(chain.family, &chain).base;
-    }
+Rgba ClothingColour(const ClothingEntry& item) {
+    if (const Look* look = LookOf(item)) return Hex(look->main);
     const size_t i = static_cast<size_t>(item.variant);
     if (item.type == "hair") return Hex(kHairColours[i % kHairColours.size()]);
     if (item.type == "up") return Hex(kClothColours[i % kClothColours.size()]);
@@ -219,37 +307,18 @@ Image DrawCharacterBody() {
     return img;
 }
 
-Image DrawClothingLayer(const ClothingEntry& item, const Catalogue& catalogue) {
+Image DrawClothingLayer(const ClothingEntry& item) {
     Image img(kCharacterWidth, kCharacterHeight);
-    DrawItem(img, item, ClothingColour(item, catalogue));
+    DrawItem(img, item, ClothingColour(item));
     return img;
 }
 
-Image DrawClothingIcon(const ClothingEntry& item, const Catalogue& catalogue) {
-    const Rgba colour = ClothingColour(item, catalogue);
-    auto drawWorn = [&](Image& img) {
-        if (item.type == "hair") img.FillOutlined(Circle({kMid, 148}, 58), Solid(kSkin), kSkinLine, kLine);
-        DrawItem(img, item, colour);
-    };
-    // Framed by what the item actually covers, so short and long pieces fill their icon alike.
-    Image full(kCharacterWidth, kCharacterHeight);
-    drawWorn(full);
-    Bounds frame{static_cast<float>(kCharacterWidth), static_cast<float>(kCharacterHeight), 0, 0};
-    for (int y = 0; y < full.height(); ++y)
-        for (int x = 0; x < full.width(); ++x)
-            if (full.at(x, y).a > 0.05f) {
-                frame.x0 = std::min(frame.x0, float(x)), frame.y0 = std::min(frame.y0, float(y));
-                frame.x1 = std::max(frame.x1, float(x + 1)), frame.y1 = std::max(frame.y1, float(y + 1));
-            }
-    if (frame.x1 <= frame.x0) frame = PartFrame(item.type);
-
-    Image img(kIconSize, kIconSize);
-    img.FillOutlined(RoundRect(5, 5, 123, 123, 20), Linear({64, 5}, Hex(0xFFFFFF), {64, 123}, Lighten(colour, 0.75f)),
-                     Lighten(colour, 0.2f), 3);
-    const float scale = std::min({96 / (frame.x1 - frame.x0), 96 / (frame.y1 - frame.y0), 0.9f});
-    img.SetView(scale, 64 - scale * (frame.x0 + frame.x1) / 2, 64 - scale * (frame.y0 + frame.y1) / 2);
-    drawWorn(img);
-    return img;
+Image DrawGarment(const ClothingEntry& item) {
+    // Drawn at twice the layer's size, so the cut-out stays sharp when it fills a cell.
+    Image img(kCharacterWidth * 2, kCharacterHeight * 2);
+    img.SetView(2, 0, 0);
+    DrawItem(img, item, ClothingColour(item));
+    return Trimmed(img);
 }
 
 }  // namespace Art

@@ -1,6 +1,8 @@
 #include "tools/art/generate.h"
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 
 #include "tools/art/art.h"
 
@@ -41,74 +43,152 @@ struct Writer {
     }
 };
 
-Catalogue Load(const fs::path& resources) {
-    Catalogue catalogue = ReadCatalogue(resources);
-    AssignFamilies(catalogue);
-    return catalogue;
-}
+struct Sources {
+    Catalogue catalogue;
+    PictureBook book;
+    std::map<int, const ClothingEntry*> clothing;  // by id
 
-bool Save(const Image& image, const fs::path& file) {
-    bool changed = false;
-    return WritePngIfChanged(image, file.string(), changed);
-}
+    Sources(const fs::path& resources, const fs::path& pictures)
+        : catalogue(ReadCatalogue(resources)), book(ReadPictureBook(pictures, catalogue.problems)) {
+        for (auto& item : catalogue.clothing) clothing[item.id] = &item;
+    }
+    const std::string* Emoji(const std::string& name) const {
+        auto it = book.pictures.find(name);
+        return it == book.pictures.end() ? nullptr : &it->second;
+    }
+    const ClothingEntry* Garment(int id) const {
+        auto it = clothing.find(id);
+        return it == clothing.end() ? nullptr : it->second;
+    }
+};
 
 }  // namespace
 
-GenerateReport Generate(const fs::path& resources, const fs::path& out) {
+GenerateReport GenerateFontArt(const fs::path& resources, const fs::path& pictures, const EmojiFont& font,
+                               const fs::path& out) {
     GenerateReport report;
-    const Catalogue catalogue = Load(resources);
-    report.problems = catalogue.problems;
+    const Sources src(resources, pictures);
+    report.problems = src.catalogue.problems;
+    Writer w{out, report};
+    auto render = [&](const std::string& emoji, const std::string& what) -> std::optional<Image> {
+        auto picture = font.Render(emoji);
+        if (!picture) report.errors.push_back("the emoji font has no picture for " + what + " (\"" + emoji + "\")");
+        return picture;
+    };
+    for (auto& chain : src.catalogue.chains) {
+        const int levels = static_cast<int>(chain.elements.size());
+        for (int i = 0; i < levels; ++i) {
+            const ElementEntry& e = chain.elements[static_cast<size_t>(i)];
+            const std::string* emoji = src.Emoji(e.res);
+            if (!emoji) {
+                if (!src.Garment(e.id))
+                    report.errors.push_back("element " + std::to_string(e.id) + " (\"" + e.res +
+                                            "\") has no emoji in pictures.json and no drawing of ours");
+                continue;
+            }
+            if (auto picture = render(*emoji, "element \"" + e.res + "\""))
+                w.Put("Elements", e.res, ComposeElement(*picture, i + 1, levels));
+        }
+    }
+    for (auto& g : src.catalogue.generators) {
+        const std::string* emoji = src.Emoji(g.element.res);
+        auto badge = src.book.badges.find(g.element.res);
+        if (!emoji || badge == src.book.badges.end()) {
+            report.errors.push_back("generator \"" + g.element.res + "\" needs a picture and a badge in pictures.json");
+            continue;
+        }
+        auto container = render(*emoji, "generator \"" + g.element.res + "\"");
+        auto mark = render(badge->second, "the badge of \"" + g.element.res + "\"");
+        if (container && mark) w.Put("Elements", g.element.res, ComposeGenerator(*container, *mark));
+    }
+    for (auto& item : src.catalogue.clothing)
+        if (const std::string* emoji = src.Emoji(item.icon))
+            if (auto picture = render(*emoji, "icon \"" + item.icon + "\""))
+                w.Put("Icons", item.icon, ComposeIcon(*picture, DominantColour(*picture)));
+    return report;
+}
+
+GenerateReport GenerateOwnArt(const fs::path& resources, const fs::path& pictures, const fs::path& out) {
+    GenerateReport report;
+    const Sources src(resources, pictures);
+    report.problems = src.catalogue.problems;
     Writer w{out, report};
     for (auto& [name, image] : DrawInterface()) w.Put("UI", name, image);
-    for (auto& chain : catalogue.chains)
-        for (size_t i = 0; i < chain.elements.size(); ++i)
-            w.Put("Elements", chain.elements[i].res, DrawElement(chain, i));
-    for (auto& g : catalogue.generators) w.Put("Elements", g.element.res, DrawGenerator(g, catalogue));
     w.Put("Character", "body", DrawCharacterBody());
-    w.Put("UI", "splash", DrawSplash(catalogue));
-    for (auto& item : catalogue.clothing) {
-        w.Put("Character", item.path, DrawClothingLayer(item, catalogue));
-        w.Put("Icons", item.icon, DrawClothingIcon(item, catalogue));
+    w.Put("UI", "splash", DrawSplash(src.catalogue));
+    for (auto& item : src.catalogue.clothing) {
+        w.Put("Character", item.path, DrawClothingLayer(item));
+        if (!src.Emoji(item.icon)) w.Put("Icons", item.icon, ComposeIcon(DrawGarment(item), ClothingColour(item)));
+    }
+    // A garment at the end of a chain that the font cannot show is our own drawing on the board too.
+    for (auto& chain : src.catalogue.chains) {
+        const int levels = static_cast<int>(chain.elements.size());
+        for (int i = 0; i < levels; ++i) {
+            const ElementEntry& e = chain.elements[static_cast<size_t>(i)];
+            if (src.Emoji(e.res)) continue;
+            if (const ClothingEntry* garment = src.Garment(e.id))
+                w.Put("Elements", e.res, ComposeElement(DrawGarment(*garment), i + 1, levels));
+        }
     }
     return report;
 }
 
-bool SavePreview(const fs::path& resources, const fs::path& sheetFile) {
-    const Catalogue catalogue = Load(resources);
-    std::vector<Image> sheet;
-    for (auto& [name, image] : DrawInterface())
-        if (image.width() <= 160) sheet.push_back(image);
-    for (auto& chain : catalogue.chains)
-        for (size_t i = 0; i < chain.elements.size(); ++i) sheet.push_back(DrawElement(chain, i));
-    for (auto& g : catalogue.generators) sheet.push_back(DrawGenerator(g, catalogue));
-    for (auto& item : catalogue.clothing) sheet.push_back(DrawClothingIcon(item, catalogue));
-
-    constexpr int kCell = 136, kColumns = 10;
-    const int rows = std::max(1, static_cast<int>((sheet.size() + kColumns - 1) / kColumns));
-    Image page(kCell * kColumns, kCell * rows);
-    page.Fill(RoundRect(0, 0, kCell * kColumns, static_cast<float>(kCell * rows), 0), Solid(Hex(0xF4F1EC)));
-    for (size_t i = 0; i < sheet.size(); ++i) {
-        const auto& img = sheet[i];
-        const int x = static_cast<int>(i % kColumns) * kCell + (kCell - img.width()) / 2;
-        const int y = static_cast<int>(i / kColumns) * kCell + (kCell - img.height()) / 2;
-        page.Blit(img, x, y);
+bool SavePreview(const fs::path& resources, const std::vector<fs::path>& drawn, const fs::path& sheetFile) {
+    const Catalogue catalogue = ReadCatalogue(resources);
+    auto load = [&](const fs::path& relative) -> std::optional<Image> {
+        for (auto& dir : drawn)
+            if (auto img = ReadPng((dir / relative).string())) return img;
+        return std::nullopt;
+    };
+    // One row per chain (its generator's row first), then a row of icons per body part.
+    std::vector<std::vector<Image>> rows;
+    std::vector<Image> row;
+    for (auto& g : catalogue.generators)
+        if (auto img = load(fs::path("Elements") / (g.element.res + ".png"))) row.push_back(*img);
+    rows.push_back(std::move(row));
+    for (auto& chain : catalogue.chains) {
+        row.clear();
+        for (auto& e : chain.elements)
+            if (auto img = load(fs::path("Elements") / (e.res + ".png"))) row.push_back(*img);
+        rows.push_back(std::move(row));
     }
+    for (const char* part : {"hair", "up", "down", "shoes"}) {
+        row.clear();
+        for (auto& item : catalogue.clothing)
+            if (item.type == part)
+                if (auto img = load(fs::path("Icons") / (item.icon + ".png"))) row.push_back(*img);
+        rows.push_back(std::move(row));
+    }
+    constexpr int kCell = 136;
+    size_t columns = 1;
+    for (auto& r : rows) columns = std::max(columns, r.size());
+    Image page(kCell * static_cast<int>(columns), kCell * static_cast<int>(rows.size()));
+    page.Fill(RoundRect(0, 0, static_cast<float>(page.width()), static_cast<float>(page.height()), 0),
+              Solid(Hex(0xFFF3E6)));
+    for (size_t j = 0; j < rows.size(); ++j)
+        for (size_t i = 0; i < rows[j].size(); ++i)
+            page.Blit(rows[j][i], static_cast<int>(i) * kCell + 4, static_cast<int>(j) * kCell + 4);
 
-    // The body dressed in the first, second, ... item of every part, stacked as the game stacks them.
-    constexpr int kOutfits = 4;
-    Image outfits(kCharacterWidth / 2 * kOutfits, kCharacterHeight / 2);
-    outfits.Fill(RoundRect(0, 0, static_cast<float>(outfits.width()), static_cast<float>(outfits.height()), 0),
-                 Solid(Hex(0xF4F1EC)));
-    for (int k = 0; k < kOutfits; ++k) {
+    // The body dressed in each part's first, second, ... item, stacked as the game stacks them.
+    int outfits = 1;
+    std::map<std::string, int> perPart;
+    for (auto& item : catalogue.clothing) outfits = std::max(outfits, ++perPart[item.type]);
+    Image looks(kCharacterWidth / 2 * outfits, kCharacterHeight / 2);
+    looks.Fill(RoundRect(0, 0, static_cast<float>(looks.width()), static_cast<float>(looks.height()), 0),
+               Solid(Hex(0xFFF3E6)));
+    for (int k = 0; k < outfits; ++k) {
         Image look = DrawCharacterBody();
-        for (const char* part : {"down", "shoes", "up", "hair"})
+        for (const char* part : {"shoes", "down", "up", "hair"})
             for (auto& item : catalogue.clothing)
-                if (item.type == part && item.variant == k) look.Blit(DrawClothingLayer(item, catalogue), 0, 0);
-        outfits.Blit(look, k * kCharacterWidth / 2, 0, 2);
+                if (item.type == part && item.variant == std::min(k, perPart[part] - 1))
+                    look.Blit(DrawClothingLayer(item), 0, 0);
+        looks.Blit(look, k * kCharacterWidth / 2, 0, 2);
     }
-    fs::path outfitsFile = sheetFile;
-    outfitsFile.replace_extension(".outfits.png");
-    return Save(page, sheetFile) && Save(outfits, outfitsFile);
+    fs::path looksFile = sheetFile;
+    looksFile.replace_extension(".outfits.png");
+    bool changed = false;
+    return WritePngIfChanged(page, sheetFile.string(), changed) &&
+           WritePngIfChanged(looks, looksFile.string(), changed);
 }
 
 }  // namespace Art

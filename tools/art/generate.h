@@ -1,24 +1,36 @@
 #pragma once
-// One run of the generator: every picture the catalogues under `resources` name, written under `out`.
+// One run of the generator over the catalogues under `resources`. The pictures fall in two sets:
+// those made from the emoji font, which the build writes into its own resources folder, and our
+// own drawings, which are checked in under resources/ and only rewritten on request.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tools/art/catalogue.h"
+#include "tools/art/emoji_font.h"
 
 namespace Art {
 
 struct GenerateReport {
     int written = 0;                           // pictures that are now on disk as drawn
     int changed = 0;                           // of those, files whose bytes changed
-    std::vector<std::string> errors;           // unsafe names, write failures
+    std::vector<std::string> errors;           // unsafe names, write failures, pictures nobody can draw
     std::vector<std::string> problems;         // missing or unreadable catalogues
     std::vector<std::filesystem::path> files;  // every picture, relative to `out`
 };
 
-GenerateReport Generate(const std::filesystem::path& resources, const std::filesystem::path& out);
+// Every element, generator and icon that `pictures` (tools/art/pictures.json) gives an emoji.
+GenerateReport GenerateFontArt(const std::filesystem::path& resources, const std::filesystem::path& pictures,
+                               const EmojiFont& font, const std::filesystem::path& out);
 
-// A contact sheet of the small pictures and one of a few outfits, for a look at the whole set.
-bool SavePreview(const std::filesystem::path& resources, const std::filesystem::path& sheet);
+// The interface, the character and her layers, the title card, and the pieces and icons of the
+// garments the font has no picture for.
+GenerateReport GenerateOwnArt(const std::filesystem::path& resources, const std::filesystem::path& pictures,
+                              const std::filesystem::path& out);
+
+// A contact sheet of every board piece and icon, and one of the character in each outfit, for a
+// look at the whole set; pictures are read from `drawn` (the output folders, first match wins).
+bool SavePreview(const std::filesystem::path& resources, const std::vector<std::filesystem::path>& drawn,
+                 const std::filesystem::path& sheet);
 
 }  // namespace Art

@@ -1,38 +1,74 @@
-// atelier_art: draws every picture of the game from the JSON catalogues into resources/.
-//   atelier_art --resources DIR [--out DIR] [--preview SHEET.png]
-// Output is deterministic and a file is rewritten only when its bytes change.
+// atelier_art: draws the game's pictures from its JSON catalogues.
+//   atelier_art --resources DIR --pictures FILE [--font FILE --out DIR] [--own DIR] [--preview SHEET.png]
+// --font/--out: the pictures made from the emoji font (the build's resources folder).
+// --own: our own drawings (resources/ itself, on request). Output is deterministic, and a file is
+// rewritten only when its bytes change.
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 
 #include "tools/art/generate.h"
 
-int main(int argc, char** argv) {
-    std::filesystem::path resources, out, preview;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--resources") && i + 1 < argc)
-            resources = argv[++i];
-        else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
-            out = argv[++i];
-        else if (!std::strcmp(argv[i], "--preview") && i + 1 < argc)
-            preview = argv[++i];
-        else
-            resources.clear(), i = argc;
-    }
-    if (resources.empty()) {
-        std::cerr << "usage: atelier_art --resources DIR [--out DIR] [--preview SHEET.png]\n";
-        return 2;
-    }
-    if (out.empty()) out = resources;
+namespace {
 
-    const Art::GenerateReport report = Art::Generate(resources, out);
+bool Report(const Art::GenerateReport& report, const char* what) {
     for (auto& p : report.problems) std::cerr << "atelier_art: " << p << "\n";
     for (auto& e : report.errors) std::cerr << "atelier_art: " << e << "\n";
-    bool ok = report.errors.empty();
-    if (!preview.empty() && !Art::SavePreview(resources, preview)) {
-        std::cerr << "atelier_art: cannot write the preview " << preview.string() << "\n";
-        ok = false;
+    std::cout << "atelier_art: " << report.written << " " << what << ", " << report.changed << " rewritten\n";
+    return report.errors.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path resources, pictures, font, out, own, preview;
+    bool usage = false;
+    for (int i = 1; i < argc; ++i) {
+        auto value = [&](std::filesystem::path& into) {
+            if (i + 1 < argc)
+                into = argv[++i];
+            else
+                usage = true;
+        };
+        if (!std::strcmp(argv[i], "--resources"))
+            value(resources);
+        else if (!std::strcmp(argv[i], "--pictures"))
+            value(pictures);
+        else if (!std::strcmp(argv[i], "--font"))
+            value(font);
+        else if (!std::strcmp(argv[i], "--out"))
+            value(out);
+        else if (!std::strcmp(argv[i], "--own"))
+            value(own);
+        else if (!std::strcmp(argv[i], "--preview"))
+            value(preview);
+        else
+            usage = true;
     }
-    std::cout << "atelier_art: " << report.written << " pictures, " << report.changed << " rewritten\n";
+    if (usage || resources.empty() || pictures.empty() || font.empty() != out.empty()) {
+        std::cerr << "usage: atelier_art --resources DIR --pictures FILE [--font FILE --out DIR] [--own DIR]"
+                     " [--preview SHEET.png]\n";
+        return 2;
+    }
+    bool ok = true;
+    if (!font.empty()) {
+        std::string error;
+        auto emoji = Art::EmojiFont::Open(font, error);
+        if (!emoji) {
+            std::cerr << "atelier_art: " << error << "\n";
+            return 1;
+        }
+        ok = Report(Art::GenerateFontArt(resources, pictures, *emoji, out), "pictures from the emoji font") && ok;
+    }
+    if (!own.empty()) ok = Report(Art::GenerateOwnArt(resources, pictures, own), "pictures of our own") && ok;
+    if (!preview.empty()) {
+        std::vector<std::filesystem::path> drawn;
+        if (!out.empty()) drawn.push_back(out);
+        drawn.push_back(own.empty() ? resources : own);
+        if (!Art::SavePreview(resources, drawn, preview)) {
+            std::cerr << "atelier_art: cannot write the preview " << preview.string() << "\n";
+            ok = false;
+        }
+    }
     return ok ? 0 : 1;
 }

@@ -365,3 +365,80 @@ bool WritePngIfChanged(const Image& image, const std::string& file, bool& change
 }
 
 }  // namespace Art
+
+namespace Art {
+
+Image Resized(const Image& src, int w, int h) {
+    Image out(w, h);
+    const float sx = static_cast<float>(src.width()) / w, sy = static_cast<float>(src.height()) / h;
+    for (int y = 0; y < h; ++y) {
+        const float y0 = y * sy, y1 = (y + 1) * sy;
+        for (int x = 0; x < w; ++x) {
+            const float x0 = x * sx, x1 = (x + 1) * sx;
+            Rgba sum{0, 0, 0, 0};
+            float area = 0;
+            for (int v = static_cast<int>(y0); v < std::min(src.height(), static_cast<int>(std::ceil(y1))); ++v) {
+                const float wy = std::min(y1, v + 1.0f) - std::max(y0, static_cast<float>(v));
+                for (int u = static_cast<int>(x0); u < std::min(src.width(), static_cast<int>(std::ceil(x1))); ++u) {
+                    const float wgt = wy * (std::min(x1, u + 1.0f) - std::max(x0, static_cast<float>(u)));
+                    const Rgba p = src.at(u, v);
+                    sum.r += p.r * p.a * wgt, sum.g += p.g * p.a * wgt, sum.b += p.b * p.a * wgt, sum.a += p.a * wgt;
+                    area += wgt;
+                }
+            }
+            if (sum.a <= 0 || area <= 0) continue;
+            out.Set(x, y, {sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / area});
+        }
+    }
+    return out;
+}
+
+Image Trimmed(const Image& src) {
+    int x0 = src.width(), y0 = src.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+            if (src.at(x, y).a > 0.02f)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    if (x1 < 0) return src;
+    Image out(x1 - x0 + 1, y1 - y0 + 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) out.Set(x - x0, y - y0, src.at(x, y));
+    return out;
+}
+
+Image FitInto(const Image& src, int side) {
+    const float scale = static_cast<float>(side) / std::max(src.width(), src.height());
+    return Resized(src, std::max(1, static_cast<int>(std::lround(src.width() * scale))),
+                   std::max(1, static_cast<int>(std::lround(src.height() * scale))));
+}
+
+Image SoftShadow(const Image& src, int radius, Rgba colour) {
+    const int w = src.width() + 2 * radius, h = src.height() + 2 * radius;
+    std::vector<float> alpha(static_cast<size_t>(w) * h, 0), tmp(alpha.size(), 0);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) alpha[static_cast<size_t>(y + radius) * w + x + radius] = src.at(x, y).a;
+    // Three box passes each way come close to a Gaussian.
+    const int r = std::max(1, radius / 2);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float s = 0;
+                for (int k = -r; k <= r; ++k) s += alpha[static_cast<size_t>(y) * w + std::clamp(x + k, 0, w - 1)];
+                tmp[static_cast<size_t>(y) * w + x] = s / (2 * r + 1);
+            }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float s = 0;
+                for (int k = -r; k <= r; ++k) s += tmp[static_cast<size_t>(std::clamp(y + k, 0, h - 1)) * w + x];
+                alpha[static_cast<size_t>(y) * w + x] = s / (2 * r + 1);
+            }
+    }
+    Image out(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (const float a = alpha[static_cast<size_t>(y) * w + x] * colour.a; a > 0)
+                out.Set(x, y, WithAlpha(colour, a));
+    return out;
+}
+
+}  // namespace Art

@@ -3,6 +3,7 @@
 // (negative inside, in design units), filled with solid colours or gradients onto an RGBA image.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ public:
     int height() const { return mHeight; }
     const std::vector<Rgba>& pixels() const { return mPixels; }
     Rgba at(int x, int y) const { return mPixels[static_cast<size_t>(y) * mWidth + x]; }
+    void Set(int x, int y, Rgba c) { mPixels[static_cast<size_t>(y) * mWidth + x] = c; }
 
     // Design units map to pixels by scale then offset; shapes are given in design units.
     void SetView(float scale, float offsetX, float offsetY);
@@ -85,8 +87,20 @@ private:
     std::vector<Rgba> mPixels;
 };
 
+// Scaled to w x h by area averaging (premultiplied, so transparent edges do not darken).
+Image Resized(const Image& src, int w, int h);
+// Cut to the smallest rectangle holding every visible pixel (the image itself when none is visible).
+Image Trimmed(const Image& src);
+// Scaled, keeping its proportions, so that neither side exceeds `side` pixels.
+Image FitInto(const Image& src, int side);
+// The image's silhouette in `colour`, blurred by about `radius` pixels and grown by that margin on
+// every side: a soft shadow to lay under it.
+Image SoftShadow(const Image& src, int radius, Rgba colour);
+
 // Writes the image as PNG only when the file's bytes would change; false on a write error.
 bool WritePngIfChanged(const Image& image, const std::string& file, bool& changed);
 std::vector<uint8_t> EncodePng(const Image& image);
+// Any PNG as straight-alpha RGBA; none when it cannot be read.
+std::optional<Image> ReadPng(const std::string& file);
 
 }  // namespace Art

@@ -22,7 +22,7 @@ Image DrawSplash(const Catalogue& catalogue) {
             const bool isDefault = item.id >= 10001 && item.id <= 10004;
             if (!worn || (isDefault && !(worn->id >= 10001 && worn->id <= 10004))) worn = &item;
         }
-        if (worn) look.Blit(DrawClothingLayer(*worn, catalogue), 0, 0);
+        if (worn) look.Blit(DrawClothingLayer(*worn), 0, 0);
     }
     img.Blit(look, 160, 300);
     // The banner: a ribbon with folded tails.

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +21,11 @@
 namespace {
 
 using Json = nlohmann::json;
+
+Json ReadJsonFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return Json::parse(in);
+}
 
 constexpr const char* kWaitForMainScene = "wait-scene MainScene";
 
@@ -92,9 +99,9 @@ protected:
 };
 
 TEST_F(GameRun, GeneratorDropsUntilEnergyRunsOutThenOffersTen) {
-    std::vector<std::string> lines = {kWaitForMainScene, "dump", "tap 1 4"};  // the vanity case: select it
-    for (int i = 0; i < 50; ++i) lines.push_back("tap 1 4");
-    lines.insert(lines.end(), {"dump", "tap 1 4", "dump", "wait-seconds 0.3", "press MessageBox/Panel/ButtonYes",
+    std::vector<std::string> lines = {kWaitForMainScene, "dump", "tap 2 4"};  // the sewing basket: select it
+    for (int i = 0; i < 50; ++i) lines.push_back("tap 2 4");
+    lines.insert(lines.end(), {"dump", "tap 2 4", "dump", "wait-seconds 0.3", "press MessageBox/Panel/ButtonYes",
                                "wait-frames 2", "dump"});
     GameOutput run = Play(lines);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -109,10 +116,17 @@ TEST_F(GameRun, GeneratorDropsUntilEnergyRunsOutThenOffersTen) {
     EXPECT_EQ(spent["energy"], 0);
     EXPECT_EQ(spent["board"].size(), before + 50);
     EXPECT_TRUE(spent["message_box"].is_null());
+    // Everything new on the board is something a generator gives.
+    std::set<int> given;
+    const Json spreaders = ReadJsonFile(std::filesystem::path(ATELIER_RESOURCES_DIR) / "Configs" / "spreader.json");
+    for (const auto& s : spreaders["spreaders"])
+        for (const auto& w : s["weights"]) given.insert(w["id"].get<int>());
+    std::set<std::string> startCells;
+    for (const auto& c : start["board"]) startCells.insert(c.dump());
     for (const auto& c : spent["board"]) {
-        const int id = c["id"];
-        const bool known = id == 101 || id == 102 || id == 103 || (id >= 201 && id <= 513);
-        EXPECT_TRUE(known) << id;
+        if (!startCells.count(c.dump())) {
+            EXPECT_TRUE(given.count(c["id"].get<int>())) << c;
+        }
     }
 
     EXPECT_EQ(run.dumps[2]["message_box"], "Need More Energy!");
@@ -125,7 +139,7 @@ TEST_F(GameRun, GeneratorDropsUntilEnergyRunsOutThenOffersTen) {
 
 struct Language {
     const char* flag;
-    const char *makeover, *wardrobe, *bun;
+    const char *makeover, *wardrobe, *crown;
 };
 
 class LanguageRun : public GameRun, public ::testing::WithParamInterface<Language> {};
@@ -134,26 +148,26 @@ class LanguageRun : public GameRun, public ::testing::WithParamInterface<Languag
 // down to it before putting it on.
 TEST_P(LanguageRun, AChainMadePackedScrolledToAndWornStaysOnAcrossARestart) {
     const Language& lang = GetParam();
-    // Eight ribbon scraps (201): two make a ribbon (202), two of those a bow (203), two bows the
-    // ribbon bun (10005, a hairstyle), the end of the chain.
+    // Eight gold medals (114): two make a trophy (115), two of those a diamond (116), two diamonds
+    // the crown (10005, worn on the hair), the end of the chain.
     Store(
         {{"player_data",
-          R"({"elements":[{"pos":{"x":1,"y":4},"id":101},{"pos":{"x":6,"y":8},"id":301},)"
-          R"({"pos":{"x":0,"y":0},"id":201},{"pos":{"x":1,"y":0},"id":201},{"pos":{"x":2,"y":0},"id":201},)"
-          R"({"pos":{"x":3,"y":0},"id":201},{"pos":{"x":4,"y":0},"id":201},{"pos":{"x":5,"y":0},"id":201},)"
-          R"({"pos":{"x":0,"y":1},"id":201},{"pos":{"x":1,"y":1},"id":201}]})"},
+          R"({"elements":[{"pos":{"x":1,"y":4},"id":101},{"pos":{"x":6,"y":8},"id":311},)"
+          R"({"pos":{"x":0,"y":0},"id":114},{"pos":{"x":1,"y":0},"id":114},{"pos":{"x":2,"y":0},"id":114},)"
+          R"({"pos":{"x":3,"y":0},"id":114},{"pos":{"x":4,"y":0},"id":114},{"pos":{"x":5,"y":0},"id":114},)"
+          R"({"pos":{"x":0,"y":1},"id":114},{"pos":{"x":1,"y":1},"id":114}]})"},
          {"make_over_data", R"({"wardrobe":[10001,10002,10003,10004,10006,10007,10008,10009,10010,10011,10012,10006],)"
-                            R"("showForJson":[10009,10006,10007,10008]})"}});
-    const std::string bun = "Canvas/MakeOverPanel/Wardrobe/View/Container/Item10005";
+                            R"("showForJson":[10006,10009,10011,10014]})"}});
+    const std::string crown = "Canvas/MakeOverPanel/Wardrobe/View/Container/Item10005";
     GameOutput run = Play({kWaitForMainScene,
                            std::string("expect Canvas/GamePanel/MakeOverButton/Text ") + lang.makeover,
                            "drag 0 0 1 0",
                            "drag 2 0 3 0",
                            "drag 4 0 5 0",
-                           "drag 0 1 1 1",  // four ribbons
+                           "drag 0 1 1 1",  // four trophies
                            "drag 1 0 3 0",
                            "drag 5 0 1 1",  // two bows
-                           "drag 3 0 1 1",  // the bun
+                           "drag 3 0 1 1",  // the crown
                            "dump",
                            "press Canvas/GamePanel/PackupButton",
                            "press Canvas/GamePanel/PackupButton",  // again during the flight: ignored
@@ -162,9 +176,9 @@ TEST_P(LanguageRun, AChainMadePackedScrolledToAndWornStaysOnAcrossARestart) {
                            "press Canvas/GamePanel/MakeOverButton",
                            "wait-frames 2",
                            std::string("expect Canvas/MakeOverPanel/Title ") + lang.wardrobe,
-                           "expect " + bun + "/Name " + lang.bun,
+                           "expect " + crown + "/Name " + lang.crown,
                            "scroll Canvas/MakeOverPanel/Wardrobe/View 0 400",
-                           "press " + bun,
+                           "press " + crown,
                            "dump",
                            "press Canvas/MakeOverPanel/CloseButton",
                            "expect Canvas/GamePanel/Energy/EnergyText 50",
@@ -175,16 +189,16 @@ TEST_P(LanguageRun, AChainMadePackedScrolledToAndWornStaysOnAcrossARestart) {
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.dumps.size(), 4u) << run.output;
 
-    EXPECT_EQ(Cells(run.dumps[0]), "10005@1,1 101@1,4 301@6,8");
+    EXPECT_EQ(Cells(run.dumps[0]), "10005@1,1 101@1,4 311@6,8");
 
     const Json& packed = run.dumps[1];
-    EXPECT_EQ(Cells(packed), "101@1,4 301@6,8");
+    EXPECT_EQ(Cells(packed), "101@1,4 311@6,8");
     EXPECT_EQ(packed["wardrobe"].size(), 13u);
     EXPECT_EQ(packed["wardrobe"].back(), 10005);
-    EXPECT_EQ(packed["preferences"]["wardrobe_seen"], 12) << "the bun is news until the wardrobe opens";
+    EXPECT_EQ(packed["preferences"]["wardrobe_seen"], 12) << "the crown is news until the wardrobe opens";
 
     const Json dressed = run.dumps[2];
-    EXPECT_EQ(dressed["outfit"], Json({{"hair", 10005}, {"up", 10006}, {"down", 10007}, {"shoes", 10008}}));
+    EXPECT_EQ(dressed["outfit"], Json({{"hair", 10005}, {"up", 10009}, {"down", 10011}, {"shoes", 10014}}));
     EXPECT_EQ(dressed["preferences"]["wardrobe_seen"], 13);
 
     const Json& relaunched = run.dumps[3];
@@ -196,8 +210,8 @@ TEST_P(LanguageRun, AChainMadePackedScrolledToAndWornStaysOnAcrossARestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageRun,
-                         ::testing::Values(Language{"--language English", "Makeover", "Wardrobe", "Ribbon Bun"},
-                                           Language{"--language ChineseSimplified", "换装", "衣橱", "缎带丸子头"}),
+                         ::testing::Values(Language{"--language English", "Makeover", "Wardrobe", "Crown"},
+                                           Language{"--language ChineseSimplified", "换装", "衣橱", "皇冠"}),
                          [](const auto& info) { return info.index == 0 ? "English" : "Chinese"; });
 
 TEST_F(GameRun, AWardrobePieceOutOfViewCannotBePressedUntilScrolledTo) {
@@ -221,8 +235,8 @@ TEST_F(GameRun, NoSpaceIsANoticeWithOneOkInThePlayersLanguage) {
             full += std::string(x || y ? "," : "") + R"({"pos":{"x":)" + std::to_string(x) + R"(,"y":)" +
                     std::to_string(y) + R"(},"id":)" +
                     (x == 1 && y == 4 ? "101"
-                     : (x + y) % 2    ? "201"
-                                      : "202") +
+                     : (x + y) % 2    ? "111"
+                                      : "112") +
                     "}";
     Store({{"player_data", full + "]}"}});
     GameOutput run = Play({kWaitForMainScene, "tap 1 4", "tap 1 4", "wait-seconds 0.3",
@@ -245,10 +259,10 @@ TEST_F(GameRun, AnUnknownLanguageIsNamedAndEnglishUsed) {
 
 TEST_F(GameRun, MovesPersistAcrossARelaunch) {
     GameOutput run =
-        Play({kWaitForMainScene, "drag 6 0 4 6", "tap 3 4", "tap 3 4", "dump", "restart", kWaitForMainScene, "dump"});
+        Play({kWaitForMainScene, "drag 6 0 4 6", "tap 2 4", "tap 2 4", "dump", "restart", kWaitForMainScene, "dump"});
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.dumps.size(), 2u) << run.output;
-    EXPECT_NE(Cells(run.dumps[0]).find("501@4,6"), std::string::npos) << Cells(run.dumps[0]);
+    EXPECT_NE(Cells(run.dumps[0]).find("411@4,6"), std::string::npos) << Cells(run.dumps[0]);
     EXPECT_EQ(run.dumps[0]["energy"], 49);
     EXPECT_EQ(Cells(run.dumps[1]), Cells(run.dumps[0]));
     EXPECT_EQ(run.dumps[1]["energy"], 50);
@@ -263,7 +277,7 @@ TEST_F(GameRun, DamagedSavesAreKeptAsideAndTheGameStarts) {
     ASSERT_EQ(run.dumps.size(), 1u) << run.output;
     const Json& dump = run.dumps[0];
     EXPECT_EQ(dump["scene"], "MainScene");
-    EXPECT_EQ(Cells(dump), "101@1,4 102@3,4 103@5,4 201@0,0 201@1,0 301@3,0 311@5,0 401@4,0 501@6,0");
+    EXPECT_EQ(Cells(dump), "101@0,4 102@2,4 103@4,4 104@6,4 111@0,0 111@1,0 121@2,0 211@3,0 311@5,0 411@6,0");
     EXPECT_EQ(dump["outfit"], Json({{"hair", 10001}, {"up", 10002}, {"down", 10003}, {"shoes", 10004}}));
     EXPECT_EQ(dump["preferences"]["player_data_damaged"], R"({"elements":[{"pos":{"x":3,"y":)");
     EXPECT_EQ(dump["preferences"]["make_over_data_damaged"], R"({"wardrobe":"all"})");

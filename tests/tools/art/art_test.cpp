@@ -1,5 +1,5 @@
-// The generated art: complete and current for the game's catalogues, readable at a glance, and
-// safe with whatever names a catalogue holds.
+// The generated art: complete for the game's catalogues, made from the font where the font has a
+// picture, our own drawings checked in and current, and safe with whatever names a catalogue holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -19,94 +20,142 @@ namespace {
 
 namespace fs = std::filesystem;
 const fs::path kResources = ATELIER_RESOURCES_DIR;
+const fs::path kPictures = ATELIER_ART_PICTURES;
 
 std::string Bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+nlohmann::json ReadJson(const fs::path& file) { return nlohmann::json::parse(Bytes(file)); }
+
 void WriteJson(const fs::path& file, const nlohmann::json& j) {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << j.dump();
 }
 
-TEST(GeneratedArt, EveryPictureTheGameLoadsIsCheckedInAndCurrent) {
-    TestSupport::TempDir out;
-    const auto report = Art::Generate(kResources, out.path());
-    EXPECT_TRUE(report.errors.empty());
-    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
-    for (auto& file : report.files)
-        EXPECT_EQ(Bytes(kResources / file), Bytes(out.path() / file))
-            << file << " is missing or stale: rebuild to redraw it";
+// Each set is drawn at most once for the suite, and only when a test asks for it: into "font" what
+// the build draws, into "own" our own drawings.
+class GeneratedArt : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new TestSupport::TempDir;
+        std::string error;
+        emoji = Art::EmojiFont::Open(ATELIER_EMOJI_FONT, error).release();
+        ASSERT_NE(emoji, nullptr) << error;
+    }
+    static void TearDownTestSuite() {
+        delete emoji;
+        delete dir;
+        fontReport.reset();
+        ownReport.reset();
+    }
+    static const Art::GenerateReport& FontArt() {
+        if (!fontReport) fontReport = Art::GenerateFontArt(kResources, kPictures, *emoji, dir->path() / "font");
+        return *fontReport;
+    }
+    static const Art::GenerateReport& OwnArt() {
+        if (!ownReport) ownReport = Art::GenerateOwnArt(kResources, kPictures, dir->path() / "own");
+        return *ownReport;
+    }
+    // A picture as the game finds it: drawn from the font, else checked in (and kept current, see
+    // the first test).
+    static fs::path Drawn(const fs::path& relative) {
+        FontArt();
+        for (const fs::path& root : {dir->path() / "font", kResources})
+            if (fs::exists(root / relative)) return root / relative;
+        return {};
+    }
+    static Art::Image Picture(const fs::path& relative) {
+        auto img = Art::ReadPng(Drawn(relative).string());
+        EXPECT_TRUE(img) << relative;
+        return img ? *img : Art::Image(1, 1);
+    }
 
-    // Every name the catalogues use resolves to one of those pictures.
-    std::set<fs::path> drawn(report.files.begin(), report.files.end());
-    const auto elements = nlohmann::json::parse(Bytes(kResources / "Configs" / "configs.json"));
-    for (auto& e : elements["elements"])
-        EXPECT_TRUE(drawn.count(fs::path("Elements") / (e["res"].get<std::string>() + ".png"))) << e;
-    const auto clothing = nlohmann::json::parse(Bytes(kResources / "Configs" / "configs_makeover.json"));
-    for (auto& c : clothing["makeover"]) {
-        EXPECT_TRUE(drawn.count(fs::path("Icons") / (c["icon"].get<std::string>() + ".png"))) << c;
-        EXPECT_TRUE(drawn.count(fs::path("Character") / (c["path"].get<std::string>() + ".png"))) << c;
+    static inline TestSupport::TempDir* dir = nullptr;
+    static inline Art::EmojiFont* emoji = nullptr;
+    static inline std::optional<Art::GenerateReport> fontReport, ownReport;
+};
+
+TEST_F(GeneratedArt, EveryPictureTheGameLoadsIsDrawnAndOnlyOurOwnAreCheckedIn) {
+    for (auto* report : {&FontArt(), &OwnArt()}) {
+        EXPECT_TRUE(report->errors.empty()) << report->errors.front();
+        EXPECT_TRUE(report->problems.empty()) << report->problems.front();
+    }
+    for (auto& file : OwnArt().files)
+        EXPECT_EQ(Bytes(kResources / file), Bytes(dir->path() / "own" / file))
+            << file << " is missing or stale: run `cmake --build <dir> --target art_assets`";
+    for (auto& file : FontArt().files)
+        EXPECT_FALSE(fs::exists(kResources / file)) << file << " is drawn from the font: it is not checked in";
+
+    for (auto& e : ReadJson(kResources / "Configs" / "configs.json")["elements"])
+        EXPECT_FALSE(Drawn(fs::path("Elements") / (e["res"].get<std::string>() + ".png")).empty()) << e;
+    for (auto& c : ReadJson(kResources / "Configs" / "configs_makeover.json")["makeover"]) {
+        EXPECT_FALSE(Drawn(fs::path("Icons") / (c["icon"].get<std::string>() + ".png")).empty()) << c;
+        EXPECT_FALSE(Drawn(fs::path("Character") / (c["path"].get<std::string>() + ".png")).empty()) << c;
     }
 }
 
-float OpaqueArea(const Art::Image& img) {
-    float area = 0;
-    for (auto& p : img.pixels()) area += p.a;
-    return area;
+bool Visible(const Art::Image& img, int x, int y) { return img.at(x, y).a > 0.05f; }
+
+TEST_F(GeneratedArt, PiecesStayInsideTheirCellAndEveryLevelLooksDifferent) {
+    const Art::Catalogue catalogue = Art::ReadCatalogue(kResources);
+    auto clearOfEdges = [](const Art::Image& img, const std::string& name) {
+        for (int i = 0; i < img.width(); ++i) {
+            EXPECT_FALSE(Visible(img, i, 0) || Visible(img, 0, i) || Visible(img, img.width() - 1, i))
+                << name << " is cut off at an edge of its cell";
+            if (HasFailure()) return;
+        }
+    };
+    for (auto& chain : catalogue.chains) {
+        std::set<std::string> seen;
+        for (auto& e : chain.elements) {
+            const fs::path file = fs::path("Elements") / (e.res + ".png");
+            clearOfEdges(Picture(file), e.name);
+            EXPECT_TRUE(seen.insert(Bytes(Drawn(file))).second) << e.name << " looks like a lower level";
+        }
+    }
+    // Generators wear no level marks: the pip row along the lower left stays empty.
+    for (auto& g : catalogue.generators) {
+        const Art::Image img = Picture(fs::path("Elements") / (g.element.res + ".png"));
+        clearOfEdges(img, g.element.name);
+        int marks = 0;
+        for (int x = 8; x < 72; ++x) marks += img.at(x, 118).r > 0.8f && img.at(x, 118).g < 0.4f ? 1 : 0;
+        EXPECT_EQ(marks, 0) << g.element.name;
+    }
 }
 
-// The colour a player reads off a picture: the most common hue of its solid, coloured pixels,
-// with how saturated and how light those pixels are.
-struct Tone {
-    float hue = 0, saturation = 0, value = 0;
-};
-Tone DominantTone(const Art::Image& img) {
-    std::array<float, 36> weight{}, saturation{}, value{};
+// The hue a player reads off a picture: the most common hue of its solid, coloured pixels.
+float DominantHue(const Art::Image& img) {
+    std::array<float, 36> weight{};
     for (auto& p : img.pixels()) {
         const float mx = std::max({p.r, p.g, p.b}), mn = std::min({p.r, p.g, p.b}), c = mx - mn;
-        if (p.a < 0.95f || mx < 0.3f || c / mx < 0.15f) continue;
+        if (p.a < 0.95f || mx < 0.2f || c / mx < 0.12f) continue;
         float h = mx == p.r ? std::fmod((p.g - p.b) / c, 6.0f) : mx == p.g ? (p.b - p.r) / c + 2 : (p.r - p.g) / c + 4;
-        h = std::fmod(h * 60 + 360, 360.0f);
-        const size_t bin = static_cast<size_t>(h / 10) % 36;
-        weight[bin] += 1;
-        saturation[bin] += c / mx;
-        value[bin] += mx;
+        weight[static_cast<size_t>(std::fmod(h * 60 + 360, 360.0f) / 10) % 36] += 1;
     }
-    const size_t peak = static_cast<size_t>(std::max_element(weight.begin(), weight.end()) - weight.begin());
-    const float n = std::max(weight[peak], 1.0f);
-    return {peak * 10 + 5.0f, saturation[peak] / n, value[peak] / n};
+    return static_cast<float>(std::max_element(weight.begin(), weight.end()) - weight.begin()) * 10 + 5;
 }
 
-TEST(GeneratedArt, EachLevelIsBiggerAndEachChainHasItsOwnColour) {
-    Art::Catalogue catalogue = Art::ReadCatalogue(kResources);
-    Art::AssignFamilies(catalogue);
-    ASSERT_GE(catalogue.chains.size(), 4u);
-    std::vector<Tone> firstLevels;
-    for (auto& chain : catalogue.chains) {
-        float previous = 0;
-        for (size_t i = 0; i < chain.elements.size(); ++i) {
-            const float area = OpaqueArea(Art::DrawElement(chain, i));
-            EXPECT_GT(area, previous * 1.1f) << chain.elements[i].name;
-            previous = area;
-        }
-        firstLevels.push_back(DominantTone(Art::DrawElement(chain, 0)));
+TEST_F(GeneratedArt, WhatSheWearsHasTheColourOfWhatWasPacked) {
+    const Art::Catalogue catalogue = Art::ReadCatalogue(kResources);
+    std::vector<std::string> problems;
+    const Art::PictureBook book = Art::ReadPictureBook(kPictures, problems);
+    int compared = 0;
+    for (auto& item : catalogue.clothing) {
+        // A hair layer is mostly her hair; the headwear on it is checked by eye.
+        if (item.type == "hair" || !book.pictures.count(item.icon)) continue;
+        const auto icon = emoji->Render(book.pictures.at(item.icon));
+        ASSERT_TRUE(icon) << item.icon;
+        const float a = DominantHue(*icon), b = DominantHue(Art::DrawClothingLayer(item));
+        EXPECT_LE(std::min(std::abs(a - b), 360 - std::abs(a - b)), 20) << item.name << ": hues " << a << " and " << b;
+        ++compared;
     }
-    for (size_t a = 0; a < firstLevels.size(); ++a)
-        for (size_t b = a + 1; b < firstLevels.size(); ++b) {
-            const Tone x = firstLevels[a], y = firstLevels[b];
-            const float hueApart = std::min(std::abs(x.hue - y.hue), 360 - std::abs(x.hue - y.hue));
-            EXPECT_TRUE(hueApart >= 15 || std::abs(x.saturation - y.saturation) >= 0.2f ||
-                        std::abs(x.value - y.value) >= 0.2f)
-                << catalogue.chains[a].elements[0].name << " and " << catalogue.chains[b].elements[0].name
-                << " look alike: hues " << x.hue << " and " << y.hue;
-        }
+    EXPECT_GE(compared, 9);
 }
 
-TEST(GeneratedArt, ClothingLayersShareTheCharacterFrameAndCoverTheirPart) {
-    Art::Catalogue catalogue = Art::ReadCatalogue(kResources);
-    Art::AssignFamilies(catalogue);
+TEST_F(GeneratedArt, ClothingLayersShareTheCharacterFrameAndCoverTheirPart) {
+    const Art::Catalogue catalogue = Art::ReadCatalogue(kResources);
     struct Band {
         const char* part;
         int y0, y1;  // rows the part must reach into
@@ -115,7 +164,7 @@ TEST(GeneratedArt, ClothingLayersShareTheCharacterFrameAndCoverTheirPart) {
          {Band{"hair", 90, 140}, Band{"up", 280, 400}, Band{"down", 420, 520}, Band{"shoes", 730, 750}}) {
         for (auto& item : catalogue.clothing) {
             if (item.type != band.part) continue;
-            const auto layer = Art::DrawClothingLayer(item, catalogue);
+            const auto layer = Art::DrawClothingLayer(item);
             ASSERT_EQ(layer.width(), Art::kCharacterWidth);
             ASSERT_EQ(layer.height(), Art::kCharacterHeight);
             float covered = 0;
@@ -126,41 +175,58 @@ TEST(GeneratedArt, ClothingLayersShareTheCharacterFrameAndCoverTheirPart) {
     }
 }
 
-TEST(GeneratedArt, RerunRewritesNothingAndUnsafeNamesStayInside) {
-    TestSupport::TempDir dir;
-    const fs::path resources = dir.path() / "in", out = dir.path() / "out";
+TEST_F(GeneratedArt, RerunRewritesNothingAndUnsafeNamesStayInside) {
+    TestSupport::TempDir scratch;
+    const fs::path resources = scratch.path() / "in", out = scratch.path() / "out";
     WriteJson(resources / "Configs" / "configs.json",
               {{"elements",
                 {{{"name", "Gem"}, {"id", 1}, {"next", 2}, {"res", "gem_1"}, {"level", 1}},
-                 {{"name", "Gem"}, {"id", 2}, {"next", -1}, {"res", "../../escaped"}, {"level", 2}}}}});
+                 {{"name", "Gem"}, {"id", 2}, {"next", 3}, {"res", "../../escaped"}, {"level", 2}},
+                 {{"name", "Mystery"}, {"id", 3}, {"next", -1}, {"res", "mystery"}, {"level", 3}}}}});
     WriteJson(
         resources / "Configs" / "configs_makeover.json",
         {{"makeover", {{{"name", "Bob"}, {"id", 10001}, {"type", "hair"}, {"path", "/tmp/abs"}, {"icon", "bob"}}}}});
+    const fs::path pictures = scratch.path() / "pictures.json";
+    WriteJson(pictures, {{"pictures", {{"gem_1", "💎"}, {"../../escaped", "💍"}}}});
 
-    const auto first = Art::Generate(resources, out);
-    EXPECT_EQ(first.errors.size(), 2u);
+    const auto first = Art::GenerateFontArt(resources, pictures, *emoji, out);
+    ASSERT_EQ(first.errors.size(), 2u);
+    EXPECT_NE(first.errors[0].find("escaped"), std::string::npos);
+    EXPECT_NE(first.errors[1].find("mystery"), std::string::npos) << "no emoji and no drawing of ours";
     EXPECT_TRUE(fs::exists(out / "Elements" / "gem_1.png"));
-    EXPECT_TRUE(fs::exists(out / "Icons" / "bob.png"));
-    EXPECT_FALSE(fs::exists(dir.path() / "escaped.png"));
-    EXPECT_FALSE(fs::exists(dir.path() / "out" / "escaped.png"));
+    EXPECT_FALSE(fs::exists(scratch.path() / "escaped.png"));
     // The spreader catalogue is missing: said, not fatal.
     ASSERT_EQ(first.problems.size(), 1u);
     EXPECT_NE(first.problems[0].find("spreader.json"), std::string::npos);
 
-    const auto second = Art::Generate(resources, out);
+    const auto own = Art::GenerateOwnArt(resources, pictures, out);
+    EXPECT_TRUE(fs::exists(out / "Icons" / "bob.png"));
+    EXPECT_FALSE(fs::exists("/tmp/abs.png"));
+    EXPECT_EQ(own.errors.size(), 1u);
+
+    const auto second = Art::GenerateFontArt(resources, pictures, *emoji, out);
     EXPECT_EQ(second.written, first.written);
     EXPECT_EQ(second.changed, 0);
 }
 
-TEST(GeneratedArt, PngRoundTripsThroughItsOwnEncoding) {
+TEST(EmojiFont, AMissingFontSaysWhichPackageToInstall) {
+    std::string error;
+    EXPECT_EQ(Art::EmojiFont::Open("/nonexistent/NotoColorEmoji.ttf", error), nullptr);
+    EXPECT_NE(error.find("/nonexistent/NotoColorEmoji.ttf"), std::string::npos) << error;
+    EXPECT_NE(error.find("fonts-noto-color-emoji"), std::string::npos) << error;
+}
+
+TEST(GeneratedArtPng, RoundTripsThroughItsOwnEncoding) {
     Art::Image img(3, 2);
     img.Fill(Art::RoundRect(0, 0, 3, 2, 0), Art::Solid(Art::Hex(0x336699)));
     const auto a = Art::EncodePng(img), b = Art::EncodePng(img);
     EXPECT_EQ(a, b);
-    ASSERT_GT(a.size(), 8u);
-    EXPECT_EQ(std::string(a.begin() + 1, a.begin() + 4), "PNG");
-    EXPECT_EQ(img.Rgba8()[0], 0x33);
-    EXPECT_EQ(img.Rgba8()[3], 0xff);
+    TestSupport::TempDir scratch;
+    bool changed = false;
+    ASSERT_TRUE(Art::WritePngIfChanged(img, (scratch.path() / "x.png").string(), changed));
+    const auto back = Art::ReadPng((scratch.path() / "x.png").string());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Rgba8(), img.Rgba8());
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#include "tools/art/emoji_font.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+namespace Art {
+namespace {
+
+// The first code point of a UTF-8 text, or 0 when it does not start with a valid sequence.
+uint32_t FirstCodePoint(const std::string& s) {
+    if (s.empty()) return 0;
+    const auto b = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
+    const unsigned c = b(0);
+    if (c < 0x80) return c;
+    if ((c >> 5) == 0x6) return ((c & 0x1F) << 6) | (b(1) & 0x3F);
+    if ((c >> 4) == 0xE) return ((c & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    if ((c >> 3) == 0x1E) return ((c & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    return 0;
+}
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
+}  // namespace
+
+struct EmojiFont::Impl {
+    TTF_Font* font = nullptr;
+    ~Impl() {
+        if (font) TTF_CloseFont(font);
+        TTF_Quit();
+    }
+};
+
+EmojiFont::EmojiFont(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {}
+EmojiFont::~EmojiFont() = default;
+
+std::unique_ptr<EmojiFont> EmojiFont::Open(const std::filesystem::path& file, std::string& error) {
+    const std::string hint = " (the colour emoji font: install the Debian package " + std::string(kEmojiFontPackage) +
+                             ", which scripts/setup.sh does)";
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+        error = "no emoji font at \"" + file.string() + "\"" + hint;
+        return nullptr;
+    }
+    if (TTF_Init() != 0) {
+        error = std::string("SDL_ttf did not start: ") + TTF_GetError();
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    // Any size selects the font's one colour strike.
+    impl->font = TTF_OpenFont(file.string().c_str(), 109);
+    if (!impl->font) {
+        error = "cannot read the emoji font \"" + file.string() + "\": " + TTF_GetError() + hint;
+        return nullptr;
+    }
+    return std::unique_ptr<EmojiFont>(new EmojiFont(std::move(impl)));
+}
+
+std::optional<Image> EmojiFont::Render(const std::string& emoji) const {
+    const uint32_t first = FirstCodePoint(emoji);
+    if (!first || !TTF_GlyphIsProvided32(mImpl->font, first)) return std::nullopt;
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> rendered(
+        TTF_RenderUTF8_Blended(mImpl->font, emoji.c_str(), SDL_Color{255, 255, 255, 255}));
+    if (!rendered) return std::nullopt;
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> rgba(
+        SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    if (!rgba) return std::nullopt;
+    Image img(rgba->w, rgba->h);
+    SDL_LockSurface(rgba.get());
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x) {
+            const uint8_t* p = row + x * 4;
+            if (p[3]) img.Set(x, y, {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f});
+        }
+    }
+    SDL_UnlockSurface(rgba.get());
+    const Image trimmed = Trimmed(img);
+    // A font without a colour picture for it draws nothing or an empty box: not a picture.
+    float cover = 0;
+    for (auto& p : trimmed.pixels()) cover += p.a;
+    if (cover < trimmed.width() * trimmed.height() * 0.05f || trimmed.width() < 8) return std::nullopt;
+    return trimmed;
+}
+
+}  // namespace Art
