@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <httplib.h>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -212,6 +213,45 @@ TEST_F(SaveFlow, LongPlayWithoutAnswersLeavesOneSavePending) {
     const auto held = mServer.accounts().LatestSave(User(offline[0]));
     ASSERT_TRUE(held);
     EXPECT_EQ(held->revision, Revision(offline[0]));
+}
+
+TEST_F(SaveFlow, ASaveOlderThanTheServersIsAnsweredWithTheCopyWhichTheGameTakes) {
+    const fs::path data = mDir.path() / "data";
+    const auto played = Play(data, {kWaitForMainScene, kTapGenerator, kTapGenerator, "wait-frames 30", "dump"});
+    ASSERT_EQ(played.size(), 1u);
+    const int64_t local = Revision(played[0]);
+
+    // Another install of the account got further: another board and outfit, a higher revision.
+    json board = json::parse(played[0]["preferences"]["player_data"].get<std::string>());
+    board["elements"].erase(board["elements"].size() - 1);
+    const json copy = {{"player_data", board.dump()},
+                       {"make_over_data", R"({"wardrobe":[10001,10002,10003,10004,10009],)"
+                                          R"("showForJson":[10009,10002,10003,10004]})"}};
+    std::ifstream idFile(data / "device_id");
+    std::string device;
+    std::getline(idFile, device);
+    httplib::Client client("127.0.0.1", mServer.port());
+    auto login = client.Post("/game", {{"au", json({{"device_id", device}}).dump()}}, R"({"cmd":"login"})",
+                             "application/octect-stream");
+    ASSERT_TRUE(login);
+    ASSERT_EQ(
+        client
+            .Post("/game", {{"au", "token " + login->get_header_value("token")}},
+                  json({{"cmd", "save"}, {"rev", local + 10}, {"data", copy}}).dump(), "application/octect-stream")
+            ->status,
+        200);
+
+    // The next move's save is older: the game takes the server's copy.
+    const auto after = Play(data, {kWaitForMainScene, kTapGenerator, kTapGenerator, "wait-frames 60", "dump"});
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0]["scene"], "MainScene");
+    EXPECT_EQ(after[0]["outfit"]["hair"], 10009);
+    EXPECT_EQ(after[0]["preferences"]["player_data"], copy["player_data"]);
+    EXPECT_EQ(after[0]["board"].size(), board["elements"].size()) << "the board shown is the copy";
+    EXPECT_EQ(Revision(after[0]), local + 10);
+    const auto held = mServer.accounts().LatestSave(User(after[0]));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->revision, local + 10);
 }
 
 }  // namespace

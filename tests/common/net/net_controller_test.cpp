@@ -81,11 +81,12 @@ TEST_F(NetControllerTest, LoginHeadersInBothForms) {
         Relaunch();
         auto* net = MakeGameChannel(mServer.Url("/game"), c.token, c.user);
         const size_t before = mServer.seen().size();
-        net->PostMessage(Bytes("m"), nullptr, false, {}, Priority::HIGH);
+        const uint64_t id = net->PostMessage(Bytes("m"), nullptr, false, {}, Priority::HIGH);
         ASSERT_TRUE(WaitForRequests(before + 1));
         const auto seen = mServer.seen().back();
         EXPECT_EQ(seen.Header("au"), c.au);
         EXPECT_EQ(seen.Header("uinfo"), c.uinfo);
+        EXPECT_EQ(seen.Header("msgid"), std::to_string(id)) << "the server stores a message once by it";
         // The base headers come first and stay as they are.
         EXPECT_EQ(seen.Header("CacheState"), "0");
         EXPECT_TRUE(seen.Header("dinfo").starts_with("{\"czone\":"));
