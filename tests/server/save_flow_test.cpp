@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kWaitForMainScene = "wait-seconds 3000";
 // A generator of the initial board: the first tap selects it, each further tap drops an item.
-constexpr const char* kTapGenerator = "tap 1 4";
+constexpr const char* kTapGenerator = "tap 2 4";
 
 // The game as a child process, its dumps read as they come.
 class GameChild {
@@ -115,7 +115,7 @@ protected:
         return saves;
     }
 
-    static int64_t Revision(const json& dump) { return std::stoll(dump["preferences"]["save_rev"].get<std::string>()); }
+    static int64_t Revision(const json& dump) { return std::stoll(dump["preferences"].value("save_rev", "0")); }
     static int64_t User(const json& dump) { return std::stoll(dump["preferences"]["userid"].get<std::string>()); }
 
     TestSupport::TempDir mDir;
