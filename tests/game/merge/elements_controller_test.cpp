@@ -129,7 +129,6 @@ TEST_F(ElementsControllerTest, DropDecisions) {
 
         std::string expected = c.expected;
         if (expected.empty()) {  // the full board with (2,1) and (0,0) swapped
-            Relaunch();
             std::string full = FullBoard();
             full.replace(full.find("1@0,0 "), 6, "11@0,0 ");
             full.replace(full.find("11@2,1 "), 7, "1@2,1 ");
