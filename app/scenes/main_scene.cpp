@@ -115,7 +115,7 @@ void BuildMainScene() {
     FitInfoTextBeside(info, packup, 680, 480);
 
     auto* board = BuildBoard(game);
-    BuildOrderPanel(game, {{0.5f, 1}, {0, -204}, {720, 120}}, board);
+    auto* orders = BuildOrderPanel(game, {{0.5f, 1}, {0, -204}, {720, 120}}, board);
     board->InfoText = infoText;
     board->Chain = chain;
     board->PackupButton = packup;
@@ -123,6 +123,14 @@ void BuildMainScene() {
     OnClick(packupButton, board, &ElementsController::PackUpSelected);
     auto* guide = BuildGuide(game, board);
     OnClick(makeOver, guide, &BoardGuide::OnMakeoverOpened);
+    Engine::Handle<OrderPanel> orderPanel(orders);
+    Engine::Handle<BoardGuide> orderGuide(guide);
+    guide->OrderTarget = [orderPanel](const char*& hint, Engine::Vec3& at) {
+        return orderPanel && orderPanel.get()->GuideTarget(hint, at);
+    };
+    orders->OnDelivered = [orderGuide] {
+        if (orderGuide) orderGuide.get()->OnOrderDelivered();
+    };
 
     // The makeover screen, hidden until the makeover button opens it.
     auto* makeover = BuildMakeoverScreen(root, game);

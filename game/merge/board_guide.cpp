@@ -51,6 +51,12 @@ void BoardGuide::OnBoardChange(BoardChange change) {
 
 void BoardGuide::OnMakeoverOpened() { Finish(Step::OpenMakeover); }
 
+void BoardGuide::OnOrderDelivered() {
+    // A delivered order shows making and merging are known too.
+    if (mStep < Step::FirstOrder) mStep = Step::FirstOrder;
+    Finish(Step::FirstOrder);
+}
+
 void BoardGuide::Finish(Step done) {
     if (mStep != done) return;
     mStep = Step(int(done) + 1);
@@ -84,6 +90,15 @@ bool BoardGuide::FindTarget(Target& target) const {
             return GeneratorTarget("guide_make_item", target);
         case Step::Merge:
             return PairTarget("guide_merge", target) || GeneratorTarget("guide_make_more", target);
+        case Step::FirstOrder: {
+            const char* hint = nullptr;
+            Vec3 at;
+            if (OrderTarget && OrderTarget(hint, at)) {
+                target = {hint, at, at};
+                return true;
+            }
+            return PairTarget("guide_keep_merging", target) || GeneratorTarget("guide_make_more", target);
+        }
         case Step::PackUp: {
             if (Shown(PackupButton)) {
                 target = {"guide_pack_up", PackupButton->transform().position(), PackupButton->transform().position()};

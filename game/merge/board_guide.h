@@ -1,8 +1,9 @@
 #pragma once
 // First-run guidance over the merge screen, never in the way of a tap: a pointing hand and a line
-// of text walk a new player through making an item, merging a pair, packing a finished piece and
-// opening the makeover. The step reached is kept in the preferences. At any step, a mergeable
+// of text walk a new player through making an item, merging a pair, the first order, packing a
+// finished piece and opening the makeover. The step reached is kept in the preferences. At any step, a mergeable
 // pair pulses after a while without input.
+#include <functional>
 #include <string>
 
 #include "engine/core/component.h"
@@ -13,7 +14,7 @@
 
 class BoardGuide : public Engine::Behaviour {
 public:
-    enum class Step { MakeItem, Merge, PackUp, OpenMakeover, Done };
+    enum class Step { MakeItem, Merge, FirstOrder, PackUp, OpenMakeover, Done };
     static constexpr const char* kStepKey = "guide_step";
     static constexpr float kIdleSeconds = 5;
 
@@ -24,6 +25,9 @@ public:
     Engine::Handle<Engine::Text> HintText;
     Engine::Handle<Engine::RectTransform> PackupButton;
     Engine::Handle<Engine::RectTransform> MakeOverButton;
+    // Where the first order wants the player to look (its items, or its Deliver button) and the hint's
+    // string id; false when there is no order to show. Set by the screen that shows the orders.
+    std::function<bool(const char*& hint, Engine::Vec3& at)> OrderTarget;
 
     Step step() const { return mStep; }
     // The string id of the hint shown, empty when the guide shows nothing.
@@ -33,6 +37,7 @@ public:
     void Update() override;
     void OnBoardChange(BoardChange change);
     void OnMakeoverOpened();
+    void OnOrderDelivered();
 
 private:
     struct Target {

@@ -26,7 +26,24 @@ void OrderPanel::Update() {
 }
 
 void OrderPanel::Deliver(size_t slot) {
-    if (OrderModel::GetInstance()->Deliver(slot).delivered) Refresh();
+    if (!OrderModel::GetInstance()->Deliver(slot).delivered) return;
+    Refresh();
+    if (OnDelivered) OnDelivered();
+}
+
+bool OrderPanel::GuideTarget(const char*& hint, Engine::Vec3& at) const {
+    if (Slots.empty() || OrderModel::GetInstance()->orders().empty()) return false;
+    const Slot& first = Slots.front();
+    if (first.DeliverButton && first.DeliverButton->activeInHierarchy()) {
+        hint = "guide_deliver";
+        at = first.DeliverButton->transform().position();
+        return true;
+    }
+    if (first.Icons.empty() || !first.Icons.front() || !first.Icons.front()->gameObject()->activeInHierarchy())
+        return false;
+    hint = "guide_order";
+    at = first.Icons.front()->transform().position();
+    return true;
 }
 
 void OrderPanel::Refresh() {

@@ -2,6 +2,7 @@
 // The order row above the board: each order's items with a tick when the board holds one, its
 // reward, and a Deliver button once all are there; the level with its star progress beside them.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -35,6 +36,10 @@ public:
     void Start() override;
     void Update() override;
     void Deliver(size_t slot);
+    // Told after every delivery (the first-run guide listens).
+    std::function<void()> OnDelivered;
+    // For the guide: the first order's Deliver button when it is ready, else its items.
+    bool GuideTarget(const char*& hint, Engine::Vec3& at) const;
 
 private:
     void Refresh();

@@ -59,11 +59,13 @@ protected:
     }
 
     // A data folder as a player leaves it: these preferences already stored.
-    void Store(const std::vector<std::pair<std::string, std::string>>& strings) {
+    void Store(const std::vector<std::pair<std::string, std::string>>& strings,
+               const std::vector<std::pair<std::string, int>>& ints = {}) {
         std::filesystem::create_directories(mDir.path() / "data");
         Engine::PlayerPrefs::SetFile(mDir.path() / "data" / "preferences.dat");
         Engine::PlayerPrefs::Reload();
         for (const auto& [key, value] : strings) Engine::PlayerPrefs::SetString(key, value);
+        for (const auto& [key, value] : ints) Engine::PlayerPrefs::SetInt(key, value);
         ASSERT_TRUE(Engine::PlayerPrefs::Save());
         Engine::PlayerPrefs::SetFile({});
         Engine::PlayerPrefs::Reload();
@@ -310,9 +312,12 @@ TEST_F(GameRun, OrdersAreMadeDeliveredPaidAndKeptAcrossARestart) {
     });
     Store({{"player_data", R"({"elements":[{"pos":{"x":1,"y":4},"id":101},{"pos":{"x":2,"y":2},"id":201},)"
                            R"({"pos":{"x":3,"y":2},"id":201}]})"},
-           {"orders_data", R"({"orders":[1,2],"pending":[]})"}});
+           {"orders_data", R"({"orders":[1,2],"pending":[]})"}},
+          {{"guide_step", 2}});  // the guide has reached the first order
+    const std::string hint = "expect Canvas/GamePanel/Guide/Hint/Text ";
     GameOutput run = Play(
-        {kWaitForMainScene, "dump", "drag 2 2 3 2", "dump", "press Canvas/GamePanel/Orders/Order0/Deliver",
+        {kWaitForMainScene, hint + "Make the items this order asks for", "dump", "drag 2 2 3 2",
+         hint + "All there! Tap Deliver for the reward", "dump", "press Canvas/GamePanel/Orders/Order0/Deliver",
          "wait-frames 2", "dump", "restart", kWaitForMainScene, "dump", "press Canvas/GamePanel/Orders/Order1/Deliver"},
         "--resources '" + resources.string() + "'");
     ASSERT_EQ(run.dumps.size(), 4u) << run.output;
@@ -328,6 +333,7 @@ TEST_F(GameRun, OrdersAreMadeDeliveredPaidAndKeptAcrossARestart) {
     ASSERT_EQ(paid["orders"]["showing"].size(), 2u);
     EXPECT_EQ(paid["orders"]["showing"][0]["id"], 3) << "a new order took its place";
     EXPECT_EQ(paid["orders"]["showing"][1]["id"], 2);
+    EXPECT_EQ(paid["preferences"]["guide_step"], 3) << "the guide goes on to packing";
 
     const Json& relaunched = run.dumps[3];
     EXPECT_EQ(relaunched["orders"], paid["orders"]) << "the same orders, level and stars after a restart";
@@ -358,9 +364,8 @@ TEST_F(GameRun, FirstRunGuideAdvancesWithThePlayerPersistsAndNeverTakesATap) {
                            "dump",
                            "restart",
                            kWaitForMainScene,
-                           hint + "Tap the finished piece to select it",
+                           hint + "Make the items this order asks for",
                            "tap 5 5",
-                           hint + "Pack it up for the wardrobe",
                            "press Canvas/GamePanel/PackupButton",  // refused if the hand covered it
                            "wait-seconds 1",
                            hint + "Open the makeover and dress her up",
@@ -379,8 +384,8 @@ TEST_F(GameRun, FirstRunGuideAdvancesWithThePlayerPersistsAndNeverTakesATap) {
     EXPECT_EQ(Cells(run.dumps[1]), "101@1,4 201@1,3 202@3,2 203@5,5");
     EXPECT_EQ(run.dumps[1]["preferences"]["guide_step"], 2);
     EXPECT_EQ(run.dumps[2]["wardrobe"].back(), 203);
-    EXPECT_EQ(run.dumps[2]["preferences"]["guide_step"], 4) << "the guide is done";
-    EXPECT_EQ(run.dumps[3]["preferences"]["guide_step"], 4);
+    EXPECT_EQ(run.dumps[2]["preferences"]["guide_step"], 5) << "packing skipped the order step; the guide is done";
+    EXPECT_EQ(run.dumps[3]["preferences"]["guide_step"], 5);
 }
 
 }  // namespace
