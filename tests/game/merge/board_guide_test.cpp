@@ -90,16 +90,16 @@ TEST_F(BoardGuideTest, FirstStepsPointAtTheGeneratorThenAPairAndAreRemembered) {
     EXPECT_EQ(mGuide->hintKey(), "guide_merge");
 
     Drag(CellPos{1, 0}, CellPos{3, 3});
-    EXPECT_EQ(mGuide->step(), BoardGuide::Step::PackUp);
+    EXPECT_EQ(mGuide->step(), BoardGuide::Step::FirstOrder);
     EXPECT_EQ(Engine::PlayerPrefs::GetInt(BoardGuide::kStepKey, -1), 2);
     RunFrames(1);
-    // Nothing finished yet: keep merging, or make more when no pair is left.
+    // No orders on this screen: keep merging, or make more when no pair is left.
     const std::set<std::string> expected{"guide_keep_merging", "guide_make_more"};
     EXPECT_TRUE(expected.contains(mGuide->hintKey())) << mGuide->hintKey();
 }
 
 TEST_F(BoardGuideTest, LastStepsPointAtTheFinishedPiecePackUpAndMakeoverThenTheGuideIsGone) {
-    StartWith(Board(At(1, 0, 0) + "," + At(13, 4, 4)), 2);
+    StartWith(Board(At(1, 0, 0) + "," + At(13, 4, 4)), int(BoardGuide::Step::PackUp));
     EXPECT_EQ(mGuide->hintKey(), "guide_select_finished");
     EXPECT_LT(HandDistanceTo(mBoard->GetView({4, 4})->gameObject()), 20);
 
@@ -119,7 +119,29 @@ TEST_F(BoardGuideTest, LastStepsPointAtTheFinishedPiecePackUpAndMakeoverThenTheG
     EXPECT_EQ(mGuide->step(), BoardGuide::Step::Done);
     EXPECT_FALSE(mHand->activeSelf());
     EXPECT_FALSE(mGuide->HintPanel->activeSelf());
-    EXPECT_EQ(Engine::PlayerPrefs::GetInt(BoardGuide::kStepKey, -1), 4);
+    EXPECT_EQ(Engine::PlayerPrefs::GetInt(BoardGuide::kStepKey, -1), int(BoardGuide::Step::Done));
+}
+
+TEST_F(BoardGuideTest, TheOrderStepPointsWhereTheOrdersSayAndEndsWithADelivery) {
+    StartWith(Board(At(1, 0, 0) + "," + At(11, 1, 0)), int(BoardGuide::Step::FirstOrder));
+    const Engine::Vec3 card = mBoard->GetView({1, 0})->transform().position();
+    mGuide->OrderTarget = [&](const char*& hint, Engine::Vec3& at) {
+        hint = "guide_order";
+        at = card;
+        return true;
+    };
+    RunFrames(1);
+    EXPECT_EQ(mGuide->hintKey(), "guide_order");
+    EXPECT_LT(HandDistanceTo(mBoard->GetView({1, 0})->gameObject()), 20);
+    mGuide->OnOrderDelivered();
+    EXPECT_EQ(mGuide->step(), BoardGuide::Step::PackUp);
+
+    // A delivery before the order step finishes the steps before it too.
+    Engine::World::Get().Reset();
+    Relaunch();
+    StartWith(Board(At(1, 0, 0)), int(BoardGuide::Step::MakeItem));
+    mGuide->OnOrderDelivered();
+    EXPECT_EQ(mGuide->step(), BoardGuide::Step::PackUp);
 }
 
 TEST_F(BoardGuideTest, PackingEarlyFinishesTheStepsBeforeIt) {
@@ -130,7 +152,8 @@ TEST_F(BoardGuideTest, PackingEarlyFinishesTheStepsBeforeIt) {
 }
 
 TEST_F(BoardGuideTest, AMergeablePairPulsesAfterFiveSecondsWithoutInput) {
-    StartWith(Board(At(1, 0, 0) + "," + At(11, 1, 1) + "," + At(12, 3, 3) + "," + At(11, 5, 5)), 4);
+    StartWith(Board(At(1, 0, 0) + "," + At(11, 1, 1) + "," + At(12, 3, 3) + "," + At(11, 5, 5)),
+              int(BoardGuide::Step::Done));
     // A tap every four seconds keeps it still.
     for (int i = 0; i < 3; ++i) {
         RunFrames(4 * 60);
