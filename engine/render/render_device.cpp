@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <type_traits>
@@ -30,6 +31,12 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 namespace Engine {
 namespace {
 
+// One thing a frame draws: what it looks like (a hash) and the pixels it may touch.
+struct Piece {
+    uint64_t look = 0;
+    SDL_Rect bounds{};
+};
+
 struct Device {
     bool headless = true;
     SDL_Window* window = nullptr;
@@ -43,8 +50,11 @@ struct Device {
     bool videoStarted = false;
     std::vector<int> handlers;
     bool renderEveryFrame = false;
-    // Windowed frames are shown only when they differ from the one on screen.
-    uint64_t shownSignature = 0;
+    // Windowed frames are shown only when they differ from the one on screen, and with SDL's own
+    // renderer (whose picture stays between frames) only the part that changed is drawn again.
+    uint64_t shownSignature = 0;  // what the whole frame shows apart from its pieces
+    std::vector<Piece> shownPieces;
+    SDL_Rect lastDrawn{};    // the part drawn last, drawn once more to settle
     int shownTimes = 0;      // frames drawn with that content: a second one settles resampled pictures
     bool mustRedraw = true;  // the window was exposed, resized or lost its pictures
     bool lastFrameShown = false;
@@ -87,6 +97,15 @@ uint8_t To8(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0
 void Tint(SDL_Texture* t, Color c) {
     SDL_SetTextureColorMod(t, To8(c.r), To8(c.g), To8(c.b));
     SDL_SetTextureAlphaMod(t, To8(c.a));
+}
+
+// A window fills plain rectangles: the white texel stretched over them loses its source under the
+// clip of a partial redraw. Headless frames keep the texel, so their pictures stay as they were.
+bool FillPlainRect(Device& d, Color c, const SDL_FRect& dst) {
+    if (d.headless) return false;
+    SDL_SetRenderDrawColor(d.renderer, To8(c.r), To8(c.g), To8(c.b), To8(c.a));
+    SDL_RenderFillRectF(d.renderer, &dst);
+    return true;
 }
 
 // Plain copies take the renderer's fast path; rotation or mirroring the general one.
@@ -213,12 +232,19 @@ FrameContent CollectFrame() {
     return frame;
 }
 
-// FNV-1a over the fields that reach the screen.
+// A hash of the fields that reach the screen, eight bytes at a step.
 class Signature {
 public:
     void Bytes(const void* data, size_t n) {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) mHash = (mHash ^ p[i]) * 0x100000001B3ull;
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            Mix(word);
+        }
+        uint64_t tail = n;
+        for (size_t i = 0; i < n; ++i) tail = (tail << 8) | p[i];
+        Mix(tail);
     }
     template <class T>
     void Add(const T& value) {
@@ -239,12 +265,9 @@ public:
         Add(q.position), Add(q.size), Add(q.rotation), Add(q.color), Add(q.sprite), Add(q.textureST);
         Add(q.flipX), Add(q.flipY);
     }
-    void Add(const Detail::WorldView& view) {
-        Add(view.eye), Add(view.pixelsPerUnit), Add(view.quads.size());
-        for (auto& q : view.quads) Add(q);
-    }
     void Add(const DrawCommand& c) {
-        Add(c.kind), Add(c.rect), Add(c.rotation), Add(c.pivot), Add(c.color);
+        Add(c.kind), Add(c.rect), Add(c.rotation), Add(c.pivot), Add(c.color), Add(c.flipX), Add(c.clipped);
+        if (c.clipped) Add(c.clip);
         if (c.kind == DrawCommand::Kind::Text) {
             Add(c.text), Add(c.fontSize), Add(c.alignment);
         } else {
@@ -254,41 +277,126 @@ public:
     uint64_t value() const { return mHash; }
 
 private:
+    void Mix(uint64_t word) {
+        mHash = (mHash ^ word) * 0x9E3779B97F4A7C15ull;
+        mHash ^= mHash >> 29;
+    }
     uint64_t mHash = 0xCBF29CE484222325ull;
 };
 
-uint64_t SignatureOf(const FrameContent& frame, int width, int height) {
+// The pixels a rectangle turned by `degrees` about `pivot` may touch, widened by a margin for
+// filtering and rounding.
+SDL_Rect Bounds(float x, float y, float w, float h, float degrees, SDL_FPoint pivot) {
+    float x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+    if (degrees != 0) {
+        float reach = 0;
+        for (float cx : {x0, x1})
+            for (float cy : {y0, y1}) reach = std::max(reach, std::hypot(cx - pivot.x, cy - pivot.y));
+        x0 = pivot.x - reach, x1 = pivot.x + reach, y0 = pivot.y - reach, y1 = pivot.y + reach;
+    }
+    const int left = int(std::floor(x0)) - 2, top = int(std::floor(y0)) - 2;
+    return {left, top, int(std::ceil(x1)) + 2 - left, int(std::ceil(y1)) + 2 - top};
+}
+
+Piece PieceOf(const WorldQuad& q, const Detail::WorldView& view, int width, int height) {
+    Signature s;
+    s.Add(q);
+    const float w = std::abs(q.size.x) * view.pixelsPerUnit, h = std::abs(q.size.y) * view.pixelsPerUnit;
+    const float cx = (q.position.x - view.eye.x) * view.pixelsPerUnit + width / 2.0f,
+                cy = height / 2.0f - (q.position.y - view.eye.y) * view.pixelsPerUnit;
+    return {s.value(), Bounds(cx - w / 2, cy - h / 2, w, h, q.rotation, {cx, cy})};
+}
+
+Piece PieceOf(const DrawCommand& c, int height) {
+    Signature s;
+    s.Add(c);
+    Rect r = c.TopDownRect(height);
+    if (c.kind == DrawCommand::Kind::Text) {
+        // Set text may stand out of its box (a long word, a tall glyph): allow a box's size around it.
+        r = {r.x - r.width, r.y - r.height, 3 * r.width, 3 * r.height};
+    }
+    return {s.value(), Bounds(r.x, r.y, r.width, r.height, c.rotation, {c.pivot.x, height - c.pivot.y})};
+}
+
+// The frame as a whole (size, background, cameras, how many pieces) and each of its pieces.
+uint64_t SignatureOf(const FrameContent& frame, int width, int height, std::vector<Piece>& pieces) {
     Signature s;
     s.Add(width), s.Add(height), s.Add(frame.background);
-    s.Add(frame.world);
+    for (const auto* view : {&frame.world, &frame.screenParticles}) {
+        s.Add(view->eye), s.Add(view->pixelsPerUnit), s.Add(view->quads.size());
+        for (auto& q : view->quads) pieces.push_back(PieceOf(q, *view, width, height));
+    }
     s.Add(frame.interface.size());
-    for (auto& c : frame.interface) s.Add(c);
-    s.Add(frame.screenParticles);
+    for (auto& c : frame.interface) pieces.push_back(PieceOf(c, height));
     return s.value();
 }
 
-void DrawContent(Device& d, const FrameContent& frame) {
-    RenderDevice::Clear(frame.background);
+// The whole frame, or only what falls in `clip` (the rest of the picture stays as it is).
+void DrawContent(Device& d, const FrameContent& frame, const SDL_Rect* clip = nullptr) {
+    if (clip) {
+        SDL_RenderSetClipRect(d.renderer, clip);
+        const Color c = frame.background;
+        SDL_SetRenderDrawColor(d.renderer, To8(c.r), To8(c.g), To8(c.b), 255);
+        SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(d.renderer, clip);
+        SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_BLEND);
+    } else {
+        RenderDevice::Clear(frame.background);
+    }
     Detail::DrawWorld(frame.world);
     for (auto& c : frame.interface) RenderDevice::Draw(c);
     Detail::DrawWorld(frame.screenParticles);
+    if (clip) SDL_RenderSetClipRect(d.renderer, nullptr);
     d.texts->EndFrame();
     d.textures->EndFrame();
 }
 
 void DrawFrame(Device& d) { DrawContent(d, CollectFrame()); }
 
-// The windowed Render stage: a frame that shows what is already on screen is not drawn again.
+bool KeepsItsPicture(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+// The windowed Render stage: a frame that shows what is already on screen is not drawn again; with
+// a renderer that keeps its picture, a frame where a few pieces changed draws only their part.
 void ShowFrameIfChanged(Device& d) {
     const FrameContent frame = CollectFrame();
-    const uint64_t signature = SignatureOf(frame, d.width, d.height);
-    const bool same = signature == d.shownSignature;
-    d.lastFrameShown = d.mustRedraw || !same || d.shownTimes < 2;
+    std::vector<Piece> pieces;
+    const uint64_t signature = SignatureOf(frame, d.width, d.height, pieces);
+    bool whole = d.mustRedraw || signature != d.shownSignature || pieces.size() != d.shownPieces.size();
+    SDL_Rect changed{};
+    bool anyChanged = false;
+    for (size_t i = 0; !whole && i < pieces.size(); ++i) {
+        if (pieces[i].look == d.shownPieces[i].look) continue;
+        for (const SDL_Rect& r : {pieces[i].bounds, d.shownPieces[i].bounds}) {
+            if (anyChanged)
+                SDL_UnionRect(&changed, &r, &changed);
+            else
+                changed = r;
+            anyChanged = true;
+        }
+    }
+    const bool same = !whole && !anyChanged;
+    d.lastFrameShown = !same || d.shownTimes < 2;
     if (!d.lastFrameShown) return;
-    DrawContent(d, frame);
+    const SDL_Rect screen{0, 0, d.width, d.height};
+    SDL_Rect part{};
+    if (same)
+        part = d.lastDrawn;  // the settling second draw
+    else if (anyChanged)
+        SDL_IntersectRect(&changed, &screen, &part);
+    if (!whole && part.w * part.h * 2 < d.width * d.height && KeepsItsPicture(d.renderer)) {
+        if (part.w > 0 && part.h > 0) DrawContent(d, frame, &part);
+    } else {
+        DrawContent(d, frame);
+        part = screen;
+    }
     SDL_RenderPresent(d.renderer);
+    d.lastDrawn = part;
     d.shownTimes = same ? d.shownTimes + 1 : 1;
     d.shownSignature = signature;
+    d.shownPieces = std::move(pieces);
     d.mustRedraw = false;
 }
 
@@ -490,27 +598,36 @@ void RenderDevice::Clear(Color c) {
 }
 
 namespace {
-// Limits drawing to a command's clip area for as long as it lives.
+// Limits drawing to a command's clip area, within any clip already set (a partial redraw), for
+// as long as it lives.
 class ClipScope {
 public:
     ClipScope(SDL_Renderer* renderer, const DrawCommand& c, int screenHeight)
         : mRenderer(c.clipped ? renderer : nullptr) {
         if (!mRenderer) return;
+        mHadClip = SDL_RenderIsClipEnabled(mRenderer);
+        if (mHadClip) SDL_RenderGetClipRect(mRenderer, &mOuter);
         const int x0 = static_cast<int>(std::floor(c.clip.x)),
                   x1 = static_cast<int>(std::ceil(c.clip.x + c.clip.width));
         const int top = static_cast<int>(std::floor(screenHeight - c.clip.y - c.clip.height));
         const int bottom = static_cast<int>(std::ceil(screenHeight - c.clip.y));
-        const SDL_Rect area{x0, top, std::max(0, x1 - x0), std::max(0, bottom - top)};
-        SDL_RenderSetClipRect(mRenderer, &area);
+        SDL_Rect area{x0, top, std::max(0, x1 - x0), std::max(0, bottom - top)};
+        // SDL takes an empty rectangle for no clip at all: such a command is not drawn instead.
+        mEmpty = area.w <= 0 || area.h <= 0 || (mHadClip && !SDL_IntersectRect(&area, &mOuter, &area));
+        if (!mEmpty) SDL_RenderSetClipRect(mRenderer, &area);
     }
     ~ClipScope() {
-        if (mRenderer) SDL_RenderSetClipRect(mRenderer, nullptr);
+        if (mRenderer && !mEmpty) SDL_RenderSetClipRect(mRenderer, mHadClip ? &mOuter : nullptr);
     }
+    bool empty() const { return mEmpty; }
     ClipScope(const ClipScope&) = delete;
     ClipScope& operator=(const ClipScope&) = delete;
 
 private:
     SDL_Renderer* mRenderer;
+    bool mHadClip = false;
+    bool mEmpty = false;
+    SDL_Rect mOuter{};
 };
 }  // namespace
 
@@ -519,6 +636,7 @@ void RenderDevice::Draw(const DrawCommand& c) {
     if (c.color.a <= 0) return;
     if (c.clipped && (c.clip.width <= 0 || c.clip.height <= 0)) return;
     const ClipScope clipScope(d.renderer, c, d.height);
+    if (clipScope.empty()) return;
     const Rect r = c.TopDownRect(d.height);
     SDL_FRect dst{r.x, r.y, r.width, r.height};
     const float angle = -c.rotation;
@@ -579,6 +697,7 @@ void RenderDevice::Draw(const DrawCommand& c) {
             }
         }
     }
+    if (!tex && angle == 0 && FillPlainRect(d, c.color, dst)) return;
     Tint(texture, c.color);
     if (tex) SDL_SetTextureBlendMode(texture, tex->opaque && c.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     Copy(d.renderer, texture, &src, &dst, angle, &centre, flip);
@@ -600,6 +719,7 @@ void RenderDevice::Draw(const WorldQuad& q, Vec3 eye, float ppu) {
         texture = tex->texture;
         src = SourceRect(*q.sprite, tex->width, tex->height, q.textureST, flip);
     }
+    if (!q.sprite && q.rotation == 0 && FillPlainRect(d, q.color, dst)) return;
     Tint(texture, q.color);
     Copy(d.renderer, texture, &src, &dst, -q.rotation, nullptr, flip);
 }

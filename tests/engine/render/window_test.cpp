@@ -162,5 +162,40 @@ TEST_F(WindowTest, AFrameIsDrawnOnlyWhenWhatItShowsChangesOrTheWindowAsks) {
     Engine::RenderDevice::Close();
 }
 
+// The picture on screen as it stands, without drawing a frame.
+uint32_t OnScreen(int x, int y) {
+    uint8_t rgba[4] = {};
+    const SDL_Rect one{x, y, 1, 1};
+    SDL_RenderReadPixels(Engine::RenderDevice::sdlRenderer(), &one, SDL_PIXELFORMAT_ABGR8888, rgba, 4);
+    return (uint32_t(rgba[0]) << 24) | (uint32_t(rgba[1]) << 16) | (uint32_t(rgba[2]) << 8) | rgba[3];
+}
+
+TEST_F(WindowTest, APieceThatChangesIsDrawnAgainWithoutTrailsOrLosingTheRest) {
+    Engine::RenderDevice::Options o;
+    o.headless = false;
+    o.width = 360;
+    o.height = 640;  // half the reference size: 0.5 pixel per point
+    Engine::RenderDevice::Open(o);
+    Engine::RenderDevice::InstallFrameHandlers();
+    AddImage("Back", {0, 0}, {720, 1280}, {0, 1, 0, 1});
+    auto* moving = AddImage("Moving", {-200, 0}, {100, 100}, {1, 0, 0, 1});
+    AddImage("Still", {200, 0}, {100, 100}, {0, 0, 1, 1});
+    RunFrames(3);
+    EXPECT_LE(ColourDistance(OnScreen(80, 320), kRed), 2);
+
+    moving->SetColor({1, 1, 0, 1});
+    RunFrames(1);
+    EXPECT_LE(ColourDistance(OnScreen(80, 320), kYellow), 2);
+    EXPECT_LE(ColourDistance(OnScreen(280, 320), kBlue), 2) << "the piece that did not change is still there";
+
+    moving->GetComponent<Engine::RectTransform>()->SetAnchoredPosition({-200, 300});
+    RunFrames(1);
+    EXPECT_LE(ColourDistance(OnScreen(80, 170), kYellow), 2) << "drawn where it went";
+    EXPECT_LE(ColourDistance(OnScreen(80, 320), kGreen), 2) << "and gone from where it was";
+    EXPECT_LE(ColourDistance(OnScreen(280, 320), kBlue), 2);
+    EXPECT_LE(ColourDistance(OnScreen(180, 600), kGreen), 2);
+    Engine::RenderDevice::Close();
+}
+
 }  // namespace
 }  // namespace RenderTests
