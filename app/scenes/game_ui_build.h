@@ -11,6 +11,18 @@
 
 namespace App::GameUI {
 
+// The dark plum of the game's texts on its light panels.
+inline constexpr Engine::Color kInk{0.29f, 0.16f, 0.27f, 1};
+
+// Calls `fn` on `target` when `button` is clicked, while `target` lives.
+template <class T, class Fn>
+void OnClick(Engine::Button* button, T* target, Fn fn) {
+    Engine::Handle<T> handle(target);
+    button->onClick.AddListener([handle, fn] {
+        if (handle) (handle.get()->*fn)();
+    });
+}
+
 struct Place {
     Engine::Vec2 anchor{0.5f, 0.5f};  // one point of the parent, from its lower-left corner
     Engine::Vec2 position;            // of the pivot, from the anchor

@@ -24,16 +24,6 @@ using Engine::Color;
 using Engine::GameObject;
 using namespace GameUI;
 
-constexpr Color kInk{0.29f, 0.16f, 0.27f, 1};
-
-template <class T, class Fn>
-void OnClick(Engine::Button* button, T* target, Fn fn) {
-    Engine::Handle<T> handle(target);
-    button->onClick.AddListener([handle, fn] {
-        if (handle) (handle.get()->*fn)();
-    });
-}
-
 // The board's lower edge above the screen's; the order row and the info bar sit above the board.
 constexpr float kBoardBottom = 22;
 

@@ -21,17 +21,8 @@ using Engine::GameObject;
 using Engine::Vec2;
 using namespace GameUI;
 
-constexpr Color kInk{0.29f, 0.16f, 0.27f, 1};
 constexpr float kCell = 165;
 constexpr int kColumns = 4;
-
-template <class T, class Fn>
-void OnClick(Engine::Button* button, T* target, Fn fn) {
-    Engine::Handle<T> handle(target);
-    button->onClick.AddListener([handle, fn] {
-        if (handle) (handle.get()->*fn)();
-    });
-}
 
 // One object per clothing item at the item's path below the root, hidden until worn.
 void BuildCharacter(GameObject* root) {
@@ -136,7 +127,7 @@ MakeoverController* BuildMakeoverScreen(GameObject* root, GameObject* gamePanel)
     turner->CharacterRoot = character;
 
     GameObject* sparkleAt = Node("WearSparkle", panel, {{0.5f, 1}, {0, -470}, {10, 10}});
-    Engine::Handle<Engine::ParticleSystem> sparkle = AddSparkle(sparkleAt, 28, 170, 22, {1, 0.85f, 0.45f, 1});
+    Engine::Handle<Engine::ParticleSystem> sparkle = AddSparkle(sparkleAt, 40, 260, 30, {1, 1, 1, 1});
     Engine::Handle<GameObject> sparkleNode = sparkleAt;
     makeover->OnWorn = [sparkle, sparkleNode](const MakeOverConfig& item) {
         if (!sparkle || !sparkleNode) return;
@@ -161,7 +152,7 @@ void AddWardrobeNews(GameObject* button) {
     dot->SetActive(false);
     badge->Dot = dot;
     GameObject* sparkleAt = Node("Sparkle", button, {{0.5f, 0.5f}, {0, 0}, {10, 10}});
-    badge->Sparkle = AddSparkle(sparkleAt, 24, 150, 18, {1, 0.9f, 0.5f, 1});
+    badge->Sparkle = AddSparkle(sparkleAt, 30, 200, 24, {1, 1, 0.85f, 1});
     badge->SparkleDelay = ElementsController::kPackupSeconds;
 }
 

@@ -46,22 +46,6 @@ void ScrollView::SetOffset(Vec2 o) {
     Content->SetAnchoredPosition({-c.x, c.y});
 }
 
-void ScrollView::ScrollIntoView(const RectTransform* target) {
-    if (!Content || !target) return;
-    const Vec2 view = GetOrAddRectTransform(gameObject())->size();
-    // The target's edges in content units, measured from the content's upper-left corner.
-    Vec2 local;
-    const Rect r = target->rect();
-    if (!Content->ScreenPointToLocalPoint(target->LocalPointToScreenPoint({r.x, r.y + r.height}), local)) return;
-    const Rect content = Content->rect();
-    const float left = local.x - content.x, top = (content.y + content.height) - local.y;
-    Vec2 o = offset();
-    if (Horizontal) o.x = std::clamp(o.x, left + r.width - view.x, left);
-    if (Vertical) o.y = std::clamp(o.y, top + r.height - view.y, top);
-    StopMovement();
-    SetOffset(o);
-}
-
 bool ScrollView::LocalPoint(Vec2 screen, Vec2& local) const {
     return GetOrAddRectTransform(const_cast<GameObject*>(gameObject()))->ScreenPointToLocalPoint(screen, local);
 }

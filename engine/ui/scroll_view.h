@@ -35,8 +35,6 @@ public:
     Vec2 maxOffset() const;
     Vec2 velocity() const { return mVelocity; }
     void StopMovement() { mVelocity = {}; }
-    // Scrolls as little as needed for `target` (inside the content) to show whole.
-    void ScrollIntoView(const RectTransform* target);
 
     void Awake() override;
     void Update() override;

@@ -124,14 +124,4 @@ TEST_F(ScrollViewTest, HiddenRowsAreNeitherDrawnNorTapped) {
     EXPECT_EQ(drawn, (std::vector<std::string>{"View", "Row0", "Row1", "Row2", "Row3"}));
 }
 
-TEST_F(ScrollViewTest, ScrollIntoViewMovesOnlyAsFarAsNeeded) {
-    auto* row = World::Get().Find("Canvas/View/Content/Row6")->GetComponent<RectTransform>();
-    scroll->ScrollIntoView(row);
-    EXPECT_FLOAT_EQ(scroll->offset().y, 400);  // row 6 at the bottom of the view
-    scroll->ScrollIntoView(World::Get().Find("Canvas/View/Content/Row5")->GetComponent<RectTransform>());
-    EXPECT_FLOAT_EQ(scroll->offset().y, 400);  // already whole in view
-    scroll->ScrollIntoView(World::Get().Find("Canvas/View/Content/Row1")->GetComponent<RectTransform>());
-    EXPECT_FLOAT_EQ(scroll->offset().y, 100);  // row 1 at the top
-}
-
 }  // namespace
