@@ -51,6 +51,8 @@ ElementView* ElementsController::LoadElement(const ElementDataPtr& data) {
     if (auto* drag = copy->GetComponent<Dragable>())
         drag->SetDragEndCallback(Callback<GameObject*, Vec2>(this, &ElementsController::OnElementDragEnd));
     if (const SpreaderConfig* config = ElementModel::GetInstance()->GetSpreaderConfig(data->config->id)) {
+        // A generator's level means nothing to the player.
+        if (view->Level) view->Level->gameObject()->SetActive(false);
         auto* spreader = copy->AddComponent<Spreader>();
         spreader->Init(config);
         spreader->SetBoard(size(), Callback<ElementDataPtr, CellPos>(this, &ElementsController::OnElementPlaced));

@@ -196,8 +196,10 @@ TEST_F(ElementsControllerTest, TapSelectsAndShowsTheInfo) {
 
 TEST_F(ElementsControllerTest, ViewShowsPictureAndLevel) {
     mRoot->WritePng("Elements/leaf", 64, 48);
-    StartWith("12@1,1 11@2,2");
+    StartWith("12@1,1 11@2,2 1@0,0");
+    EXPECT_FALSE(mBoard->GetView({0, 0})->Level->gameObject()->activeSelf());  // no level on a generator
     ElementView* view = mBoard->GetView({1, 1});
+    EXPECT_TRUE(view->Level->gameObject()->activeSelf());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Level->text(), "2");
     ASSERT_NE(view->ElementSprite->sprite(), nullptr);
