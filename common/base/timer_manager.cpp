@@ -19,7 +19,7 @@ void TimerManager::GetTimerData(AbsTimerData& p, uint32_t start, int32_t interva
         std::lock_guard lock(S().queueLock);
         p.SetNTimerId(++S().nextTimerId);
     }
-    const uint32_t due = start + S().unTick.load(std::memory_order_relaxed) + 1u;  // wraps in 32 bits
+    const uint64_t due = uint64_t(start) + S().unTick.load(std::memory_order_relaxed) + 1u;
     p.SetUnNextTick(due);
 }
 
@@ -60,13 +60,13 @@ void TimerManager::Restart() {
     S().unTick = 0;
 }
 
-uint32_t TimerManager::StopwatchRestart() {
+uint64_t TimerManager::StopwatchRestart() {
     const double now = Engine::Time::realtimeSinceStartupAsDouble();
-    uint32_t elapsed = 0;
+    uint64_t elapsed = 0;
     if (S().stopWatchRunning) {
         // The epsilon keeps a step of exactly 1 ms (0.001 s, not exact in binary) from reading 0.
         const double ms = std::floor((now - S().stopWatchStart) * 1000.0 + 1e-6);
-        elapsed = ms > 0 ? uint32_t(uint64_t(ms)) : 0u;
+        elapsed = ms > 0 ? uint64_t(ms) : 0u;
     }
     S().stopWatchStart = now;
     S().stopWatchRunning = true;
@@ -74,7 +74,7 @@ uint32_t TimerManager::StopwatchRestart() {
 }
 
 void TimerManager::Tick() {
-    const uint32_t now = S().unTick.load(std::memory_order_relaxed) + StopwatchRestart();
+    const uint64_t now = S().unTick.load(std::memory_order_relaxed) + StopwatchRestart();
     S().unTick.store(now, std::memory_order_relaxed);
     for (;;) {
         std::shared_ptr<AbsTimerData> data;

@@ -53,7 +53,7 @@ public:
     static void Clear();
 
     // The manager clock in milliseconds.
-    static uint32_t clock() { return S().unTick.load(std::memory_order_relaxed); }
+    static uint64_t clock() { return S().unTick.load(std::memory_order_relaxed); }
     static int pendingCount();
     // Real seconds from the last Tick until the soonest timer is due; infinity with none pending.
     static double SecondsUntilDue();
@@ -77,7 +77,7 @@ public:
 private:
     static void GetTimerData(AbsTimerData& p, uint32_t start, int32_t interval);
     static uint32_t AddTimer(std::shared_ptr<AbsTimerData> p);
-    static uint32_t StopwatchRestart();
+    static uint64_t StopwatchRestart();
 
     struct State {
         uint32_t nextTimerId = 0;
@@ -85,7 +85,8 @@ private:
         std::mutex queueLock;
         bool stopWatchRunning = false;
         double stopWatchStart = 0;
-        std::atomic<uint32_t> unTick{0};  // read by AddTimer on any thread
+        // 64 bits: a 32-bit millisecond clock wraps after 49.7 days and repeating timers would stop.
+        std::atomic<uint64_t> unTick{0};  // read by AddTimer on any thread
         int64_t serverTimeSub = 0;
         bool serverTimeEnable = false;
     };

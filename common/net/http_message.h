@@ -3,6 +3,7 @@
 #include <any>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/base/callback.h"
@@ -30,6 +31,11 @@ public:
     Callback<HttpMessagePtr> callback;
     std::any userData;
     Priority priority = Priority::LOW;
+    // Called instead of `callback` when an answer brings no success and the message is not sent
+    // again (the game's channel calls `callback` for successes only).
+    Callback<HttpMessagePtr> failed;
+    // The id exactly as the cache lists it, for a message sent from there ("007" stays "007").
+    std::string cacheId;
 
     // True when the answer has come, is done and carries no error text.
     bool responseOK() const { return response && response->isDone() && !response->error(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <exception>
 #include <limits>
 
@@ -89,11 +90,17 @@ uint64_t HttpNetwork::GetNextMsgID() {
     }
     // A counter lost with a damaged store must not hand out an id that is still cached.
     id = std::max(id, mLargestCachedId);
+    // A store that cannot be read keeps the real counter; ids from the clock cannot repeat it.
+    if (!m_data->readable())
+        id = std::max(id, uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count()));
     ++id;
     try {
         m_data->SetULong(KEY_MSG_ID, id);
     } catch (const std::exception& e) {
-        Common::Base::GLogger::LogError(kTag, std::string("message counter not saved: ") + e.what());
+        if (m_data->readable())  // an unreadable store was reported once when it was read
+            Common::Base::GLogger::LogError(kTag, std::string("message counter not saved: ") + e.what());
     }
     return id;
 }
@@ -110,7 +117,7 @@ void HttpNetwork::SaveCachekeys(Priority priority) {
 }
 
 uint64_t HttpNetwork::PostMessage(std::vector<uint8_t> msg, Callback<HttpMessagePtr> callback, bool cache,
-                                  std::any userData, Priority pri) {
+                                  std::any userData, Priority pri, Callback<HttpMessagePtr> failed) {
     auto message = std::make_shared<HttpMessage>();
     message->msgId = GetNextMsgID();
     message->request = std::move(msg);
@@ -118,18 +125,28 @@ uint64_t HttpNetwork::PostMessage(std::vector<uint8_t> msg, Callback<HttpMessage
     message->userData = std::move(userData);
     message->cache = cache ? CacheState::CACHING : CacheState::NO_CACHE;
     message->priority = pri;
+    message->failed = std::move(failed);
 
     if (cache) {
         if (pri == Priority::HIGH && !mLowKeys.empty() && mLowKeys.size() + mHighKeys.size() >= mSavedMaxSize)
-            RemoveCacheMsg(ParseId(mLowKeys.front()).value_or(0), Priority::LOW);
+            RemoveCachedMessage(std::string(mLowKeys.front()), Priority::LOW);
         const std::string id = std::to_string(message->msgId);
-        KeysOf(pri).push_back(id);
-        SaveCachekeys(pri);
         const std::string_view body(reinterpret_cast<const char*>(message->request.data()), message->request.size());
+        // The body before the key list: a kill in between leaves an unlisted body, never a listed
+        // id without one.
+        bool stored = !body.empty();
         try {
-            m_data->SetString(GetCacheKey(id, pri), Common::UI::Base64Encode(body));
+            if (stored) m_data->SetString(GetCacheKey(id, pri), Common::UI::Base64Encode(body));
         } catch (const std::exception& e) {
             Common::Base::GLogger::LogError(kTag, std::string("message not cached: ") + e.what());
+            stored = false;
+        }
+        if (stored) {
+            message->cacheId = id;
+            KeysOf(pri).push_back(id);
+            SaveCachekeys(pri);
+        } else {
+            message->cache = CacheState::NO_CACHE;
         }
     }
     StartCoroutine(Post(message));
@@ -137,10 +154,10 @@ uint64_t HttpNetwork::PostMessage(std::vector<uint8_t> msg, Callback<HttpMessage
 }
 
 uint64_t HttpNetwork::PostJsonMessage(const nlohmann::ordered_json& msg, Callback<HttpMessagePtr> callback, bool cache,
-                                      std::any userData) {
+                                      std::any userData, Callback<HttpMessagePtr> failed) {
     const std::string text = JsonWriter::Write(msg);
     return PostMessage(std::vector<uint8_t>(text.begin(), text.end()), std::move(callback), cache, std::move(userData),
-                       Priority::HIGH);
+                       Priority::HIGH, std::move(failed));
 }
 
 void HttpNetwork::GetRequest(std::string url, Callback<Engine::WebRequestPtr> callback,
@@ -201,22 +218,44 @@ Engine::Routine HttpNetwork::Post(HttpMessagePtr message) {
         // A failing callback must not keep the channel busy for ever.
         Common::Base::GLogger::LogError(kTag, std::string("answer handling failed: ") + e.what());
     }
-    mPendingMsg.erase(message->msgId);
+    // A refused message sent again under its own id is pending once more: leave that entry.
+    if (auto it = mPendingMsg.find(message->msgId); it != mPendingMsg.end() && it->second == message)
+        mPendingMsg.erase(it);
 }
 
 void HttpNetwork::NoteAnswer(const Engine::WebRequest& response) {
     if (response.responseCode() != 0) {
         mRetryDelay = 0;
     } else if (response.error()) {
-        mRetryDelay = mRetryDelay == 0 ? kFirstRetryDelay : std::min(kLongestRetryDelay, mRetryDelay * 2);
-        mRetryAt = Engine::Time::realtimeSinceStartupAsDouble() + mRetryDelay;
+        DelayResend();
     }
 }
 
 void HttpNetwork::OnResponse(const HttpMessagePtr& msg) {
     if (msg->callback) msg->callback(msg);
-    if (msg->cache != CacheState::NO_CACHE && msg->response && !msg->response->error())
-        RemoveCacheMsg(msg->msgId, msg->priority);
+    if (msg->cache != CacheState::NO_CACHE && msg->response && !msg->response->error()) RemoveCachedMessage(*msg);
+}
+
+void HttpNetwork::RemoveCachedMessage(const HttpMessage& message) {
+    RemoveCachedMessage(message.cacheId.empty() ? std::to_string(message.msgId) : message.cacheId, message.priority);
+}
+
+void HttpNetwork::RemoveCachedMessage(const std::string& id, Priority pri) {
+    auto& keys = KeysOf(pri);
+    try {
+        m_data->Delete(GetCacheKey(id, pri));
+    } catch (const std::exception& e) {
+        Common::Base::GLogger::LogError(kTag, std::string("cached message not removed: ") + e.what());
+    }
+    const auto it = std::find(keys.begin(), keys.end(), id);
+    if (it == keys.end()) return;
+    keys.erase(it);
+    SaveCachekeys(pri);
+}
+
+void HttpNetwork::DelayResend() {
+    mRetryDelay = mRetryDelay == 0 ? kFirstRetryDelay : std::min(kLongestRetryDelay, mRetryDelay * 2);
+    mRetryAt = Engine::Time::realtimeSinceStartupAsDouble() + mRetryDelay;
 }
 
 void HttpNetwork::RemoveCacheMsg(uint64_t msgID, Priority pri) {
@@ -258,13 +297,17 @@ void HttpNetwork::PostCachedMessage() {
     message->msgId = ParseId(id).value_or(0);
     message->priority = pri;
     message->cache = CacheState::CACHED;
+    message->cacheId = id;
     try {
-        const std::string body = Common::UI::Base64Decode(m_data->GetString(GetCacheKey(id, pri)));
+        const std::string stored = m_data->GetString(GetCacheKey(id, pri));
+        // No cached message has an empty body: a listed id without one was never stored whole.
+        if (stored.empty()) throw std::runtime_error("its body is missing");
+        const std::string body = Common::UI::Base64Decode(stored);
         message->request.assign(body.begin(), body.end());
     } catch (const std::exception& e) {
         // A body that cannot be read back can never be sent as it was: drop it, say so.
         Common::Base::GLogger::LogError(kTag, "cached message " + id + " unreadable, dropped: " + e.what());
-        RemoveCacheMsg(message->msgId, pri);
+        RemoveCachedMessage(*message);
         return;
     }
     StartCoroutine(Post(message));

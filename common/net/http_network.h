@@ -48,10 +48,10 @@ public:
 
     // Both give back the message's id.
     uint64_t PostMessage(std::vector<uint8_t> msg, Callback<HttpMessagePtr> callback, bool cache, std::any userData,
-                         Priority pri);
+                         Priority pri, Callback<HttpMessagePtr> failed = {});
     // Compact ASCII JSON, always HIGH.
     uint64_t PostJsonMessage(const nlohmann::ordered_json& msg, Callback<HttpMessagePtr> callback, bool cache,
-                             std::any userData);
+                             std::any userData, Callback<HttpMessagePtr> failed = {});
     // A plain GET outside ids, cache and the channel's headers; the callback gets the finished request.
     void GetRequest(std::string url, Callback<Engine::WebRequestPtr> callback,
                     std::map<std::string, std::string> headers);
@@ -81,6 +81,11 @@ protected:
     void OnSingletonAwake() override;
 
     Engine::Routine Post(HttpMessagePtr message);
+    // Removes a message from the cache by the exact id it is listed under.
+    void RemoveCachedMessage(const std::string& listedId, Priority pri);
+    void RemoveCachedMessage(const HttpMessage& message);
+    // Waits before the next re-send from the cache, as after an unanswered request.
+    void DelayResend();
     void PostCachedMessage();
     static std::string GetCacheKey(const std::string& keyNumber, Priority priority);
     void SaveCachekeys(Priority priority);

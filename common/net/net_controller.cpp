@@ -48,18 +48,35 @@ void NetController::OnResponse(const HttpMessagePtr& msg) {
                 credentials().SetUserid(userid);
             }
         }
-        HttpNetwork::OnResponse(msg);
-    } else if (response && response->responseCode() == 401) {
+        HttpNetwork::OnResponse(msg);  // the callback, and the message leaves the cache
+        return;
+    }
+    if (response && response->responseCode() == 401) {
         const bool sentWithToken = response->GetRequestHeader("au").value_or("").starts_with(kTokenPrefix);
         credentials().SetToken("");
-        if (sentWithToken) {
-            PostMessage(msg->request, msg->callback, msg->cache == CacheState::CACHING, msg->userData, msg->priority);
+        if (msg->cache != CacheState::NO_CACHE) {
+            // A cached message stays cached under its id until an answer other than 401 comes, so
+            // neither a lost repeat nor the game dying meanwhile loses it.
+            if (sentWithToken) {
+                auto again = std::make_shared<HttpMessage>(*msg);
+                again->response.reset();
+                StartCoroutine(Post(std::move(again)));
+            } else {
+                Common::Base::GLogger::LogError(
+                    "net", "message " + msg->cacheId + " refused without a token; kept cached and sent later");
+                DelayResend();
+            }
+        } else if (sentWithToken) {
+            PostMessage(msg->request, msg->callback, false, msg->userData, msg->priority, msg->failed);
         } else {
             Common::Base::GLogger::LogError(
                 "net", "message " + std::to_string(msg->msgId) + " refused without a token; not sent again");
+            if (msg->failed) msg->failed(msg);
         }
+        return;
     }
-    if (msg->cache != CacheState::NO_CACHE && answered) RemoveCacheMsg(msg->msgId, msg->priority);
+    if (msg->failed) msg->failed(msg);
+    if (msg->cache != CacheState::NO_CACHE && answered) RemoveCachedMessage(*msg);
 }
 
 }  // namespace Common::Net

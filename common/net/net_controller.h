@@ -6,8 +6,10 @@
 // repeat authenticates by device. A request that was refused although it already went without
 // a token is not repeated (the server refuses the device itself; repeating would never end).
 //
-// Only successful answers reach a message's callback. A cached message leaves the cache with its
-// first answer, except when no HTTP status came back at all: then it stays for the re-send step.
+// Only successful answers reach a message's callback; a failure that is not repeated reaches its
+// `failed` callback. A cached message leaves the cache with its first answer other than 401 (a
+// refused one is repeated under its own id and stays cached), and stays for the re-send step
+// when no HTTP status came back at all.
 #include <memory>
 
 #include "common/net/credentials.h"

@@ -166,6 +166,8 @@ void EncryptedData::Remove(const std::string& key) {
     Serialize();
 }
 
+bool EncryptedData::readable() const { return !Engine::DurableFile::IsUnreadable(filePath()); }
+
 std::map<std::string, std::string> EncryptedData::ToDecodedDict() const {
     std::map<std::string, std::string> out;
     for (auto& [key, value] : m_dataDict) out[Plain(key)] = Plain(value);
@@ -205,16 +207,16 @@ void EncryptedData::SetAside(const std::string& why) const {
 
 void EncryptedData::Deserialize() {
     const fs::path file = filePath();
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return;
-    if (!fs::is_regular_file(file, ec)) throw EncryptedDataFormatError(file.string() + " is not a file");
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) throw EncryptedDataFormatError("cannot read " + file.string());
+    const auto read = Engine::DurableFile::Read(file);
+    if (read.kind == Engine::DurableFile::ReadResult::Kind::Missing) return;
+    if (read.kind == Engine::DurableFile::ReadResult::Kind::Unreadable) {
+        // Kept as it is for a run that can read it; writes to it are refused until then.
+        Engine::DurableFile::NoteUnreadable(file, read.reason);
+        throw EncryptedDataFormatError(file.string() + " cannot be read (" + read.reason + ")");
+    }
     bool odd = false;
     try {
-        Parse(text.str(), m_dataDict, odd);
+        Parse(read.bytes, m_dataDict, odd);
     } catch (const EncryptedDataFormatError& e) {
         const std::string why = std::string("cannot be read back (") + e.what() + ")";
         SetAside(why);

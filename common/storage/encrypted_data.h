@@ -32,9 +32,12 @@ public:
     EncryptedData(std::string fileName, bool needEncrypt);
 
     // Reads the file into the map. Throws EncryptedDataFormatError for a damaged file, after
-    // setting it aside and writing back what could be read.
+    // setting it aside and writing back what could be read, and for a file that cannot be read at
+    // all, which stays as it is (writes then throw EncryptedDataWriteError).
     void Init();
     bool IsEmpty() const { return m_dataDict.empty(); }
+    // False while the file exists but could not be read; nothing is written to it then.
+    bool readable() const;
     void Clear();
 
     std::string GetString(const std::string& key) const { return Get(key); }

@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "engine/core/context.h"
+#include "engine/core/durable_file.h"
+#include "engine/core/log.h"
 
 namespace Engine {
 
@@ -222,7 +224,8 @@ const std::string& SystemInfo::deviceUniqueIdentifier() {
     auto& s = S();
     if (s.deviceId.empty()) {
         const fs::path file = Application::persistentDataPath() / "device_id";
-        s.deviceId = ReadFirstLine(file);
+        const auto read = DurableFile::Read(file);
+        if (read.kind == DurableFile::ReadResult::Kind::Read) s.deviceId = read.bytes.substr(0, read.bytes.find('\n'));
         if (s.deviceId.size() != 32) {
             std::random_device rd;
             std::ostringstream id;
@@ -231,11 +234,24 @@ const std::string& SystemInfo::deviceUniqueIdentifier() {
                 std::snprintf(buf, sizeof buf, "%08x", rd());
                 id << buf;
             }
+            const std::string old = s.deviceId;
             s.deviceId = id.str();
-            const fs::path tmp = fs::path(file).concat(".tmp");
-            { std::ofstream(tmp) << s.deviceId << "\n"; }
-            std::error_code ec;
-            fs::rename(tmp, file, ec);
+            if (read.kind == DurableFile::ReadResult::Kind::Unreadable) {
+                // The server knows this device by the id in that file: keep it for a run that can read it.
+                DurableFile::NoteUnreadable(file, read.reason);
+            } else {
+                if (read.kind == DurableFile::ReadResult::Kind::Read) {
+                    std::string error;
+                    const auto aside = DurableFile::SetAside(file, &error);
+                    Log::Error("device_id \"" + old.substr(0, 64) + "\" is not a device id; replaced by " + s.deviceId +
+                               (aside ? ", the old file kept as " + aside->string()
+                                      : ", the old file could not be kept: " + error));
+                }
+                std::error_code ec;
+                fs::create_directories(file.parent_path(), ec);
+                if (std::string error = DurableFile::Write(file, s.deviceId + "\n", 0600); !error.empty())
+                    Log::Error(error);
+            }
         }
     }
     return s.deviceId;

@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+
+#include "engine/core/context.h"
+#include "engine/core/log.h"
 
 namespace Engine::DurableFile {
 
@@ -36,7 +40,87 @@ std::string TimeStamp() {
     return buf;
 }
 
+struct Unreadable {
+    std::mutex mutex;
+    std::vector<std::pair<fs::path, std::string>> files;
+};
+Unreadable& Marked() { return Context::Get<Unreadable>(); }  // per run: a new run tries again
+
+fs::path Canonical(const fs::path& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    return (ec ? path : absolute).lexically_normal();
+}
+
+void Unmark(const fs::path& path) {
+    auto& u = Marked();
+    std::lock_guard lock(u.mutex);
+    std::erase_if(u.files, [&](const auto& entry) { return entry.first == Canonical(path); });
+}
+
 }  // namespace
+
+ReadResult Read(const fs::path& path) {
+    ReadResult result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return result;
+        result.kind = ReadResult::Kind::Unreadable;
+        result.reason = std::strerror(errno);
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        result.kind = ReadResult::Kind::Unreadable;
+        result.reason = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
+        return result;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.kind = ReadResult::Kind::Unreadable;
+            result.reason = std::strerror(errno);
+            result.bytes.clear();
+            ::close(fd);
+            return result;
+        }
+        if (n == 0) break;
+        result.bytes.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    result.kind = ReadResult::Kind::Read;
+    Unmark(path);
+    return result;
+}
+
+void NoteUnreadable(const fs::path& path, const std::string& reason) {
+    {
+        auto& u = Marked();
+        std::lock_guard lock(u.mutex);
+        for (const auto& entry : u.files)
+            if (entry.first == Canonical(path)) return;
+        u.files.emplace_back(Canonical(path), reason);
+    }
+    Log::Error(path.string() + " cannot be read (" + reason +
+               "); it is left as it is and nothing is saved to it this run");
+}
+
+bool IsUnreadable(const fs::path& path) {
+    auto& u = Marked();
+    std::lock_guard lock(u.mutex);
+    for (const auto& entry : u.files)
+        if (entry.first == Canonical(path)) return true;
+    return false;
+}
+
+std::vector<std::pair<fs::path, std::string>> UnreadableFiles() {
+    auto& u = Marked();
+    std::lock_guard lock(u.mutex);
+    return u.files;
+}
 
 std::string WriteSynced(const fs::path& path, std::string_view bytes, mode_t mode) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
@@ -57,6 +141,7 @@ void SyncFolder(const fs::path& folder) {
 }
 
 std::string Write(const fs::path& path, std::string_view bytes, mode_t mode) {
+    if (IsUnreadable(path)) return "not saved to " + path.string() + ": it could not be read and is kept as it is";
     fs::path tmp = path;
     tmp += ".tmp";
     if (std::string error = WriteSynced(tmp, bytes, mode); !error.empty()) {

@@ -2,10 +2,8 @@
 
 #include <zlib.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
 #include "engine/core/application.h"
 #include "engine/core/context.h"
@@ -46,16 +44,14 @@ std::map<std::string, PlayerPrefs::Value>& Values() {
     if (s.values) return *s.values;
     s.values.emplace();
     const fs::path file = PlayerPrefs::file();
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return *s.values;
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        Log::Error("preferences: cannot read " + file.string());
+    const auto read = DurableFile::Read(file);
+    if (read.kind == DurableFile::ReadResult::Kind::Unreadable) {
+        // The save is still there: run from empty preferences, and never write over it.
+        DurableFile::NoteUnreadable(file, read.reason);
         return *s.values;
     }
-    if (!PlayerPrefs::Parse(ss.str(), *s.values)) {
+    if (read.kind == DurableFile::ReadResult::Kind::Missing) return *s.values;
+    if (!PlayerPrefs::Parse(read.bytes, *s.values)) {
         s.values->clear();
         SetAside(file, "cannot be read back");
     }
@@ -192,6 +188,8 @@ void PlayerPrefs::DeleteAll() { Values().clear(); }
 
 bool PlayerPrefs::Save() {
     const fs::path target = file();
+    Values();                                             // reads the file first, if not yet read
+    if (DurableFile::IsUnreadable(target)) return false;  // said once when it was read
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     // 0600: the store holds the login token.

@@ -2,7 +2,8 @@
 // The preferences store: strings and 32-bit integers under string keys, kept in one file of the
 // persistent-data folder. Save() writes a temporary file, syncs it, renames it over the old one and
 // syncs the folder, so a crash leaves the old or the new content. The file is readable by its user
-// alone. A file that cannot be read back is renamed aside (never deleted) and the store starts empty.
+// alone. A file that cannot be read back is renamed aside (never deleted) and the store starts empty;
+// one that cannot be read at all stays where it is, and Save() leaves it alone for the whole run.
 #include <cstdint>
 #include <filesystem>
 #include <map>

@@ -78,6 +78,16 @@ TEST_F(TimerTest, RepeatingTimerCatchesUpAfterALongFrame) {
     EXPECT_EQ(clocks.size(), 5u);
 }
 
+TEST_F(TimerTest, RepeatingTimerGoesOnPastFortyNineDays) {
+    TimerManager::Tick();
+    TickAfter(4294967295.0 - 100);  // 100 ms before a 32-bit millisecond clock would wrap
+    int fired = 0;
+    TimerManager::AddTimer(0, 40, [&] { ++fired; });
+    for (int i = 0; i < 50; ++i) TickAfter(10);  // 500 ms, across the wrap
+    EXPECT_EQ(fired, 13);                        // due at +1, +41, ..., +481
+    EXPECT_EQ(TimerManager::clock(), 4294967695ull);
+}
+
 TEST_F(TimerTest, ActionsAddingAndDeletingTimers) {
     TimerManager::Tick();
     uint32_t self = 0;

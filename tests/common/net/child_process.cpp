@@ -51,6 +51,19 @@ int RunChild(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    if (mode == "post-cached-with-stale-token" && argc >= 3) {
+        Engine::PlayerPrefs::SetString(Common::Net::StoredCredentials::kToken, "stale");
+        auto* channel = MakeChannel(argv[2]);
+        const std::string body = "gift-3";
+        channel->PostMessage(std::vector<uint8_t>(body.begin(), body.end()), nullptr, true, {},
+                             Common::Net::Priority::HIGH);
+        std::printf("posted\n");
+        std::fflush(stdout);
+        for (;;) {
+            Engine::Frame::Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     if (mode == "count-ids") {
         auto* channel = MakeChannel("");
         for (;;) {

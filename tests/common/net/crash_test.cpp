@@ -39,6 +39,35 @@ TEST_F(CrashTest, MessagesInFlightAtAKillAreReSentOnceAfterTheRestart) {
     EXPECT_EQ(net->GetNextMsgID(), 3u);
 }
 
+TEST_F(CrashTest, CachedMessageRefusedThenKilledWhileRepeatedIsSentAfterTheRestart) {
+    // The token is refused; the repeat by device hangs until the game is killed.
+    mServer.Post("/refusing", [this](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_header_value("au").starts_with("token ")) {
+            res.status = 401;
+            return;
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!mRelease && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    Answer("/game");
+    {
+        ChildProcess game({"post-cached-with-stale-token", dataDir().string(), mServer.Url("/refusing")});
+        ASSERT_EQ(game.ReadLines(1), std::vector<std::string>{"posted"});
+        ASSERT_TRUE(PumpFramesUntil([&] { return mServer.seen().size() == 2; }));
+        game.Kill();
+        game.Wait();
+    }
+    EXPECT_EQ(mServer.seen()[1].Header("CacheState"), "1");  // repeated as the cached message it is
+    Engine::PlayerPrefs::Reload();
+    auto* net = MakeChannel<NetController>(mServer.Url("/game"));
+    EXPECT_EQ(net->highKeys(), std::vector<std::string>{"1"});
+    ASSERT_TRUE(PumpFramesUntil([&] { return net->highKeys().empty() && net->pendingCount() == 0; }));
+    EXPECT_EQ(mServer.seen().back().path, "/game");
+    EXPECT_EQ(mServer.seen().back().body, "gift-3");
+    EXPECT_EQ(StoredMessages().count("high1"), 0u);
+}
+
 TEST_F(CrashTest, KillDuringIdWritesNeverLetsAnIdComeBack) {
     uint64_t last = 0;
     for (size_t killAfter : {3u, 17u, 40u, 64u}) {

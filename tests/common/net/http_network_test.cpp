@@ -195,6 +195,20 @@ TEST_F(HttpNetworkTest, EntryWithLeadingZerosIsSentOnceAndLeaves) {
     EXPECT_EQ(StoredMessages().count("high007"), 0u);
 }
 
+TEST_F(HttpNetworkTest, EachAnswerRemovesOnlyItsOwnEntryAndAListedIdWithoutBodyIsDropped) {
+    // "007" and "7" are two messages of a store an older build left; "5" lost its body in a kill.
+    SeedCache({{"high007", "seven"}, {"high7", "another seven"}}, "", "5-007-7-", 7);
+    Answer("/game");
+    auto* net = MakeChannel<NetController>(mServer.Url("/game"));
+    ASSERT_TRUE(PumpFramesUntil([&] { return net->highKeys().empty() && net->pendingCount() == 0; }));
+    RunFrames(20);
+    EXPECT_EQ(Bodies(), (std::vector<std::string>{"seven", "another seven"}));
+    ASSERT_EQ(mLog.errors().size(), 1u);
+    EXPECT_NE(mLog.errors()[0].find("cached message 5 unreadable, dropped: its body is missing"), std::string::npos)
+        << mLog.errors()[0];
+    EXPECT_TRUE(StoredMessages().count("high007") + StoredMessages().count("high7") == 0);
+}
+
 TEST_F(HttpNetworkTest, NoReSendWhileAnyMessageIsInFlight) {
     AnswerWhenReleased("/game");
     SeedCache({{"high3", "old"}}, "", "3-", 3);

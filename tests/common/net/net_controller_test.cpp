@@ -152,17 +152,28 @@ TEST_F(NetControllerTest, ServerThatRefusesTheDeviceTooIsNotAskedForEver) {
         mLog.Clear();
         const size_t before = mServer.seen().size();
         auto* net = MakeGameChannel(mServer.Url("/game"), token);
-        net->PostMessage(Bytes("m"), Record(), true, {}, Priority::HIGH);
+        std::vector<HttpMessagePtr> failures;
+        net->PostMessage(Bytes("m"), Record(), false, {}, Priority::HIGH,
+                         Callback<HttpMessagePtr>([&](HttpMessagePtr m) { failures.push_back(m); }));
         ASSERT_TRUE(PumpFramesUntil([&] { return mLog.Contains("not sent again"); }));
         RunFrames(30);
         const auto seen = mServer.seen();
         EXPECT_EQ(seen.size() - before, *token ? 2u : 1u);
         EXPECT_EQ(seen.back().Header("au"), kDeviceAu);
         EXPECT_TRUE(mAnswers.empty());
+        ASSERT_EQ(failures.size(), 1u);  // the caller hears of the failure once
+        EXPECT_EQ(failures[0]->response->responseCode(), 401);
         EXPECT_EQ(mCredentials->token(), "");
-        EXPECT_TRUE(net->highKeys().empty());
         EXPECT_EQ(mLog.Contains("stale"), false);  // the token never reaches the log
     }
+    // A cached one is kept for later, and the re-send step waits before it asks again.
+    Relaunch();
+    auto* net = MakeGameChannel(mServer.Url("/game"));
+    net->PostMessage(Bytes("kept"), Record(), true, {}, Priority::HIGH);
+    ASSERT_TRUE(PumpFramesUntil([&] { return mLog.Contains("kept cached and sent later"); }));
+    EXPECT_EQ(net->highKeys().size(), 1u);
+    EXPECT_GT(net->retryDelay(), 0);
+    EXPECT_TRUE(mAnswers.empty());
 }
 
 // True when nothing listens on the port (so a connection there fails).
@@ -216,7 +227,7 @@ TEST_F(NetControllerTest, CachedMessageLeavesWithItsAnswerButNotWithSilence) {
     EXPECT_EQ(mServer.seen().back().Header("CacheState"), "2");
 }
 
-TEST_F(NetControllerTest, RefusedReSendIsRepeatedUncached) {
+TEST_F(NetControllerTest, RefusedReSendStaysCachedUntilItsRepeatIsAnswered) {
     {
         Common::Base::EncryptedData store("NET_WORK", false);
         store.Init();
@@ -231,7 +242,8 @@ TEST_F(NetControllerTest, RefusedReSendIsRepeatedUncached) {
     const auto seen = mServer.seen();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].Header("CacheState"), "2");
-    EXPECT_EQ(seen[1].Header("CacheState"), "0");
+    EXPECT_EQ(seen[1].Header("CacheState"), "2");
+    EXPECT_EQ(seen[1].Header("au"), kDeviceAu);
     EXPECT_EQ(seen[1].body, "old");
     EXPECT_TRUE(net->highKeys().empty());
     EXPECT_EQ(StoredMessages().count("high4"), 0u);

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/core/durable_file.h"
 #include "tests/support/engine_fixture.h"
 
 using namespace Engine;
@@ -111,6 +112,56 @@ TEST_F(Preferences, DamagedFileIsSetAsideReportedAndTheGameStartsEmpty) {
 
 // A child writes and flushes in a loop; SIGKILL at random moments must leave the old or the new
 // content on disk, never a torn file.
+// The player's save as a process that may not read it finds it: nothing is read, nothing replaces
+// it, and the next process that can read it finds it unchanged.
+TEST_F(Preferences, FileThatCannotBeReadIsNeverReplaced) {
+    PlayerPrefs::SetString("player_data", "35 items");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const std::string saved = Read(file());
+    ::chmod(dataDir().c_str(), 0777);  // the folder itself would let anyone replace the file
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);  // nobody
+        } else {
+            ::chmod(file().c_str(), 0);
+        }
+        PlayerPrefs::Reload();
+        const bool empty = PlayerPrefs::GetString("player_data").empty();
+        PlayerPrefs::SetString("player_data", "the initial board");
+        const bool wrote = PlayerPrefs::Save();
+        const bool named = DurableFile::IsUnreadable(file());
+        ::_exit(empty && !wrote && named ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::chmod(file().c_str(), 0600);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Read(file()), saved);
+    EXPECT_TRUE(SetAsideFiles().empty());
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetString("player_data"), "35 items");
+
+    // A folder in the file's place: left there, and the store runs without it.
+    fs::remove(file());
+    fs::create_directory(file());
+    PlayerPrefs::Reload();
+    PlayerPrefs::SetString("player_data", "new");
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_TRUE(fs::is_directory(file()));
+    const auto unreadable = DurableFile::UnreadableFiles();
+    ASSERT_FALSE(unreadable.empty());
+    EXPECT_EQ(unreadable.back().second, "is a folder");
+    EXPECT_TRUE(mLog.Contains("preferences.dat cannot be read (is a folder)"));
+    fs::remove(file());
+    std::ofstream(file(), std::ios::binary) << saved;
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetString("player_data"), "35 items");  // readable again: picked up
+    EXPECT_TRUE(PlayerPrefs::Save());
+}
+
 TEST_F(Preferences, KilledWriterLeavesOldOrNewContentNeverTorn) {
     constexpr int kKeys = 40;
     std::mt19937 rng(1234);
