@@ -61,7 +61,7 @@ void StartEmbeddedServices(Settings& settings) {
     if (!server) {
         server = std::make_unique<Server::DevServer>(std::move(options));
         if (!server->Start(&error)) {
-            Engine::Log::Error("embedded server: " + error + "; the game runs without its servers");
+            Engine::Log::Error("embedded server: " + error + "; the game cannot log in and keeps trying");
             return;
         }
     }

@@ -1,7 +1,13 @@
 #include "app/game_app.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -30,6 +36,32 @@ struct Launched {
     LaunchOptions options;
 };
 Launched& L() { return Engine::Context::Get<Launched>(); }
+
+int sFolderLock = -1;  // of the process, as the lock itself
+
+// One game per data folder: two would write the same saves over each other. The lock goes with
+// the process, however it ends.
+void LockDataFolder() {
+    if (sFolderLock >= 0) return;
+    const std::filesystem::path folder = Engine::Application::persistentDataPath();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path file = folder / "atelier.lock";
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw StartError("cannot use the data folder " + folder.string() + ": " + std::strerror(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        throw StartError("another game is already running on the data folder " + folder.string() +
+                         "; close it first, or give this one another --data-dir");
+    }
+    sFolderLock = fd;
+}
+
+void UnlockDataFolder() {
+    if (sFolderLock < 0) return;
+    ::close(sFolderLock);
+    sFolderLock = -1;
+}
 
 std::filesystem::path ExecutableDir(const std::string& argv0) {
     std::error_code ec;
@@ -109,6 +141,7 @@ Settings GameApp::Configure(const LaunchOptions& options) {
     } else if (const char* env = std::getenv("ATELIER_DATA_DIR"); env && *env) {
         Engine::Application::SetPersistentDataPath(env);
     }
+    LockDataFolder();
     Engine::PlayerPrefs::SetFile(Engine::Application::persistentDataPath() / "preferences.dat");
     Engine::Application::SetHeadless(options.headless);
     Engine::Application::SetTargetFrameRate(settings.frameRate);
@@ -148,6 +181,7 @@ void GameApp::Shutdown() {
     StopEmbeddedServices();
     Engine::PlayerPrefs::Save();
     Engine::Context::Shutdown();
+    UnlockDataFolder();  // last: a relaunch finds the folder free
 }
 
 int GameApp::Main(const LaunchOptions& options) {
@@ -156,6 +190,9 @@ int GameApp::Main(const LaunchOptions& options) {
     } catch (const SettingsError& e) {
         std::cerr << "atelier: " << e.what() << "\n";
         return 2;
+    } catch (const StartError& e) {
+        std::cerr << "atelier: " << e.what() << "\n";
+        return 1;
     }
     if (!options.script.empty()) {
         const int status = Automation::RunScript(options.script);

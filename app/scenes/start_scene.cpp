@@ -11,11 +11,14 @@
 #include "common/platform/android_adapter.h"
 #include "common/project/game_config_manager.h"
 #include "common/project/version_manager.h"
+#include "common/table/localization_manager.h"
 #include "common/table/localization_text.h"
 #include "common/ui/audio_player_setup.h"
 #include "common/ui/debug_canvas_setup.h"
 #include "common/ui/lock_canvas_manager.h"
+#include "common/ui/message_box_controller.h"
 #include "engine/core/application.h"
+#include "engine/core/durable_file.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
@@ -163,11 +166,60 @@ void BuildPaymentBridge(const Settings& settings) {
     adapter->SetPaymentSettings(settings.paymentBridgeClass, settings.paymentKey);
 }
 
+std::string Localized(const std::string& key) {
+    auto* strings = Common::Table::LocalizationManager::GetInstance();
+    return strings ? strings->GetString(key) : key;
+}
+
+// Why the login failed, on the start screen, until it succeeds; a tap anywhere tries again at once.
+void BuildLoginStatus(GameObject* screen, Common::Net::InitController* login) {
+    GameObject* area = FillParent("RetryArea", screen);
+    area->AddComponent<Engine::Image>()->SetColor({0, 0, 0, 0});
+    Engine::Handle<Common::Net::InitController> handle(login);
+    area->AddComponent<Engine::Button>()->onClick.AddListener([handle] {
+        if (handle) handle->RetryNow();
+    });
+    area->SetActive(false);
+    Engine::Text* status = AddLabel(screen, "LoginText", {0, -380}, {640, 50}, 26);
+    status->SetRaycastTarget(false);
+    Engine::Handle<Engine::Text> text(status);
+    Engine::Handle<GameObject> tapArea(area);
+    login->ShowFailure = [text, tapArea](const std::string& reasonKey) {
+        if (text) text->SetText(Localized(reasonKey));
+        if (tapArea) tapArea->SetActive(true);
+    };
+}
+
+// Files of the player's that exist but cannot be read are kept as they are; the player hears of
+// them once per run, in a box that stays over the scene change.
+void TellOfUnreadableFiles() {
+    static bool told = false;
+    (void)Engine::SystemInfo::deviceUniqueIdentifier();  // read now, so a device_id that fails is named too
+    const auto files = Engine::DurableFile::UnreadableFiles();
+    if (told || files.empty()) return;
+    told = true;
+    std::string list;
+    for (const auto& [path, reason] : files)
+        list += (list.empty() ? "" : ", ") + path.filename().string() + " (" + reason + ")";
+    std::string message = Localized("files_unreadable");
+    if (const size_t at = message.find("{0}"); at != std::string::npos) message.replace(at, 3, list);
+    Common::UI::MessageBoxController::ShowMessage(message, Callback<bool>(), "", "");
+    for (GameObject* root : Engine::World::Get().rootObjects())
+        if (root->GetComponent<Common::UI::MessageBoxController>()) root->DontDestroyOnLoad();
+}
+
+// Starts after every service of the scene has woken and read its files.
+class UnreadableFilesNotice : public Engine::Behaviour {
+public:
+    void Start() override { TellOfUnreadableFiles(); }
+};
+
 void BuildStartScene(const Settings& settings) {
     Engine::WebRequest::SetDefaultTimeout(settings.requestTimeoutSeconds);
     // Headless frames run as fast as the machine goes; let one frame wait about a frame's time
     // for the network, so scripts see answers after a similar number of frames everywhere.
     if (Engine::Application::isHeadless()) Engine::WebRequest::SetPollWait(1.0 / std::max(1, settings.frameRate));
+    GameObject* screen = nullptr;
     {
         Engine::BuildScope scope;
         // A second visit of the start scene finds the survivors in place.
@@ -178,12 +230,14 @@ void BuildStartScene(const Settings& settings) {
             Common::UI::CreateDebugCanvas(settings.publishType == 1);  // the frame rate, in debug builds
         if (!Common::UI::LockCanvasManager::GetInstance()) Common::UI::LockCanvasManager::Build();
         if (!Common::Platform::AndroidAdapter::GetInstance()) BuildPaymentBridge(settings);
-        auto* screen = Engine::CreateCanvas("StartCanvas")->gameObject();
+        screen = Engine::CreateCanvas("StartCanvas")->gameObject();
         BuildTitleCard(screen);
         if (!Common::Project::VersionManager::GetInstance()) BuildVersionCheck(settings, screen);
     }
     // Last, so the channel above is awake when the login starts.
-    GameObject::Create("InitController")->AddComponent<Common::Net::InitController>();
+    GameObject* controller = GameObject::Create("InitController");
+    BuildLoginStatus(screen, controller->AddComponent<Common::Net::InitController>());
+    controller->AddComponent<UnreadableFilesNotice>();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/base/g_logger.h"
 #include "common/base/local_data_manager.h"
 #include "common/net/http_network.h"
+#include "engine/core/json_reader.h"
 
 namespace Common::Net {
 
@@ -72,11 +73,11 @@ void ProgressSync::OnSaveAnswer(HttpMessagePtr msg) {
     if (!msg->response) return;
     if (LocalDataManager::GetString(kPendingKey, "") == std::to_string(msg->msgId))
         LocalDataManager::SetString(kPendingKey, "");
-    Take(ordered_json::parse(msg->response->text(), nullptr, false), false);
+    Take(Engine::ParseJsonOrDiscarded<ordered_json>(msg->response->text()), false);
 }
 
 bool ProgressSync::TakeLoginAnswer(const std::string& body) {
-    return Take(ordered_json::parse(body, nullptr, false), true);
+    return Take(Engine::ParseJsonOrDiscarded<ordered_json>(body), true);
 }
 
 bool ProgressSync::Take(const ordered_json& answer, bool onlyWithoutProgress) {

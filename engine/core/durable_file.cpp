@@ -9,7 +9,6 @@
 #include <ctime>
 #include <mutex>
 
-#include "engine/core/context.h"
 #include "engine/core/log.h"
 
 namespace Engine::DurableFile {
@@ -44,7 +43,10 @@ struct Unreadable {
     std::mutex mutex;
     std::vector<std::pair<fs::path, std::string>> files;
 };
-Unreadable& Marked() { return Context::Get<Unreadable>(); }  // per run: a new run tries again
+Unreadable& Marked() {  // of the process: a run that follows tries again
+    static Unreadable u;
+    return u;
+}
 
 fs::path Canonical(const fs::path& path) {
     std::error_code ec;
