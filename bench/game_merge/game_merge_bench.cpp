@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/presentation.h"
 #include "app/scenes/scenes.h"
@@ -48,14 +51,43 @@ void FreshGame(const std::string& name) {
     PlayerModel::DestroyInstance();
 }
 
+// Ids of the shipped catalogue, so the boards follow the game's content: the first element that
+// merges, what two of it make, and every id in file order.
+struct ShippedIds {
+    int pair = 0;
+    int merged = 0;
+    std::vector<int> all;
+};
+
+const ShippedIds& Ids() {
+    static const ShippedIds ids = [] {
+        ShippedIds out;
+        std::ifstream in(fs::path(ATELIER_RESOURCES_DIR) / "Configs" / "configs.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        Configs configs;
+        std::string error;
+        ReadConfigs(text.str(), configs, error);
+        for (const auto& c : configs.elements) {
+            out.all.push_back(c.id);
+            if (!out.pair && c.next >= 1) out.pair = c.id, out.merged = c.next;
+        }
+        return out;
+    }();
+    return ids;
+}
+
 // A board of 20 elements, a pair of equal ones among them, like a game under way.
 std::string BoardUnderWay() {
     ElementJsonArray board;
-    const int ids[] = {101, 102, 103, 202, 203, 302, 303, 402, 403, 502, 503, 212, 213, 312, 313, 412, 413, 512};
     int i = 0;
-    for (int id : ids) board.elements.push_back({{i % 7, 1 + i / 7}, id}), ++i;
-    board.elements.push_back({{0, 0}, 201});
-    board.elements.push_back({{6, 0}, 201});
+    for (int id : Ids().all) {
+        if (id == Ids().pair) continue;
+        board.elements.push_back({{i % 7, 1 + i / 7}, id});
+        if (++i == 18) break;
+    }
+    board.elements.push_back({{0, 0}, Ids().pair});
+    board.elements.push_back({{6, 0}, Ids().pair});
     return WriteElementJsonArray(board);
 }
 
@@ -92,14 +124,14 @@ void BM_DropThatMerges(benchmark::State& state) {
     Engine::Frame::Tick();
     for (auto _ : state) {
         Engine::GameObject* dragged = board->GetView({0, 0})->gameObject();
-        board->OnElementDragEnd(dragged, board->GetElementPos({6, 0}));  // two 201s make a 202
+        board->OnElementDragEnd(dragged, board->GetElementPos({6, 0}));  // the pair merges
         state.PauseTiming();
         // Back to the same board for the next drop: the merged element off, the pair on again.
         auto* model = ElementModel::GetInstance();
         Engine::Destroy(board->GetView({6, 0})->gameObject());
         model->RemoveElement({6, 0});
-        board->LoadElement(model->AddElement(201, {0, 0}));
-        board->LoadElement(model->AddElement(201, {6, 0}));
+        board->LoadElement(model->AddElement(Ids().pair, {0, 0}));
+        board->LoadElement(model->AddElement(Ids().pair, {6, 0}));
         Engine::World::Get().ProcessDestroyQueue();
         state.ResumeTiming();
     }
@@ -119,11 +151,11 @@ void BM_ReferenceThreeSaves(benchmark::State& state) {
     };
     const std::string first = without({0, 0});
     const std::string second = without({6, 0});
-    board.elements.push_back({{6, 0}, 202});
+    board.elements.push_back({{6, 0}, Ids().merged});
     const std::string third = WriteElementJsonArray(board);
     // The drop's reset between rounds writes three boards too; so does this one, untimed alike.
     ReadElementJsonArray(second, board, error);
-    board.elements.push_back({{0, 0}, 201});
+    board.elements.push_back({{0, 0}, Ids().pair});
     const std::string halfReset = WriteElementJsonArray(board);
     const std::string reset = BoardUnderWay();
     for (auto _ : state) {
@@ -139,10 +171,9 @@ void BM_ReferenceThreeSaves(benchmark::State& state) {
 // Every cell taken.
 std::string FullBoard() {
     ElementJsonArray board;
-    const int ids[] = {101, 102, 103, 201, 202, 203, 301, 302, 303, 401, 402,
-                       403, 501, 502, 503, 211, 212, 213, 311, 312, 313};
+    const std::vector<int>& ids = Ids().all;
     for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 7; ++x) board.elements.push_back({{x, y}, ids[(x + 7 * y) % 21]});
+        for (int x = 0; x < 7; ++x) board.elements.push_back({{x, y}, ids[size_t(x + 7 * y) % ids.size()]});
     return WriteElementJsonArray(board);
 }
 

@@ -21,6 +21,7 @@ using Engine::Vec2;
 
 void ElementsController::Start() {
     mDiscovered.Load();
+    // One save for the whole board rather than one per element loaded below.
     std::vector<int> shown;
     for (const auto& [cell, data] : ElementModel::GetInstance()->elements())
         if (data) shown.push_back(data->config->id);
