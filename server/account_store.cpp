@@ -39,4 +39,9 @@ std::string Sha256Hex(const std::string& text) {
     return out;
 }
 
+int64_t NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace Server

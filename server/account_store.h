@@ -77,5 +77,7 @@ bool IsPostgresUrl(const std::string& database);
 // 32 lowercase hexadecimal digits from the system's secure random source.
 std::string NewToken();
 std::string Sha256Hex(const std::string& text);
+// Seconds since the epoch: token expiry and the times stored with rows.
+int64_t NowSeconds();
 
 }  // namespace Server

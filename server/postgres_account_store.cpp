@@ -9,11 +9,6 @@
 namespace Server {
 namespace {
 
-int64_t NowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // Held for the whole migration, so servers starting together apply each step once.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(741302)";
 

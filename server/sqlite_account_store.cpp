@@ -12,11 +12,6 @@
 namespace Server {
 namespace {
 
-int64_t NowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // Each step brings the tables from the version before it to its own. The first one is written so
 // that it also adopts a database made before the tables had a version.
 struct Migration {

@@ -103,6 +103,8 @@ bool PostgresCluster::Run(const std::vector<std::string>& args) {
             const Unprivileged user = Nobody();
             if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0) _exit(126);
         }
+        // The test's own folder may be closed to that user (a checkout under /root).
+        if (chdir(mRoot.c_str()) != 0) _exit(126);
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
