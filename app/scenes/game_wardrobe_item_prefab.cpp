@@ -20,8 +20,8 @@ void RegisterWardrobeItemPrefab() {
         Engine::GameObject* icon = Node("Icon", root, {{0.5f, 1}, {0, -62}, {96, 96}});
         item->Icon = AddImage(icon, Engine::Color::White(), false);
         item->Icon->SetPreserveAspect(true);
-        Engine::GameObject* name = Node("Name", root, {{0.5f, 0}, {0, 24}, {144, 40}});
-        item->Name = AddText(name, "", 20, {0.29f, 0.16f, 0.27f, 1});
+        Engine::GameObject* name = Node("Name", root, {{0.5f, 0}, {0, 24}, {150, 40}});
+        item->Name = AddText(name, "", 19, kInk);
         Engine::GameObject* worn = Fill("Worn", root);
         AddSprite(worn, "UI/selection");
         worn->SetActive(false);

@@ -79,4 +79,11 @@ std::string LocalizationManager::GetString(const std::string& key) {
     return key;
 }
 
+std::optional<std::string> LocalizationManager::FindString(const std::string& key) {
+    if (!mLocalizationStrings) InitStrings();
+    auto it = mLocalizationStrings->find(key);
+    if (it == mLocalizationStrings->end()) return std::nullopt;
+    return it->second;
+}
+
 }  // namespace Common::Table

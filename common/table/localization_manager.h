@@ -31,6 +31,9 @@ public:
     // without a key) throws at that row, keeping the pairs read before it.
     bool InitStrings();
     std::string GetString(const std::string& key);
+    // The text of a plain key, or none when the table has no row for it (nothing is logged), for
+    // texts that have a fallback of their own.
+    std::optional<std::string> FindString(const std::string& key);
 
 private:
     friend class Common::Base::Singleton<LocalizationManager>;

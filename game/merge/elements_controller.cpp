@@ -31,6 +31,16 @@ void ElementsController::Start() {
     ShowNothingSelected();
 }
 
+namespace {
+// The selected piece's description in the player's language; the catalogue's own text where the
+// string table has none.
+std::string ShownInfo(const ElementConfig& config) {
+    return Common::Table::LocalizationManager::GetInstance()
+        ->FindString("element_" + std::to_string(config.id) + "_info")
+        .value_or(config.info);
+}
+}  // namespace
+
 void ElementsController::ShowNothingSelected() {
     if (InfoText) InfoText->SetText(Common::Table::LocalizationManager::GetInstance()->GetString(kIdleInfoKey));
     if (Chain) Chain->Hide();
@@ -159,7 +169,7 @@ void ElementsController::SelectElement(const ElementDataPtr& ele) {
     mSelectedElement = GetView(ele->pos);
     if (mSelectedElement) {
         const ElementConfig* config = mSelectedElement->data()->config;
-        if (InfoText) InfoText->SetText(config->info);
+        if (InfoText) InfoText->SetText(ShownInfo(*config));
         if (PackupButton) PackupButton->SetActive(config->next == -1);
         if (Chain)
             Chain->Show(ElementUtil::GetChain(ElementModel::GetInstance()->configs(), config->id), config->id,

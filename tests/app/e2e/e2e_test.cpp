@@ -141,7 +141,7 @@ TEST_F(GameRun, GeneratorDropsUntilEnergyRunsOutThenOffersTen) {
 
 struct Language {
     const char* flag;
-    const char *makeover, *wardrobe, *crown;
+    const char *makeover, *wardrobe, *crown, *crownInfo;
 };
 
 class LanguageRun : public GameRun, public ::testing::WithParamInterface<Language> {};
@@ -170,6 +170,7 @@ TEST_P(LanguageRun, AChainMadePackedScrolledToAndWornStaysOnAcrossARestart) {
                            "drag 1 0 3 0",
                            "drag 5 0 1 1",  // two bows
                            "drag 3 0 1 1",  // the crown
+                           std::string("expect Canvas/GamePanel/InfoText ") + lang.crownInfo,
                            "dump",
                            "press Canvas/GamePanel/PackupButton",
                            "press Canvas/GamePanel/PackupButton",  // again during the flight: ignored
@@ -212,8 +213,10 @@ TEST_P(LanguageRun, AChainMadePackedScrolledToAndWornStaysOnAcrossARestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageRun,
-                         ::testing::Values(Language{"--language English", "Makeover", "Wardrobe", "Crown"},
-                                           Language{"--language ChineseSimplified", "换装", "衣橱", "皇冠"}),
+                         ::testing::Values(Language{"--language English", "Makeover", "Wardrobe", "Crown",
+                                                    "\"Crown: pack it up to wear it.\""},
+                                           Language{"--language ChineseSimplified", "换装", "衣橱", "皇冠",
+                                                    "皇冠：收纳后即可穿戴。"}),
                          [](const auto& info) { return info.index == 0 ? "English" : "Chinese"; });
 
 TEST_F(GameRun, AWardrobePieceOutOfViewCannotBePressedUntilScrolledTo) {

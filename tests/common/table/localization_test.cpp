@@ -144,6 +144,15 @@ TEST_F(FixtureStringsTest, LooksUpPlainAndCompositeKeys) {
     EXPECT_FALSE(TableDataManager::GetInstance()->HasTable("string")) << "only the map outlives a load";
 }
 
+// For texts with a fallback of their own: a plain lookup that says "none" quietly.
+TEST_F(FixtureStringsTest, FindStringAnswersNoneForAMissingKeyWithoutALogLine) {
+    auto* manager = FreshManager(SystemLanguage::English);
+    EXPECT_EQ(manager->FindString("hello"), "Hi");
+    EXPECT_EQ(manager->FindString("nope"), std::nullopt);
+    EXPECT_EQ(manager->FindString("{name}"), std::nullopt) << "no composite reading";
+    EXPECT_TRUE(mLog.errors().empty());
+}
+
 TEST_F(FixtureStringsTest, ChangingTheLanguageReloadsOnlyOnAChange) {
     auto* manager = FreshManager(SystemLanguage::Chinese);
     EXPECT_EQ(manager->GetString("name"), "米娅");
