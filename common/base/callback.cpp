@@ -9,9 +9,4 @@ unsigned long long NextCallableSerial() {
     return ++serial;
 }
 
-const std::shared_ptr<bool>& DeadFlag() {
-    static const auto* dead = new std::shared_ptr<bool>(std::make_shared<bool>(false));
-    return *dead;
-}
-
 }  // namespace CallbackDetail

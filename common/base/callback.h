@@ -64,25 +64,33 @@ inline TargetKey KeyOfCallable() {
     return key;
 }
 
+// The scene object a target is bound to: none (always callable), or an object id, which reads as
+// dead once the object is destroyed.
+struct Owner {
+    bool bound = false;
+    Engine::ObjectId id = 0;  // 0 while bound: an object already gone when the target was built
+    bool Live() const { return !bound || Engine::ObjectTable::IsLive(id); }
+};
+
 template <class T>
-std::shared_ptr<bool> AliveFlagOf(const T* object) {
+Owner OwnerOf(const T* object) {
     if constexpr (std::is_base_of_v<Engine::Object, T>) {
-        return object ? static_cast<const Engine::Object*>(object)->AliveFlag() : nullptr;
+        return object ? Owner{true, static_cast<const Engine::Object*>(object)->id()} : Owner{};
     } else {
-        return nullptr;
+        return {};
     }
 }
 
-const std::shared_ptr<bool>& DeadFlag();
+inline constexpr Owner kGone{true, 0};
 
 template <class R, class... Args>
 struct Target {
     TargetKey key;
     std::function<R(Args...)> call;
-    std::shared_ptr<bool> alive;   // null: not bound to a scene object, always callable
+    Owner owner;
     R (*free)(Args...) = nullptr;  // set for free functions: called directly, skipping `call`
 
-    bool Callable() const { return !alive || *alive; }
+    bool Callable() const { return owner.Live(); }
     R Call(Args... args) const { return free ? free(args...) : call(args...); }
 };
 
@@ -100,13 +108,13 @@ public:
 
     // A free function.
     Value(R (*fn)(Args...)) {  // NOLINT: implicit, as listeners are handed around
-        if (fn) Single(TargetType{KeyOf(nullptr, fn), nullptr, nullptr, fn});
+        if (fn) Single(TargetType{KeyOf(nullptr, fn), nullptr, {}, fn});
     }
     // A free function whose signature differs but accepts the arguments (const T& for T ...).
     template <class FR, class... FArgs>
     requires(!std::is_same_v<FR (*)(FArgs...), R (*)(Args...)> && std::is_invocable_r_v<R, FR (*)(FArgs...), Args...>)
         Value(FR (*fn)(FArgs...)) {  // NOLINT
-        if (fn) Single(TargetType{KeyOf(nullptr, fn), Invoker(fn), nullptr});
+        if (fn) Single(TargetType{KeyOf(nullptr, fn), Invoker(fn), {}});
     }
 
     // A member function bound to an object (skipped once a scene object is destroyed). Its
@@ -116,13 +124,13 @@ public:
     requires(std::is_base_of_v<C, T>&& std::is_invocable_r_v<R, MR (C::*)(MArgs...), C*, Args...>)
         Value(T* object, MR (C::*fn)(MArgs...)) {
         C* self = object;
-        Single(TargetType{KeyOf(self, fn), Invoker(self, fn), AliveFlagOf(object)});
+        Single(TargetType{KeyOf(self, fn), Invoker(self, fn), OwnerOf(object)});
     }
     template <class T, class C, class MR, class... MArgs>
     requires(std::is_base_of_v<C, T>&& std::is_invocable_r_v<R, MR (C::*)(MArgs...) const, const C*, Args...>)
         Value(const T* object, MR (C::*fn)(MArgs...) const) {
         const C* self = object;
-        Single(TargetType{KeyOf(self, fn), Invoker(self, fn), AliveFlagOf(object)});
+        Single(TargetType{KeyOf(self, fn), Invoker(self, fn), OwnerOf(object)});
     }
     // Through a handle, which may already be dead: the target is then built (for removal and
     // equality) without touching the object, and is never called.
@@ -130,13 +138,13 @@ public:
     requires(std::is_base_of_v<C, T>&& std::is_invocable_r_v<R, MR (C::*)(MArgs...), C*, Args...>)
         Value(const Engine::Handle<T>& object, MR (C::*fn)(MArgs...)) {
         C* self = static_cast<T*>(const_cast<void*>(object.identity()));
-        Single(TargetType{KeyOf(self, fn), Invoker(self, fn), object ? AliveFlagOf(object.get()) : DeadFlag()});
+        Single(TargetType{KeyOf(self, fn), Invoker(self, fn), object ? OwnerOf(object.get()) : kGone});
     }
     template <class T, class C, class MR, class... MArgs>
     requires(std::is_base_of_v<C, T>&& std::is_invocable_r_v<R, MR (C::*)(MArgs...) const, const C*, Args...>)
         Value(const Engine::Handle<T>& object, MR (C::*fn)(MArgs...) const) {
         const C* self = static_cast<const T*>(object.identity());
-        Single(TargetType{KeyOf(self, fn), Invoker(self, fn), object ? AliveFlagOf(object.get()) : DeadFlag()});
+        Single(TargetType{KeyOf(self, fn), Invoker(self, fn), object ? OwnerOf(object.get()) : kGone});
     }
 
     // Any other callable; it equals only copies of this value.
@@ -146,16 +154,16 @@ public:
         Value(F&& callable) {  // NOLINT: implicit, so a lambda can be passed where a listener is taken
         if constexpr (std::is_convertible_v<F, R (*)(Args...)>) {
             R (*fn)(Args...) = callable;  // a capture-less lambda is a free function
-            Single(TargetType{KeyOf(nullptr, fn), nullptr, nullptr, fn});
+            Single(TargetType{KeyOf(nullptr, fn), nullptr, {}, fn});
         } else {
-            Single(TargetType{KeyOfCallable(), std::function<R(Args...)>(std::forward<F>(callable)), nullptr});
+            Single(TargetType{KeyOfCallable(), std::function<R(Args...)>(std::forward<F>(callable)), {}});
         }
     }
     // A callable bound to a scene object: skipped once the object is destroyed.
     template <class F>
     static Derived Bound(const Engine::Object* owner, F&& callable) {
         Derived d;
-        TargetType t{KeyOfCallable(), std::forward<F>(callable), owner ? owner->AliveFlag() : nullptr};
+        TargetType t{KeyOfCallable(), std::forward<F>(callable), owner ? Owner{true, owner->id()} : Owner{}};
         d.Single(std::move(t));
         return d;
     }

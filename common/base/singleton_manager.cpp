@@ -18,7 +18,7 @@ void SingletonManager::DestroySingletons() {
     auto& list = sSingletons();
     for (size_t i = 0; i < list.size(); ++i) {
         const Entry e = list[i];
-        if (e.alive && !*e.alive) continue;  // its scene object is gone; nothing left to call
+        if (e.gone()) continue;  // its scene object is gone; nothing left to call
         if (!e.uninit) {
             GLogger::LogError("singleton", "Singleton " + e.typeName + " has no method OnUninitSingleton");
             continue;

@@ -16,17 +16,18 @@ public:
         const void* object;
         std::string typeName;          // namespace and class
         std::function<void()> uninit;  // empty when the type offers no OnUninitSingleton
-        std::shared_ptr<bool> alive;   // scene objects: their liveness; plain objects: none
+        Engine::ObjectId sceneObject;  // scene objects: their id, dead once destroyed; plain objects: 0
+        bool gone() const { return sceneObject != 0 && !Engine::ObjectTable::IsLive(sceneObject); }
     };
 
     // Accepts any object; a type with a public OnUninitSingleton() gets it called at teardown.
     template <class T>
     static void AddSingleton(T* singleton) {
-        Entry e{singleton, FullTypeName<T>(), {}, {}};
+        Entry e{singleton, FullTypeName<T>(), {}, 0};
         if constexpr (requires(T * t) { t->OnUninitSingleton(); })
             e.uninit = [singleton] { singleton->OnUninitSingleton(); };
         if constexpr (std::is_base_of_v<Engine::Object, T>)
-            e.alive = static_cast<const Engine::Object*>(singleton)->AliveFlag();
+            e.sceneObject = static_cast<const Engine::Object*>(singleton)->id();
         sSingletons().push_back(std::move(e));
     }
 

@@ -1,27 +1,57 @@
 #pragma once
 // Base of everything that lives in a scene, and the liveness-checked handle that refers to it.
-#include <memory>
+//
+// Every object has an id: a slot of the object table and the slot's generation at the time. The
+// generation grows when the object dies, so an old id never names a later object in the same
+// slot; checking an id is one load and one compare, with nothing allocated per object or handle.
+// Scene objects are made and destroyed on the main thread.
+#include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 namespace Engine {
 
+using ObjectId = uint64_t;  // generation << 32 | slot; 0 names nothing
+
+class ObjectTable {
+public:
+    static ObjectId Add();
+    // The id's slot goes back to the table; the id (and every copy of it) reads as dead from now on.
+    static void Release(ObjectId id);
+    static bool IsLive(ObjectId id) {
+        const auto slot = uint32_t(id);
+        const Block* block = slot / kBlockSlots < kBlocks ? sBlocks[slot / kBlockSlots] : nullptr;
+        return block && block->generation[slot % kBlockSlots] == uint32_t(id >> 32);  // never 0
+    }
+
+private:
+    // Blocks are never moved or freed, so a check needs no lock against a growing table and stays
+    // valid to the end of the process (a handle in a static may be read at exit).
+    static constexpr std::size_t kBlockSlots = 4096;
+    static constexpr std::size_t kBlocks = 4096;  // up to 16 M live objects
+    struct Block {
+        uint32_t generation[kBlockSlots];
+    };
+    static Block* sBlocks[kBlocks];
+};
+
 class Object {
 public:
-    Object() = default;
+    Object() : mId(ObjectTable::Add()) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
-    virtual ~Object() { *mAlive = false; }
+    virtual ~Object() { ObjectTable::Release(mId); }
 
     // False once the object has been destroyed (after the end-of-frame destruction, or at once
     // for an immediate one). A pending Destroy does not change it.
-    bool IsAlive() const { return *mAlive; }
-    const std::shared_ptr<bool>& AliveFlag() const { return mAlive; }
+    bool IsAlive() const { return ObjectTable::IsLive(mId); }
+    ObjectId id() const { return mId; }
 
 protected:
-    void MarkDead() { *mAlive = false; }
+    void MarkDead() { ObjectTable::Release(mId); }
 
 private:
-    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    ObjectId mId;
 };
 
 // A reference to a scene object or component that reads as none once its target is destroyed.
@@ -33,26 +63,29 @@ public:
     Handle(T* target) {  // NOLINT: implicit on purpose, handles replace raw pointers in fields
         if (target) {
             mTarget = target;
-            mAlive = static_cast<const Object*>(target)->AliveFlag();
+            mId = static_cast<const Object*>(target)->id();
         }
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.get())) {}
+    Handle(const Handle<U>& other) : mTarget(other.mTarget), mId(other.mId) {}
 
-    T* get() const { return (mAlive && *mAlive) ? mTarget : nullptr; }
+    T* get() const { return ObjectTable::IsLive(mId) ? mTarget : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
-    explicit operator bool() const { return get() != nullptr; }
+    explicit operator bool() const { return ObjectTable::IsLive(mId); }
     operator T*() const { return get(); }  // NOLINT
     void reset() { *this = Handle(); }
 
     // Identity of the referenced object, valid even after it died (for equality of listeners).
     const void* identity() const { return mTarget; }
-    bool expired() const { return get() == nullptr; }
+    ObjectId id() const { return mId; }
+    bool expired() const { return !ObjectTable::IsLive(mId); }
 
 private:
+    template <class>
+    friend class Handle;
     T* mTarget = nullptr;
-    std::shared_ptr<bool> mAlive;
+    ObjectId mId = 0;
 };
 
 template <class T, class U>

@@ -18,7 +18,7 @@ std::vector<std::string> gHooks;
 // Entries of objects still alive (a dead scene object's address may be reused by a new one).
 size_t RegisteredTimes(const void* object) {
     size_t n = 0;
-    for (const auto& e : SingletonManager::singletons()) n += e.object == object && (!e.alive || *e.alive);
+    for (const auto& e : SingletonManager::singletons()) n += e.object == object && !e.gone();
     return n;
 }
 

@@ -139,6 +139,15 @@ TEST_F(Lifecycle, HandleToDestroyedObjectReadsAsNone) {
     EXPECT_FALSE(object);
     EXPECT_EQ(component.get(), nullptr);
     EXPECT_EQ(World::Get().Find("a"), nullptr);
+
+    // Objects made after it (in its memory and its table slot, very likely) are not it.
+    auto* b = Spawn("b");
+    Handle<Component> widened = Handle<Recorder>(b);
+    EXPECT_FALSE(component);
+    EXPECT_FALSE(object);
+    EXPECT_EQ(widened.get(), b);
+    DestroyImmediate(b->gameObject());
+    EXPECT_FALSE(widened);
 }
 
 TEST_F(Lifecycle, DestroyedComponentLeavesItsObject) {
