@@ -178,10 +178,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     BenchSupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::vector<std::pair<std::string, std::string>> pairs{
-        {"BM_MessengerBroadcast/1", "BM_DirectCall/1"},
+    struct Pair {
+        std::string name, reference;
+        double target = 0;
+    };
+    const std::vector<Pair> pairs{
+        {"BM_MessengerBroadcast/1", "BM_DirectCall/1", 3.0},
         {"BM_MessengerBroadcast/100", "BM_DirectCall/100"},
-        {"BM_KeyedPriorityQueuePushPop/100000", "BM_StdPriorityQueuePushPop/100000"},
+        {"BM_KeyedPriorityQueuePushPop/100000", "BM_StdPriorityQueuePushPop/100000", 2.0},
         {"BM_KeyedPriorityQueueRemove/10000", "BM_KeyedPriorityQueueRemove/1000"},
         {"BM_KeyedPriorityQueueRemove/100000", "BM_KeyedPriorityQueueRemove/10000"},
         {"BM_ScanningHeapRemove/10000", "BM_ScanningHeapRemove/1000"},
@@ -189,7 +193,7 @@ int main(int argc, char** argv) {
         {"BM_ScanningHeapRemove/100000", "BM_KeyedPriorityQueueRemove/100000"},
         {"BM_TimerTickNoneDue/100000", "BM_TimerTickNoneDue/0"},
     };
-    for (const auto& [name, reference] : pairs) reporter.PrintRatio(name, reference);
+    for (const auto& p : pairs) reporter.PrintRatio(p.name, p.reference, p.target);
     benchmark::Shutdown();
     return 0;
 }

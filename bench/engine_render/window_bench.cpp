@@ -208,8 +208,9 @@ int main(int argc, char** argv) {
     BenchSupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // CPU seconds of each child over the same 10 s; the idle target is at most 5 % of a core.
-    reporter.PrintRatio("BM_MainSceneIdle", "BM_BareWindowWaiting");
-    reporter.PrintRatio("BM_MainSceneDrag", "BM_BareWindowWaiting");
+    const std::string run = "/iterations:1/manual_time";
+    reporter.PrintRatio("BM_MainSceneIdle" + run, "BM_BareWindowWaiting" + run);
+    reporter.PrintRatio("BM_MainSceneDrag" + run, "BM_BareWindowWaiting" + run);
     benchmark::Shutdown();
     return 0;
 }

@@ -14,7 +14,8 @@ template <class K>
 class KeySlotIndex {
 public:
     void Add(const K& key, int handle) {
-        if ((mCount + 1) * 4 > mCells.size() * 3) Grow();
+        // At most half full: probe runs stay short, and so do the shifts of a deletion.
+        if ((mCount + 1) * 2 > mCells.size()) Grow();
         size_t i = Home(key);
         while (mCells[i].first >= 0) {
             if (mCells[i].key == key) {

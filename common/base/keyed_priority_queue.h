@@ -12,6 +12,7 @@
 // default value. No lock: callers serialise access.
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,15 @@ public:
         HeapNode(K key, V value, P priority)
             : Key(std::move(key)), Value(std::move(value)), Priority(std::move(priority)) {}
     };
+
+private:
+    // A heap slot: the entry, and its handle (-1 for placeholders) on the same cache line.
+    struct Slot {
+        HeapNode node;
+        int handle = -1;
+    };
+
+public:
     using HeadChangedEventArgs = KeyedPriorityQueueHeadChangedEventArgs<V>;
     using HeadChangedHandler = Callback<KeyedPriorityQueue*, const HeadChangedEventArgs&>;
 
@@ -59,9 +69,10 @@ public:
         if (i == int(mHeap.size())) mHeap.push_back(Slot{mPlaceHolder, -1});
         const int handle = NewHandle();
         mIndex.Add(key, handle);
+        const bool plain = UsesOwnOrder();
         while (i > 1) {
             const int parent = i / 2;
-            if (!IsHigher(priority, mHeap[parent].node.Priority)) break;
+            if (!Higher(plain, priority, mHeap[size_t(parent)].node.Priority)) break;
             Move(parent, i);
             i = parent;
         }
@@ -90,7 +101,7 @@ public:
         Vacate(mSize);
         --mSize;
         if (i <= mSize) {
-            if (i > 1 && !IsHigher(mHeap[size_t(i / 2)].node.Priority, mHeap[size_t(i)].node.Priority))
+            if (i > 1 && !Higher(UsesOwnOrder(), mHeap[size_t(i / 2)].node.Priority, mHeap[size_t(i)].node.Priority))
                 SiftUp(i);
             else
                 Heapify(i);
@@ -177,35 +188,55 @@ private:
     }
 
     V DequeueImpl() {
-        V result = mHeap[1].node.Value;
+        V result = std::move(mHeap[1].node.Value);
         Vacate(1);
         if (mSize > 1) {
-            Move(mSize, 1);
+            Slot last = std::move(mHeap[size_t(mSize)]);
             mHeap[size_t(mSize)] = Slot{mPlaceHolder, -1};
+            --mSize;
+            SiftDownInto(1, std::move(last));
+        } else {
+            --mSize;
         }
-        --mSize;
-        Heapify(1);
         return result;
     }
 
+    // The entry at `i` sinks: each step lifts the child it would have swapped with, and the
+    // entry lands in the last hole, so every other entry moves once.
     void Heapify(int i) {
+        Slot moving = std::move(mHeap[size_t(i)]);
+        SiftDownInto(i, std::move(moving));
+    }
+
+    void SiftDownInto(int i, Slot moving) {
+        const bool plain = UsesOwnOrder();
         for (;;) {
+            const int left = 2 * i, right = left + 1;
+            // The next level's slots are four in a row: ask for them while this level is compared.
+            if (4 * i + 3 <= mSize) __builtin_prefetch(&mHeap[size_t(4 * i)]);
             int best = i;
-            const int left = 2 * i;
-            if (left <= mSize && IsHigher(mHeap[size_t(left)].node.Priority, mHeap[size_t(i)].node.Priority))
+            const P* bestPriority = &moving.node.Priority;
+            if (left <= mSize && Higher(plain, mHeap[size_t(left)].node.Priority, *bestPriority)) {
                 best = left;
-            const int right = left + 1;
-            if (right <= mSize && IsHigher(mHeap[size_t(right)].node.Priority, mHeap[size_t(best)].node.Priority))
-                best = right;
-            if (best == i) return;
-            Swap(i, best);
+                bestPriority = &mHeap[size_t(left)].node.Priority;
+            }
+            if (right <= mSize && Higher(plain, mHeap[size_t(right)].node.Priority, *bestPriority)) best = right;
+            if (best == i) break;
+            Move(best, i);
             i = best;
         }
+        mHeap[size_t(i)] = std::move(moving);
+        mPos[size_t(mHeap[size_t(i)].handle)] = i;
     }
+
+    // The order of this class itself, compared inline; a subclass's own IsHigher is called.
+    bool UsesOwnOrder() const { return typeid(*this) == typeid(KeyedPriorityQueue); }
+    bool Higher(bool plain, const P& p1, const P& p2) const { return plain ? !(p2 < p1) : IsHigher(p1, p2); }
 
     // Enqueue's climbing rule for an entry already in the heap.
     void SiftUp(int i) {
-        while (i > 1 && IsHigher(mHeap[size_t(i)].node.Priority, mHeap[size_t(i / 2)].node.Priority)) {
+        const bool plain = UsesOwnOrder();
+        while (i > 1 && Higher(plain, mHeap[size_t(i)].node.Priority, mHeap[size_t(i / 2)].node.Priority)) {
             Swap(i, i / 2);
             i /= 2;
         }
@@ -230,12 +261,6 @@ private:
         const HeadChangedEventArgs args(oldHead, newHead);
         mFirstElementChanged(this, args);
     }
-
-    // A heap slot: the entry, and its handle (-1 for placeholders) on the same cache line.
-    struct Slot {
-        HeapNode node;
-        int handle = -1;
-    };
 
     HeadChangedHandler mFirstElementChanged;
     std::vector<Slot> mHeap;
