@@ -179,6 +179,21 @@ TEST(ServerSlowClients, AnswersWhileHundredsOfConnectionsHangAndStopsOnSigtermWh
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// The game's embedded server stops as the game quits, with clients stuck mid-request or mid-answer.
+TEST(ServerSlowClients, EmbeddedServerStopsAtOnceWhateverItsClientsDo) {
+    auto server = std::make_unique<Server::DevServer>();
+    ASSERT_TRUE(server->Start());
+    server->SetFault("/version", Server::Fault::Slow, std::chrono::minutes(5));
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 50; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server->port()));
+        slow.back()->Send(i % 2 ? "GET /version?v=1.0.0&c=t HTTP/1.1\r\nHost: a\r\n\r\n" : "POST /game HTTP/1.1\r\n");
+    }
+    auto stopped = std::async(std::launch::async, [&] { server->Stop(); });
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "Stop() waited for clients";
+    EXPECT_FALSE(server->running());
+}
+
 TEST(ServerFiles, DatabaseAndJournalsAreReadableByTheServerAlone) {
     TestSupport::TempDir dir;
     const auto db = dir.path() / "dev_server.db";
