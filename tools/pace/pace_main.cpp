@@ -1,13 +1,15 @@
 // atelier_pace [--resources DIR] [--seed N] [--minutes M]: plays the game's models greedily, as a
 // quick player would, and reports the pace: taps, energy, orders, levels and the wardrobe over time.
 //
-// One move a step, first that applies: deliver a ready order; pack a finished garment; merge the
-// lowest pair on the board; tap a generator (the one whose drops the showing orders need most).
+// One move a step, first that applies: deliver a ready order; pack a finished garment; merge a pair
+// (on the way to what an order wants first, never one an order needs); tap a generator (the one
+// whose drops the showing orders need most).
 // A tap is counted as 1.2 s of play, a drag as 1.6 s; an empty energy bar is refilled with the
 // +10 prompt (two taps), and every 50 energy spent counts as one launch's worth.
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -39,17 +41,41 @@ struct Pace {
 
 const BoardCells& Board() { return ElementModel::GetInstance()->elements(); }
 
-// A pair of equal mergeable elements, the lowest level first.
+// How many of each id the showing orders ask for.
+std::map<int, int> Wanted() {
+    std::map<int, int> wanted;
+    for (const OrderConfig* o : OrderModel::GetInstance()->orders())
+        for (int id : o->items) ++wanted[id];
+    return wanted;
+}
+
+// Whether `id` climbs (through merges) to an item an order wants.
+bool LeadsToWanted(int id, const std::map<int, int>& wanted) {
+    for (int guard = 0; id > 0 && guard < 16; ++guard) {
+        if (wanted.contains(id)) return true;
+        const ElementConfig* c = ElementModel::GetInstance()->GetElementConfig(id);
+        id = c ? c->next : -1;
+    }
+    return false;
+}
+
+// A pair of equal mergeable elements, keeping what the orders want: first a pair on the way to a
+// wanted item, then the lowest pair.
 bool Merge(Pace& pace) {
+    const std::map<int, int> wanted = Wanted();
     std::map<int, std::vector<CellPos>> byId;
     for (const auto& [pos, e] : Board())
         if (e && e->config->next > 0) byId[e->config->id].push_back(pos);
     const ElementConfig* best = nullptr;
-    for (const auto& [id, cells] : byId)
-        if (cells.size() >= 2) {
-            const ElementConfig* c = ElementModel::GetInstance()->GetElementConfig(id);
-            if (!best || c->level < best->level) best = c;
-        }
+    bool bestLeads = false;
+    for (const auto& [id, cells] : byId) {
+        const int keep = wanted.contains(id) ? wanted.at(id) : 0;
+        if (int(cells.size()) - keep < 2) continue;
+        const ElementConfig* c = ElementModel::GetInstance()->GetElementConfig(id);
+        const bool leads = !wanted.contains(id) && LeadsToWanted(id, wanted);
+        if (!best || (leads && !bestLeads) || (leads == bestLeads && c->level < best->level))
+            best = c, bestLeads = leads;
+    }
     if (!best) return false;
     const auto& cells = byId[best->id];
     ElementModel* model = ElementModel::GetInstance();
@@ -91,7 +117,7 @@ bool Pack(Pace& pace) {
     return false;
 }
 
-// How much the showing orders need what a generator drops (its chains' items count).
+// How many wanted items still missing from the board a generator's chains lead to.
 int Need(const SpreaderConfig& spreader) {
     std::set<int> chain;
     for (const auto& w : spreader.weights)
@@ -100,25 +126,31 @@ int Need(const SpreaderConfig& spreader) {
             const ElementConfig* c = ElementModel::GetInstance()->GetElementConfig(id);
             id = c ? c->next : -1;
         }
+    std::map<int, int> onBoard;
+    for (const auto& [pos, e] : Board())
+        if (e) ++onBoard[e->config->id];
     int need = 0;
-    for (const OrderConfig* o : OrderModel::GetInstance()->orders())
-        for (int id : o->items) need += chain.contains(id);
+    for (const auto& [id, count] : Wanted())
+        if (chain.contains(id)) need += std::max(0, count - onBoard[id]);
     return need;
 }
 
 bool Generate(Pace& pace) {
     ElementModel* model = ElementModel::GetInstance();
-    CellPos from = CellPos::None();
-    const SpreaderConfig* spreader = nullptr;
+    std::vector<std::pair<CellPos, const SpreaderConfig*>> generators;
+    for (const auto& [pos, e] : Board())
+        if (e)
+            if (const SpreaderConfig* s = model->GetSpreaderConfig(e->config->id)) generators.emplace_back(pos, s);
+    if (generators.empty()) return false;
+    // The neediest generator; among equals, each in turn.
+    size_t pick = 0;
     int bestNeed = -1;
-    for (const auto& [pos, e] : Board()) {
-        if (!e) continue;
-        const SpreaderConfig* s = model->GetSpreaderConfig(e->config->id);
-        if (!s) continue;
-        const int need = Need(*s) * 1000 - int(pace.taps % 7);  // ties rotate between generators
-        if (need > bestNeed) bestNeed = need, spreader = s, from = pos;
+    for (size_t k = 0; k < generators.size(); ++k) {
+        const size_t i = (k + size_t(pace.energySpent)) % generators.size();
+        const int need = Need(*generators[i].second);
+        if (need > bestNeed) bestNeed = need, pick = i;
     }
-    if (!spreader) return false;
+    const auto [from, spreader] = generators[pick];
     const CellPos cell = BoardRules::NearestEmptyCell(Board(), BoardSize{}, from);
     if (cell == CellPos::None()) return false;
     PlayerModel* player = PlayerModel::GetInstance();
@@ -203,6 +235,17 @@ int main(int argc, char** argv) {
                 collection);
     for (const auto& [level, at] : pace.levelAt) std::printf("level %d at %.1f min\n", level, at);
     if (collectionMinutes >= 0) std::printf("collection complete at %.1f min\n", collectionMinutes);
+    if (std::getenv("ATELIER_PACE_BOARD")) {
+        for (const OrderConfig* o : OrderModel::GetInstance()->orders()) {
+            std::printf("order %d:", o->id);
+            for (int id : o->items) std::printf(" %d", id);
+            std::printf("\n");
+        }
+        std::printf("board:");
+        for (const auto& [pos, e] : Board())
+            if (e) std::printf(" %d@%d,%d", e->config->id, pos.x, pos.y);
+        std::printf("\n");
+    }
     std::printf("steps without an order in reach: %d%s\n", pace.dryMoments, stuck > 3 ? "; stopped: board full" : "");
     fs::remove_all(data);
     return 0;

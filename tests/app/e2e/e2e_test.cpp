@@ -264,10 +264,10 @@ TEST_F(GameRun, AnUnknownLanguageIsNamedAndEnglishUsed) {
 
 TEST_F(GameRun, MovesPersistAcrossARelaunch) {
     GameOutput run =
-        Play({kWaitForMainScene, "drag 6 0 4 6", "tap 2 4", "tap 2 4", "dump", "restart", kWaitForMainScene, "dump"});
+        Play({kWaitForMainScene, "drag 5 0 4 6", "tap 2 4", "tap 2 4", "dump", "restart", kWaitForMainScene, "dump"});
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.dumps.size(), 2u) << run.output;
-    EXPECT_NE(Cells(run.dumps[0]).find("411@4,6"), std::string::npos) << Cells(run.dumps[0]);
+    EXPECT_NE(Cells(run.dumps[0]).find("311@4,6"), std::string::npos) << Cells(run.dumps[0]);
     EXPECT_EQ(run.dumps[0]["energy"], 49);
     EXPECT_EQ(Cells(run.dumps[1]), Cells(run.dumps[0]));
     EXPECT_EQ(run.dumps[1]["energy"], 50);
@@ -282,7 +282,7 @@ TEST_F(GameRun, DamagedSavesAreKeptAsideAndTheGameStarts) {
     ASSERT_EQ(run.dumps.size(), 1u) << run.output;
     const Json& dump = run.dumps[0];
     EXPECT_EQ(dump["scene"], "MainScene");
-    EXPECT_EQ(Cells(dump), "101@0,4 102@2,4 103@4,4 104@6,4 111@0,0 111@1,0 121@2,0 211@3,0 311@5,0 411@6,0");
+    EXPECT_EQ(Cells(dump), "101@0,4 102@2,4 103@4,4 111@0,0 111@1,0 121@2,0 211@3,0 311@5,0");
     EXPECT_EQ(dump["outfit"], Json({{"hair", 10001}, {"up", 10002}, {"down", 10003}, {"shoes", 10004}}));
     EXPECT_EQ(dump["preferences"]["player_data_damaged"], R"({"elements":[{"pos":{"x":3,"y":)");
     EXPECT_EQ(dump["preferences"]["make_over_data_damaged"], R"({"wardrobe":"all"})");
