@@ -33,6 +33,16 @@ void GameConfigManager::OnDestroy() {
 
 void GameConfigManager::OnLoadComplete() { StartCoroutine(LoadConfig()); }
 
+std::optional<ConfigSwitches> ReadConfigAnswer(const std::string& text) {
+    const auto answer = Engine::ParseJsonOrDiscarded(text);
+    if (!answer.is_object()) return std::nullopt;
+    auto redeem = answer.find("redeem");
+    auto idle = answer.find("idle");
+    if (redeem == answer.end() || idle == answer.end() || !redeem->is_number_integer() || !idle->is_number_integer())
+        return std::nullopt;
+    return ConfigSwitches{redeem->get<int64_t>() == 1, idle->get<int64_t>() == 1};
+}
+
 Engine::Routine GameConfigManager::LoadConfig() {
     const VersionManager* version = VersionManager::GetInstance();
     const EChannelType channel = version ? version->Channel : EChannelType::TEST;
@@ -42,17 +52,11 @@ Engine::Routine GameConfigManager::LoadConfig() {
     co_await request->Send();
     if (request->error() && !request->error()->empty()) co_return;
 
-    // Both switches must be JSON integers; any other shape counts as no answer.
-    const auto answer = Engine::ParseJsonOrDiscarded(request->text());
-    if (!answer.is_object()) co_return;
-    auto redeem = answer.find("redeem");
-    auto idle = answer.find("idle");
-    if (redeem == answer.end() || idle == answer.end() || !redeem->is_number_integer() || !idle->is_number_integer())
-        co_return;
-
+    const auto switches = ReadConfigAnswer(request->text());
+    if (!switches) co_return;
     mValid = true;
-    ShowRedeem = redeem->get<int64_t>() == 1;
-    ShowIdleButton = idle->get<int64_t>() == 1;
+    ShowRedeem = switches->redeem;
+    ShowIdleButton = switches->idle;
     Messenger::Broadcast(CommonEventType::GAME_CONFIG_LOADED);
 }
 

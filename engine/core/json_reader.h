@@ -23,13 +23,18 @@ J ParseJsonOrDiscarded(std::string_view text) {
     return J::parse(text, nullptr, false);
 }
 
-// Like J::parse(text): throws J::parse_error for text that is not JSON or too deep.
+// Like J::parse(text): throws J::parse_error for text that is not JSON or too deep, and for a
+// number too large for any type (which the library reports as out of range instead).
 template <class J = nlohmann::json>
 J ParseJson(std::string_view text) {
     if (const auto at = JsonTooDeepAt(text))
         throw J::parse_error::create(101, *at + 1, "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels",
                                      nullptr);
-    return J::parse(text);
+    try {
+        return J::parse(text);
+    } catch (const typename J::out_of_range& e) {
+        throw J::parse_error::create(101, 0, e.what(), nullptr);
+    }
 }
 
 }  // namespace Engine

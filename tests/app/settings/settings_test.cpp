@@ -24,6 +24,7 @@ const std::string kEndpoints =
 TEST(Settings, BadFilesNameTheMemberAtFault) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}", "nested deeper than 64"},
+        {R"({"frame_rate": 1e999})", "number overflow"},
         {"{" + kEndpoints + R"(, "frame_rate": 100000})", "\"frame_rate\" must be between 1 and 1000"},
         {"{" + kEndpoints + R"(, "request_timeout_seconds": 0})", "\"request_timeout_seconds\" must be between"},
         {"{" + kEndpoints + R"(, "channel": 12345})", "\"channel\" 12345 is not a known"},

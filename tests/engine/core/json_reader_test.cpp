@@ -36,6 +36,10 @@ TEST(JsonReader, ReadsEverythingWithinTheBound) {
     // Plain syntax errors stay what they were.
     EXPECT_TRUE(Engine::ParseJsonOrDiscarded("{\"a\":").is_discarded());
     EXPECT_THROW(Engine::ParseJson("]]]]"), nlohmann::json::parse_error);
+    // A number beyond every type is unparsable text too, not another kind of error.
+    EXPECT_THROW(Engine::ParseJson<nlohmann::ordered_json>(R"({"wardrobe":[10E10002]})"),
+                 nlohmann::ordered_json::parse_error);
+    EXPECT_TRUE(Engine::ParseJsonOrDiscarded("[1e999]").is_discarded());
 }
 
 }  // namespace

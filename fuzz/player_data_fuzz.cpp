@@ -1,0 +1,8 @@
+#include "fuzz/game_saves_fuzz.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!Fuzz::PlayerData(data, size)) std::abort();
+    return 0;
+}

@@ -1,0 +1,8 @@
+#include "fuzz/server_request_fuzz.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!Fuzz::ServerRequest(data, size)) std::abort();
+    return 0;
+}
