@@ -2,9 +2,10 @@
 
 #include <array>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <vector>
+
+#include "engine/core/assert.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ATELIER_PLAIN_HEAP 1
@@ -28,7 +29,6 @@ struct FreeChunk {
 };
 
 struct Pools {
-    std::mutex mutex;
     std::array<FreeChunk*, kLargest / kGranule> free{};
     std::vector<std::unique_ptr<std::byte[]>> blocks;  // never returned: components come and go all game
 };
@@ -46,7 +46,7 @@ void* Allocate(std::size_t size) {
     if (size == 0 || size > kLargest) return ::operator new(size);
     auto& p = P();
     const std::size_t cls = ClassOf(size);
-    std::lock_guard lock(p.mutex);
+    ATELIER_ASSERT(IsMainThread(), "components are made on the main thread");
     if (!p.free[cls]) {
         const std::size_t chunk = (cls + 1) * kGranule;
         p.blocks.push_back(std::make_unique<std::byte[]>(kBlockBytes));
@@ -69,7 +69,7 @@ void Free(void* pointer, std::size_t size) noexcept {
         return;
     }
     auto& p = P();
-    std::lock_guard lock(p.mutex);
+    ATELIER_ASSERT(IsMainThread(), "components are destroyed on the main thread");
     auto* c = static_cast<FreeChunk*>(pointer);
     const std::size_t cls = ClassOf(size);
     c->next = p.free[cls];

@@ -1,7 +1,7 @@
 #pragma once
 // Components come from size-class pools, so the behaviours the frame loop walks sit densely in
 // memory instead of scattered between scene objects. Sanitizer builds use the plain heap so
-// use-after-free stays visible.
+// use-after-free stays visible. Main thread only, as components are: the pools take no lock.
 #include <cstddef>
 
 namespace Engine::ComponentPool {

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's log: information, warning and error entries on standard error, plus listeners
-// (tests, the automation driver) that see every entry. Safe to call from any thread.
+// (tests, the automation driver) that see every entry. Safe to call from any thread; once
+// RemoveListener returns, its listener is not running and never runs again.
 #include <functional>
 #include <string>
 #include <string_view>

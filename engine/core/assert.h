@@ -1,0 +1,20 @@
+#pragma once
+// ATELIER_ASSERT(condition, "why") checks an invariant of the code itself (main thread only, a
+// state that cannot happen): in developer and sanitizer builds a failed check prints where and why
+// and stops the program; release builds (NDEBUG) leave the check out. Bad input, missing files and
+// failed I/O are not invariants: they get an error result or an exception.
+namespace Engine {
+
+[[noreturn]] void AssertionFailed(const char* condition, const char* why, const char* file, int line);
+
+// The thread that started the program (the frame loop's thread).
+bool IsMainThread();
+
+}  // namespace Engine
+
+#ifdef NDEBUG
+#define ATELIER_ASSERT(condition, why) ((void)0)
+#else
+#define ATELIER_ASSERT(condition, why) \
+    ((condition) ? (void)0 : ::Engine::AssertionFailed(#condition, why, __FILE__, __LINE__))
+#endif
