@@ -108,6 +108,9 @@ void BuildVersionCheck(const Settings& settings, GameObject* screen) {
     versions->PackageVersionString = settings.packageVersion;
     versions->PublishType = Common::Project::EPublishType(settings.publishType);
     versions->VersionURL = settings.endpoints.version;
+    versions->LocalizedText = [](const std::string& key) {
+        return Common::Table::LocalizationManager::GetInstance()->FindString(key);
+    };
     if (!settings.localVersionFile.empty())
         versions->LocalVersionFile = Engine::Resources::LoadText(settings.localVersionFile);
     // Below the figure's shoes and her shadow: the bar, its percentage, the tip, the version.

@@ -115,16 +115,26 @@ Engine::Routine VersionManager::CheckVersion() {
         mAssetBundleCount = int32_t(mCheckList.size());
         StartNext();
         if (TipText) {
-            TipText->SetText(size > 0 ? fmt::format("资源加载中，更新包大小为{}k", size) : "资源加载中，不会消耗流量");
+            TipText->SetText(size > 0
+                                 ? Shown("loading_with_size", "资源加载中，更新包大小为{0}k", fmt::format("{}", size))
+                                 : Shown("loading_no_data", "资源加载中，不会消耗流量", ""));
         }
     } else if (e == int64_t(EVersionError::NeedUpdate)) {
         mUpdateURL = TextForm(*file, "url");
         Common::UI::MessageBoxController::ShowMessage(
-            fmt::format("Please update to new version:{}", TextForm(*file, "v")),
+            Shown("update_to_version", "Please update to new version:{0}", TextForm(*file, "v")),
             Callback<bool>(this, &VersionManager::OnMessageUpdate), "", "");
     } else if (TipText) {
         TipText->SetText("版本号错误" + mVersion.GetString());
     }
+}
+
+std::string VersionManager::Shown(const std::string& key, const std::string& builtIn, const std::string& value) const {
+    std::string text = builtIn;
+    if (LocalizedText)
+        if (auto localized = LocalizedText(key)) text = *localized;
+    if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, value);
+    return text;
 }
 
 void VersionManager::StartNext() {

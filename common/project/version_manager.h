@@ -4,8 +4,10 @@
 // after another and broadcasts "ASSETBUNDLE_DOWNLOAD_COMPLETE". Holds the channel and the client
 // version that the server channel and the remote configuration send. Survives scene changes.
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/base/singleton.h"
@@ -32,6 +34,9 @@ public:
     EPublishType PublishType = EPublishType::PublishRelease;
     std::shared_ptr<Engine::TextAsset> LocalVersionFile;
     std::string VersionURL;  // empty: no check
+    // The player's language for the texts shown ("loading_with_size", "loading_no_data",
+    // "update_to_version", each with {0}); none, or unset, keeps the built-in texts.
+    std::function<std::optional<std::string>(const std::string& key)> LocalizedText;
 
     void OnUninitSingleton() override {}
 
@@ -57,6 +62,8 @@ public:
     const std::string& updateUrl() const { return mUpdateURL; }
 
 private:
+    // A shown text: the localised one when there is one, else the built-in; {0} becomes `value`.
+    std::string Shown(const std::string& key, const std::string& builtIn, const std::string& value) const;
     void Complete();
     void StartNext();
 

@@ -209,22 +209,30 @@ TEST_F(VersionManagerTest, ASecondVersionManagerChecksNothing) {
     EXPECT_EQ(second->VersionText->text(), "");
 }
 
-TEST_F(VersionManagerTest, TipNamesTheDownloadSizeOrNone) {
+TEST_F(VersionManagerTest, TipNamesTheDownloadSizeOrNoneInThePlayersLanguage) {
     struct Case {
         std::string answer;
+        bool localized;  // the scene hands in the string table
         std::string tip;
     };
     const std::string url = mServer.baseUrl() + "/bundles/ui";
     mServer.SetBundles({{"ui", 1, Bundle("x")}});
-    for (const Case& c :
-         std::vector<Case>{{R"({"e":0,"ab":[{"name":"ui","v":1,"url":")" + url +
-                                R"(","l":0,"s":100},{"name":"b","v":1,"url":")" + url + R"(","l":0,"s":50}]})",
-                            "资源加载中，更新包大小为150k"},
-                           {R"({"e":0,"ab":[{"name":"ui","v":1,"url":")" + url + R"(","l":0,"s":0}]})",
-                            "资源加载中，不会消耗流量"}}) {
+    const std::string sized = R"({"e":0,"ab":[{"name":"ui","v":1,"url":")" + url +
+                              R"(","l":0,"s":100},{"name":"b","v":1,"url":")" + url + R"(","l":0,"s":50}]})";
+    const std::string free = R"({"e":0,"ab":[{"name":"ui","v":1,"url":")" + url + R"(","l":0,"s":0}]})";
+    for (const Case& c : std::vector<Case>{{sized, false, "资源加载中，更新包大小为150k"},
+                                           {free, false, "资源加载中，不会消耗流量"},
+                                           {sized, true, "Loading 150k"},
+                                           {free, true, "Loading, no data used"}}) {
         Engine::World::Get().Reset();
         mServer.SetAnswer("/version", c.answer);
         auto* vm = Build();
+        if (c.localized)
+            vm->LocalizedText = [](const std::string& key) -> std::optional<std::string> {
+                if (key == "loading_with_size") return "Loading {0}k";
+                if (key == "loading_no_data") return "Loading, no data used";
+                return std::nullopt;
+            };
         ASSERT_TRUE(RunUntil([&] { return !vm->TipText->text().empty(); }));
         EXPECT_EQ(vm->TipText->text(), c.tip);
     }
