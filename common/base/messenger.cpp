@@ -5,8 +5,6 @@
 
 namespace Common::Event {
 
-Messenger::State& Messenger::S() { return Engine::Context::Get<State>(); }
-
 Messenger::EventTable& Messenger::Table() { return S().table; }
 
 Messenger::Entry* Messenger::LookupSlow(std::string_view eventType, CachedLookup& cached) {

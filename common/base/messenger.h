@@ -139,7 +139,7 @@ private:
 
     struct CachedLookup;
     struct State;
-    static State& S();
+    static State& S();  // inline below, where State is complete: a broadcast takes no call for it
     static EventTable& Table();
     static std::vector<std::string>& PermanentMessages();
 
@@ -194,18 +194,27 @@ private:
     static CachedLookup* LookupCache() { return S().cache; }
 
     static bool SameName(const std::string& a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        // Names are short: compare eight bytes at a time instead of calling memcmp.
-        size_t i = 0;
-        for (; i + 8 <= b.size(); i += 8) {
-            uint64_t x, y;
-            std::memcpy(&x, a.data() + i, 8);
-            std::memcpy(&y, b.data() + i, 8);
-            if (x != y) return false;
+        const size_t n = b.size();
+        if (a.size() != n) return false;
+        const char* x = a.data();
+        const char* y = b.data();
+        // Names are short: a few overlapping word loads instead of a call to memcmp.
+        if (n >= 8) {
+            for (size_t i = 0; i + 8 < n; i += 8)
+                if (Load<uint64_t>(x + i) != Load<uint64_t>(y + i)) return false;
+            return Load<uint64_t>(x + n - 8) == Load<uint64_t>(y + n - 8);
         }
-        for (; i < b.size(); ++i)
-            if (a[i] != b[i]) return false;
+        if (n >= 4)
+            return Load<uint32_t>(x) == Load<uint32_t>(y) && Load<uint32_t>(x + n - 4) == Load<uint32_t>(y + n - 4);
+        for (size_t i = 0; i < n; ++i)
+            if (x[i] != y[i]) return false;
         return true;
+    }
+    template <class W>
+    static W Load(const char* p) {
+        W w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
     }
     static Entry* Lookup(std::string_view eventType) {
         CachedLookup& cached = LookupCache()[(reinterpret_cast<uintptr_t>(eventType.data()) >> 3) % kLookupCacheSize];
@@ -237,5 +246,7 @@ private:
     static inline int sBroadcastDepth = 0;
     static inline std::vector<std::any>* sRetired = nullptr;
 };
+
+inline Messenger::State& Messenger::S() { return Engine::Context::Get<State>(); }
 
 }  // namespace Common::Event

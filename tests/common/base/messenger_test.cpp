@@ -250,6 +250,29 @@ TEST_F(MessengerTest, BroadcastSignatureExceptionText) {
                  "Broadcasting message \"USE_ENERGY\" but listeners have a different signature than the broadcaster.");
 }
 
+TEST_F(MessengerTest, ANameRewrittenInTheSameBufferReachesItsOwnListeners) {
+    // Names of every length class the lookup compares differently, each against one that differs
+    // only in its first, middle or last character, held in one buffer rewritten in place.
+    for (const std::string base : {"a", "abc", "abcd", "abcdefg", "abcdefgh", "abcdefghi", "abcdefghijklmnopq"}) {
+        for (size_t at : {size_t(0), base.size() / 2, base.size() - 1}) {
+            std::string other = base;
+            other[at] = '#';
+            Messenger::AddListener(base, Callback<>(&OnA));
+            Messenger::AddListener(other, Callback<>(&OnB));
+            std::string buffer = base;
+            buffer.reserve(64);
+            const char* where = buffer.data();
+            gCalls.clear();
+            Messenger::Broadcast(std::string_view(buffer));
+            buffer.assign(other);
+            ASSERT_EQ(buffer.data(), where);
+            Messenger::Broadcast(std::string_view(buffer));
+            EXPECT_EQ(gCalls, (std::vector<std::string>{"A", "B"})) << base << " / " << other;
+            Messenger::Cleanup();
+        }
+    }
+}
+
 TEST_F(MessengerTest, EventNames) {
     using namespace Common::Event;
     EXPECT_STREQ(EventDefine::USE_ENERGY, "USE_ENERGY");
