@@ -88,7 +88,8 @@ void BuildMainScene() {
     OnClick(makeOver, merge, &MergeGameController::OnMakeOver);
 
     GameObject* energy = Node("Energy", game, {{1, 1}, {-120, -70}, {200, 96}});
-    AddSprite(Node("Icon", energy, {{0, 0.5f}, {40, 0}, {72, 72}}), "UI/energy");
+    GameObject* energyIcon = Node("Icon", energy, {{0, 0.5f}, {40, 0}, {72, 72}});
+    AddSprite(energyIcon, "UI/energy");
     GameObject* energyText = Node("EnergyText", energy, {{1, 0.5f}, {-60, 0}, {110, 80}});
     merge->EnergyText = AddText(energyText, "", 40, kInk);
 
@@ -106,6 +107,7 @@ void BuildMainScene() {
 
     auto* board = BuildBoard(game);
     auto* orders = BuildOrderPanel(game, {{0.5f, 1}, {0, -204}, {720, 120}}, board);
+    orders->EnergyCounter = energyIcon->GetComponent<Engine::RectTransform>();
     board->InfoText = infoText;
     board->Chain = chain;
     board->PackupButton = packup;

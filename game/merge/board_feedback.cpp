@@ -32,26 +32,6 @@ void PlaceAt(GameObject* go, Vec2 point) {
     rect->SetAnchoredPosition(point);
 }
 
-void Burst(GameObject* board, Vec2 cell) {
-    static uint32_t seed = 1;
-    GameObject* go = Engine::CreateUIObject("MergeBurst", board, {}, {0, 0});
-    PlaceAt(go, cell);
-    // Particles live in screen points: sized by the canvas scale so the burst looks the same everywhere.
-    const float scale = board->transform().lossyScale().x;
-    Engine::ParticleSystem::Settings s;
-    s.duration = 0;
-    s.rateOverTime = 0;
-    s.burst = 24;
-    s.startLifetime = 0.6f;
-    s.startSpeed = 380 * scale;
-    s.startSize = 30 * scale;
-    s.startColor = {1, 0.7f, 0.22f, 1};  // warm gold: reads on the pale cells
-    s.gravity = {0, -600 * scale, 0};
-    s.seed = seed++;
-    go->AddComponent<Engine::ParticleSystem>()->SetSettings(s);
-    go->AddComponent<Common::Effect::ParticleSystemAutoDestroy>();
-}
-
 // A picture-only copy of the view where it stands now, for the moment it takes the pair to meet.
 GameObject* Ghost(const ElementView& view) {
     GameObject* root = view.gameObject();
@@ -102,6 +82,26 @@ void Pop(ElementView& view) {
     if (!picture) return;
     picture->transform().SetLocalScale({0, 0, 1});
     Tween::ScaleLocal(picture, kOne, kPopSeconds).SetEase(Engine::Ease::OutBack).SetDelay(kPullSeconds);
+}
+
+void Burst(GameObject* parent, Vec2 point) {
+    static uint32_t seed = 1;
+    GameObject* go = Engine::CreateUIObject("MergeBurst", parent, {}, {0, 0});
+    PlaceAt(go, point);
+    // Particles live in screen points: sized by the canvas scale so the burst looks the same everywhere.
+    const float scale = parent->transform().lossyScale().x;
+    Engine::ParticleSystem::Settings s;
+    s.duration = 0;
+    s.rateOverTime = 0;
+    s.burst = 24;
+    s.startLifetime = 0.6f;
+    s.startSpeed = 380 * scale;
+    s.startSize = 30 * scale;
+    s.startColor = {1, 0.7f, 0.22f, 1};  // warm gold: reads on the pale cells
+    s.gravity = {0, -600 * scale, 0};
+    s.seed = seed++;
+    go->AddComponent<Engine::ParticleSystem>()->SetSettings(s);
+    go->AddComponent<Common::Effect::ParticleSystemAutoDestroy>();
 }
 
 void Pulse(ElementView& view) {

@@ -20,5 +20,7 @@ void PullTogether(const ElementView& dragged, const ElementView& occupant, Engin
 void Pop(ElementView& view);
 // A few slow beats, to draw the eye to an element.
 void Pulse(ElementView& view);
+// A burst of gold sparkles at `point` of `parent`, measured from its lower-left corner; it clears itself away.
+void Burst(Engine::GameObject* parent, Engine::Vec2 point);
 
 }  // namespace BoardFeedback

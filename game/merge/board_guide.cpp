@@ -144,6 +144,9 @@ void BoardGuide::Show(const Target* target) {
     } else {
         at.y -= (8 + 8 * std::sin(mTime * 6)) * scale;
     }
+    // The hand hangs below its fingertip: near the bottom edge it points from a little higher up.
+    const float below = Hand->size().y * Hand->pivot().y * scale;
+    at.y = std::max(at.y, below + 4 * scale);
     Hand->transform().SetPosition(at);
 }
 

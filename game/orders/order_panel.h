@@ -1,8 +1,10 @@
 #pragma once
 // The order row above the board: each order's items with a tick when the board holds one, its
 // reward, and a Deliver button once all are there; the level with its star progress beside them.
+// A delivery is finished and saved at once; what moves afterwards are copies of pictures.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -10,7 +12,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
+#include "game/merge/elements_controller.h"
 #include "game/orders/order_model.h"
 
 class OrderPanel : public Engine::Behaviour {
@@ -24,11 +28,23 @@ public:
         Engine::Handle<Engine::GameObject> EnergyReward;        // hidden when the order pays no energy
         Engine::Handle<Engine::Text> EnergyText;
         Engine::Handle<Engine::Text> StarsText;
+        Engine::Handle<Engine::GameObject> StarReward;
         Engine::Handle<Engine::GameObject> DeliverButton;
     };
     std::vector<Slot> Slots;
     Engine::Handle<Engine::Text> LevelText;
     Engine::Handle<Engine::RectTransform> LevelFill;  // its right anchor follows the stars
+    Engine::Handle<Engine::Text> LevelProgressText;   // "stars/needed"
+    Engine::Handle<Engine::GameObject> LevelStar;
+    // Where the delivered items come from and rewards land (optional: without them nothing flies).
+    Engine::Handle<ElementsController> BoardView;
+    Engine::Handle<Engine::RectTransform> EnergyCounter;
+
+    // From the tap to the new order standing in place.
+    static constexpr float kItemFlySeconds = 0.4f;
+    static constexpr float kItemStagger = 0.08f;
+    static constexpr float kRewardFlySeconds = 0.45f;
+    static constexpr float kCardSwapSeconds = 0.25f;
 
     // How deliveries change the board; the scene hands in the board controller's calls so views follow.
     OrderModel::BoardAccess Board;
@@ -42,7 +58,10 @@ public:
     bool GuideTarget(const char*& hint, Engine::Vec3& at) const;
 
 private:
+    using Pictures = std::vector<std::shared_ptr<Engine::Sprite>>;
     void Refresh();
+    // `before`: the pictures the card showed, one per item place (none where nothing was asked).
+    void ShowDelivery(size_t slot, const Pictures& before, const OrderModel::Delivery& delivery);
     static uint64_t BoardSignature();
 
     uint64_t mShownBoard = 0;

@@ -122,6 +122,19 @@ TEST_F(BoardGuideTest, LastStepsPointAtTheFinishedPiecePackUpAndMakeoverThenTheG
     EXPECT_EQ(Engine::PlayerPrefs::GetInt(BoardGuide::kStepKey, -1), int(BoardGuide::Step::Done));
 }
 
+TEST_F(BoardGuideTest, TheHandStaysWholeOnTheScreenOverATargetAtTheBottomEdge) {
+    StartWith(Board(At(1, 0, 0)), int(BoardGuide::Step::OpenMakeover));
+    mBoard->MakeOverButton->SetAnchoredPosition({300, 70});                 // 30 to 110 above the bottom edge
+    mHand->GetComponent<Engine::RectTransform>()->SetPivot({0.4f, 0.97f});  // the fingertip, as in the game
+    for (int frame = 0; frame < 60; ++frame) {
+        RunFrames(1);
+        const Engine::Rect hand = mHand->GetComponent<Engine::RectTransform>()->screenRect();
+        ASSERT_GE(hand.y, 0) << "frame " << frame;
+        ASSERT_TRUE(mBoard->MakeOverButton->screenRect().Contains(mHand->transform().position().xy()))
+            << "the fingertip still on the button, frame " << frame;
+    }
+}
+
 TEST_F(BoardGuideTest, TheOrderStepPointsWhereTheOrdersSayAndEndsWithADelivery) {
     StartWith(Board(At(1, 0, 0) + "," + At(11, 1, 0)), int(BoardGuide::Step::FirstOrder));
     const Engine::Vec3 card = mBoard->GetView({1, 0})->transform().position();
