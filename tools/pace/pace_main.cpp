@@ -1,5 +1,7 @@
-// atelier_pace [--resources DIR] [--seed N] [--minutes M]: plays the game's models greedily, as a
-// quick player would, and reports the pace: taps, energy, orders, levels and the wardrobe over time.
+// atelier_pace [--resources DIR] [--seed N] [--minutes M] [--collect]: plays the game's models greedily,
+// as a quick player would, and reports the pace: taps, energy, orders, levels and the wardrobe over time.
+// --collect: a player after the whole wardrobe, who taps the generators whose garments she lacks
+// first (orders break ties) and stops once every garment is owned.
 //
 // One move a step, first that applies: deliver a ready order; pack a finished garment; merge a pair
 // (on the way to what an order wants first, never one an order needs); tap a generator (the one
@@ -117,7 +119,15 @@ bool Pack(Pace& pace) {
     return false;
 }
 
-// How many wanted items still missing from the board a generator's chains lead to.
+bool sCollect = false;
+
+bool Owned(int id) {
+    const auto& wardrobe = MakeOverModel::GetInstance()->wardrobe();
+    return std::find(wardrobe.begin(), wardrobe.end(), id) != wardrobe.end();
+}
+
+// How many wanted items still missing from the board a generator's chains lead to; for a
+// collector, first how many garments at the ends of its chains are still missing.
 int Need(const SpreaderConfig& spreader) {
     std::set<int> chain;
     for (const auto& w : spreader.weights)
@@ -132,6 +142,9 @@ int Need(const SpreaderConfig& spreader) {
     int need = 0;
     for (const auto& [id, count] : Wanted())
         if (chain.contains(id)) need += std::max(0, count - onBoard[id]);
+    if (sCollect)
+        for (int id : chain)
+            if (MakeOverModel::GetInstance()->configs().contains(id) && !Owned(id)) need += 100;
     return need;
 }
 
@@ -193,14 +206,17 @@ int main(int argc, char** argv) {
     fs::path resources = ATELIER_RESOURCES_DIR;
     unsigned seed = 1;
     double minutes = 90;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
-        if (flag == "--resources")
-            resources = argv[i + 1];
-        else if (flag == "--seed")
-            seed = unsigned(std::stoul(argv[i + 1]));
-        else if (flag == "--minutes")
-            minutes = std::stod(argv[i + 1]);
+        const bool valued = i + 1 < argc;
+        if (flag == "--collect")
+            sCollect = true;
+        else if (flag == "--resources" && valued)
+            resources = argv[++i];
+        else if (flag == "--seed" && valued)
+            seed = unsigned(std::stoul(argv[++i]));
+        else if (flag == "--minutes" && valued)
+            minutes = std::stod(argv[++i]);
     }
     const fs::path data = fs::temp_directory_path() / ("atelier-pace-" + std::to_string(::getpid()));
     fs::create_directories(data);
@@ -220,7 +236,15 @@ int main(int argc, char** argv) {
         if (Deliver(pace) || Pack(pace) || Merge(pace) || Generate(pace)) {
             std::set<int> owned(MakeOverModel::GetInstance()->wardrobe().begin(),
                                 MakeOverModel::GetInstance()->wardrobe().end());
-            if (collectionMinutes < 0 && owned.size() >= collection) collectionMinutes = pace.seconds / 60;
+            if (collectionMinutes < 0 && owned.size() >= collection) {
+                collectionMinutes = pace.seconds / 60;
+                std::printf(
+                    "collection complete at %.1f min: %d taps, %d drags, %d energy (%.1f launches of 50, "
+                    "%d refills of +10), %d orders delivered\n",
+                    collectionMinutes, pace.taps, pace.drags, pace.energySpent, pace.energySpent / 50.0, pace.refills,
+                    pace.delivered);
+                if (sCollect) break;
+            }
             stuck = 0;
             continue;
         }
@@ -234,7 +258,6 @@ int main(int argc, char** argv) {
                 pace.delivered, pace.delivered / std::max(1.0, pace.energySpent / 50.0), pace.packed, owned.size(),
                 collection);
     for (const auto& [level, at] : pace.levelAt) std::printf("level %d at %.1f min\n", level, at);
-    if (collectionMinutes >= 0) std::printf("collection complete at %.1f min\n", collectionMinutes);
     if (std::getenv("ATELIER_PACE_BOARD")) {
         for (const OrderConfig* o : OrderModel::GetInstance()->orders()) {
             std::printf("order %d:", o->id);

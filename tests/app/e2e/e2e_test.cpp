@@ -150,14 +150,14 @@ class LanguageRun : public GameRun, public ::testing::WithParamInterface<Languag
 // down to it before putting it on.
 TEST_P(LanguageRun, AChainMadePackedScrolledToAndWornStaysOnAcrossARestart) {
     const Language& lang = GetParam();
-    // Eight gold medals (114): two make a trophy (115), two of those a diamond (116), two diamonds
+    // Eight gold medals (115): two make a trophy (116), two of those a diamond (117), two diamonds
     // the crown (10005, worn on the hair), the end of the chain.
     Store(
         {{"player_data",
           R"({"elements":[{"pos":{"x":1,"y":4},"id":101},{"pos":{"x":6,"y":8},"id":311},)"
-          R"({"pos":{"x":0,"y":0},"id":114},{"pos":{"x":1,"y":0},"id":114},{"pos":{"x":2,"y":0},"id":114},)"
-          R"({"pos":{"x":3,"y":0},"id":114},{"pos":{"x":4,"y":0},"id":114},{"pos":{"x":5,"y":0},"id":114},)"
-          R"({"pos":{"x":0,"y":1},"id":114},{"pos":{"x":1,"y":1},"id":114}]})"},
+          R"({"pos":{"x":0,"y":0},"id":115},{"pos":{"x":1,"y":0},"id":115},{"pos":{"x":2,"y":0},"id":115},)"
+          R"({"pos":{"x":3,"y":0},"id":115},{"pos":{"x":4,"y":0},"id":115},{"pos":{"x":5,"y":0},"id":115},)"
+          R"({"pos":{"x":0,"y":1},"id":115},{"pos":{"x":1,"y":1},"id":115}]})"},
          {"make_over_data", R"({"wardrobe":[10001,10002,10003,10004,10006,10007,10008,10009,10010,10011,10012,10006],)"
                             R"("showForJson":[10006,10009,10011,10014]})"}});
     const std::string crown = "Canvas/MakeOverPanel/Wardrobe/View/Container/Item10005";
