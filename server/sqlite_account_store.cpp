@@ -214,27 +214,41 @@ std::optional<AccountStore::Credentials> SqliteAccountStore::LoginDevice(const s
     }
     Credentials out;
     out.token = NewToken();
+    const std::string digest = Sha256Hex(out.token);
+    const int64_t expires = now + int64_t(lifetime.count());
     Statement update(
         Prepare("UPDATE accounts SET token_sha256 = ?1, token_expires = ?2 WHERE device_id = ?3 RETURNING id"));
     if (!update) return std::nullopt;
-    update.Bind(1, Sha256Hex(out.token));
-    update.Bind(2, now + int64_t(lifetime.count()));
+    update.Bind(1, digest);
+    update.Bind(2, expires);
     update.Bind(3, deviceId);
     if (sqlite3_step(update.s) != SQLITE_ROW) return std::nullopt;
     out.userId = sqlite3_column_int64(update.s, 0);
+    if (auto old = mTokenOfUser.find(out.userId); old != mTokenOfUser.end()) mTokens.erase(old->second);
+    mTokens[digest] = {out.userId, expires};
+    mTokenOfUser[out.userId] = digest;
     return out;
 }
 
 std::optional<int64_t> SqliteAccountStore::UserForToken(const std::string& token) {
     if (!mOk || token.empty()) return std::nullopt;
     const std::string digest = Sha256Hex(token);
+    const int64_t now = NowSeconds();
     std::lock_guard lock(mMutex);
-    Statement find(Prepare("SELECT id FROM accounts WHERE token_sha256 = ?1 AND token_expires > ?2"));
+    if (auto it = mTokens.find(digest); it != mTokens.end()) {
+        if (it->second.second > now) return it->second.first;
+        return std::nullopt;
+    }
+    // Issued by an earlier run of the server: looked up once, then kept.
+    Statement find(Prepare("SELECT id, token_expires FROM accounts WHERE token_sha256 = ?1 AND token_expires > ?2"));
     if (!find) return std::nullopt;
     find.Bind(1, digest);
-    find.Bind(2, NowSeconds());
+    find.Bind(2, now);
     if (sqlite3_step(find.s) != SQLITE_ROW) return std::nullopt;
-    return sqlite3_column_int64(find.s, 0);
+    const int64_t user = sqlite3_column_int64(find.s, 0);
+    mTokens[digest] = {user, sqlite3_column_int64(find.s, 1)};
+    mTokenOfUser[user] = digest;
+    return user;
 }
 
 std::optional<int64_t> SqliteAccountStore::UserForDevice(const std::string& deviceId) {
@@ -252,6 +266,8 @@ void SqliteAccountStore::ExpireAllTokens() {
     std::lock_guard lock(mMutex);
     Statement expire(Prepare("UPDATE accounts SET token_expires = 0"));
     if (expire) sqlite3_step(expire.s);
+    mTokens.clear();
+    mTokenOfUser.clear();
 }
 
 bool SqliteAccountStore::StoreMessage(const Message& message) {

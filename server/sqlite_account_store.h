@@ -1,11 +1,13 @@
 #pragma once
 // The accounts in one SQLite file (or in memory), for the embedded server and a single process:
-// the file is locked for this process alone. Messages that arrive together share one commit.
+// the file is locked for this process alone, so live tokens are also kept in memory. Messages that
+// arrive together share one commit.
 #include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "server/account_store.h"
 
@@ -49,6 +51,9 @@ private:
     std::mutex mMutex;  // the connection and its statements
     std::unique_ptr<sqlite3, CloseDb> mDb;
     std::map<std::string, std::unique_ptr<sqlite3_stmt, FinalizeStatement>> mStatements;  // by SQL text
+    // Live tokens by digest: (account, expiry). Right because the file is locked for this process.
+    std::unordered_map<std::string, std::pair<int64_t, int64_t>> mTokens;
+    std::unordered_map<int64_t, std::string> mTokenOfUser;
 
     std::mutex mQueueMutex;  // messages waiting for the next batch
     std::condition_variable mQueueChanged;
