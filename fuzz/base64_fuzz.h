@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "common/ui/util_base64.h"
+#include "common/util/base64.h"
 
 namespace Fuzz {
 
 inline bool Base64(const uint8_t* data, size_t size) {
-    using namespace Common::UI;
+    using namespace Common::Util;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::string encoded = Base64Encode(bytes);
     if (encoded.size() != (size + 2) / 3 * 4 || Base64Decode(encoded) != bytes) return false;

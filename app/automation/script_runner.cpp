@@ -40,9 +40,9 @@ constexpr int kTouch = 0;
 constexpr float kScrollHold = 0.2f;
 constexpr float kDefaultSceneWait = 60;
 
-struct Failure {
+struct Failure : std::runtime_error {
+    Failure(int status, const std::string& message) : std::runtime_error(message), status(status) {}
     int status;
-    std::string message;
 };
 
 // Splits a line into words; a word in double quotes may hold spaces.
@@ -60,7 +60,7 @@ std::vector<std::string> Words(const std::string& line, std::string* restAfterSe
         std::string w;
         if (line[i] == '"') {
             size_t end = line.find('"', i + 1);
-            if (end == std::string::npos) throw Failure{2, "unclosed quote"};
+            if (end == std::string::npos) throw Failure(2, "unclosed quote");
             w = line.substr(i + 1, end - i - 1);
             i = end + 1;
         } else {
@@ -75,7 +75,7 @@ float Number(const std::string& word) {
     float v = 0;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
     if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v))
-        throw Failure{2, "\"" + word + "\" is not a number"};
+        throw Failure(2, "\"" + word + "\" is not a number");
     return v;
 }
 
@@ -83,12 +83,12 @@ int Whole(const std::string& word) {
     int v = 0;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
     if (ec != std::errc() || end != word.data() + word.size())
-        throw Failure{2, "\"" + word + "\" is not a whole number"};
+        throw Failure(2, "\"" + word + "\" is not a whole number");
     return v;
 }
 
 void Arity(const std::vector<std::string>& w, size_t n) {
-    if (w.size() != n + 1) throw Failure{2, w[0] + " takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s")};
+    if (w.size() != n + 1) throw Failure(2, w[0] + " takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s"));
 }
 
 // Canvas units of the reference canvas to screen pixels, as a fitted root canvas places them.
@@ -113,7 +113,7 @@ public:
                 if (!Execute(lines[n - 1])) return mStatus;
             } catch (const Failure& f) {
                 std::cout.flush();
-                std::cerr << "atelier: " << mScript.string() << ":" << n << ": " << f.message << "\n";
+                std::cerr << "atelier: " << mScript.string() << ":" << n << ": " << f.what() << "\n";
                 return f.status;
             }
             if (Engine::Application::quitRequested()) return Engine::Application::exitCode();
@@ -127,10 +127,10 @@ private:
     }
 
     Engine::Vec2 Cell(const std::string& xs, const std::string& ys) {
-        if (!GameHooks::HasCellToCanvasPoint()) throw Failure{2, "board cells are not available here"};
+        if (!GameHooks::HasCellToCanvasPoint()) throw Failure(2, "board cells are not available here");
         const int x = Whole(xs), y = Whole(ys);
         auto p = GameHooks::CellToCanvas(x, y);
-        if (!p) throw Failure{2, "no board cell (" + xs + ", " + ys + ")"};
+        if (!p) throw Failure(2, "no board cell (" + xs + ", " + ys + ")");
         return CanvasToScreen(*p);
     }
 
@@ -154,24 +154,24 @@ private:
 
     Engine::GameObject* Find(const std::string& path) {
         Engine::GameObject* go = Engine::World::Get().Find(path);
-        if (!go || !go->IsAlive() || go->destroyPending()) throw Failure{2, "no object at " + path};
+        if (!go || !go->IsAlive() || go->destroyPending()) throw Failure(2, "no object at " + path);
         return go;
     }
 
     void Press(const std::string& path) {
         Engine::GameObject* go = Find(path);
-        if (!go->activeInHierarchy()) throw Failure{2, path + " is hidden"};
+        if (!go->activeInHierarchy()) throw Failure(2, path + " is hidden");
         auto* rt = go->GetComponent<Engine::RectTransform>();
-        if (!rt) throw Failure{2, path + " is not an interface object"};
+        if (!rt) throw Failure(2, path + " is not an interface object");
         const Engine::Vec2 at = rt->screenRect().center();
         // A player cannot tap what they cannot see: scripts scroll to it first.
         if (Engine::GameObject* mask = Engine::RectMask::HiddenBy(go, at))
-            throw Failure{2, path + " is clipped by " + mask->path()};
+            throw Failure(2, path + " is clipped by " + mask->path());
         if (at.x < 0 || at.y < 0 || at.x > float(Engine::Screen::width()) || at.y > float(Engine::Screen::height()))
-            throw Failure{2, path + " is off screen"};
+            throw Failure(2, path + " is off screen");
         Engine::GameObject* hit = Engine::EventSystem::current().Raycast(at);
         if (!hit || (hit != go && !hit->IsChildOf(go)))
-            throw Failure{2, path + " is covered by " + (hit ? hit->path() : std::string("nothing that takes taps"))};
+            throw Failure(2, path + " is covered by " + (hit ? hit->path() : std::string("nothing that takes taps")));
         Tap(at);
     }
 
@@ -179,8 +179,8 @@ private:
     // content stops where the finger does.
     void Scroll(const std::string& path, Engine::Vec2 by) {
         Engine::GameObject* go = Find(path);
-        if (!go->activeInHierarchy()) throw Failure{2, path + " is hidden"};
-        if (!go->GetComponent<Engine::ScrollView>()) throw Failure{2, path + " does not scroll"};
+        if (!go->activeInHierarchy()) throw Failure(2, path + " is hidden");
+        if (!go->GetComponent<Engine::ScrollView>()) throw Failure(2, path + " does not scroll");
         const Engine::Vec2 from = go->GetComponent<Engine::RectTransform>()->screenRect().center();
         const Engine::Vec2 to = from + (CanvasToScreen(by) - CanvasToScreen({0, 0}));
         Engine::Input::SimulatePointerDown(from, kTouch);
@@ -198,11 +198,11 @@ private:
         Engine::GameObject* go = Find(path);
         auto* text = go->GetComponent<Engine::Text>();
         if (!text) text = go->GetComponentInChildren<Engine::Text>(true);
-        if (!text) throw Failure{2, path + " shows no text"};
+        if (!text) throw Failure(2, path + " shows no text");
         if (!text->gameObject()->activeInHierarchy() || !text->enabled())
-            throw Failure{1, "expected " + path + " to show \"" + want + "\", but it is hidden"};
+            throw Failure(1, "expected " + path + " to show \"" + want + "\", but it is hidden");
         if (text->text() != want)
-            throw Failure{1, "expected " + path + " to show \"" + want + "\", it shows \"" + text->text() + "\""};
+            throw Failure(1, "expected " + path + " to show \"" + want + "\", it shows \"" + text->text() + "\"");
     }
 
     void Dump() {
@@ -236,11 +236,11 @@ private:
     }
 
     void WaitSeconds(float seconds) {
-        if (seconds < 0) throw Failure{2, "a wait cannot be negative"};
+        if (seconds < 0) throw Failure(2, "a wait cannot be negative");
         const double end = Engine::Time::timeAsDouble() + double(seconds);
         const long long limit = FrameBound(seconds);
         for (long long i = 0; Engine::Time::timeAsDouble() < end - 1e-9; ++i) {
-            if (i >= limit) throw Failure{2, "game time does not move (is the time scale 0?)"};
+            if (i >= limit) throw Failure(2, "game time does not move (is the time scale 0?)");
             if (Engine::Application::quitRequested()) return;
             Engine::Frame::Tick();
         }
@@ -250,14 +250,14 @@ private:
     // ahead), so the bound is real time; a scene that has not come by then fails like an expectation.
     // A scene is built at the end of a frame: one more frame starts it and shows it before any input.
     void WaitScene(const std::string& name, float seconds) {
-        if (seconds < 0) throw Failure{2, "a wait cannot be negative"};
+        if (seconds < 0) throw Failure(2, "a wait cannot be negative");
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<float>(seconds);
         while (Engine::SceneManager::activeSceneName() != name) {
             if (std::chrono::steady_clock::now() >= end || Engine::Application::quitRequested()) {
                 std::ostringstream why;
                 why << "the scene is still \"" << Engine::SceneManager::activeSceneName() << "\", not \"" << name
                     << "\", after " << seconds << " s";
-                throw Failure{1, why.str()};
+                throw Failure(1, why.str());
             }
             Engine::Frame::Tick();
         }
@@ -265,7 +265,7 @@ private:
     }
 
     int Relaunch() {
-        if (!mHost.relaunchCommand) throw Failure{2, "restart is not available here"};
+        if (!mHost.relaunchCommand) throw Failure(2, "restart is not available here");
         const auto command = mHost.relaunchCommand();
         if (mHost.shutdown) mHost.shutdown();
         std::cout.flush();
@@ -282,7 +282,7 @@ private:
         envp.push_back(nullptr);
         pid_t pid = 0;
         if (int err = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()); err != 0)
-            throw Failure{2, "restart: cannot start " + command[0] + ": " + std::strerror(err)};
+            throw Failure(2, "restart: cannot start " + command[0] + ": " + std::strerror(err));
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         // The new process wrote the store: read it again rather than write ours over it.
@@ -321,13 +321,13 @@ private:
         } else if (cmd == "wait-frames") {
             Arity(w, 1);
             const int n = Whole(w[1]);
-            if (n < 0) throw Failure{2, "a wait cannot be negative"};
+            if (n < 0) throw Failure(2, "a wait cannot be negative");
             Frames(n);
         } else if (cmd == "wait-seconds") {
             Arity(w, 1);
             WaitSeconds(Number(w[1]));
         } else if (cmd == "wait-scene") {
-            if (w.size() != 2 && w.size() != 3) throw Failure{2, "wait-scene takes a scene name and at most seconds"};
+            if (w.size() != 2 && w.size() != 3) throw Failure(2, "wait-scene takes a scene name and at most seconds");
             WaitScene(w[1], w.size() == 3 ? Number(w[2]) : kDefaultSceneWait);
         } else if (cmd == "restart") {
             Arity(w, 0);
@@ -340,11 +340,11 @@ private:
             Arity(w, 1);
             if (!SaveScreenshot(w[1])) std::cout << "screenshot " << w[1] << ": not available\n" << std::flush;
         } else if (cmd == "expect") {
-            if (w.size() < 3) throw Failure{2, "expect takes a path and a text"};
+            if (w.size() < 3) throw Failure(2, "expect takes a path and a text");
             std::string want = w.size() == 3 ? w[2] : rest;
             Expect(w[1], want);
         } else {
-            throw Failure{2, "unknown command \"" + cmd + "\""};
+            throw Failure(2, "unknown command \"" + cmd + "\"");
         }
         return true;
     }

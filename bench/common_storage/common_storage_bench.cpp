@@ -18,7 +18,7 @@
 #include "common/storage/des.h"
 #include "common/storage/encrypted_data.h"
 #include "common/storage/encryption_handler.h"
-#include "common/ui/util_base64.h"
+#include "common/util/base64.h"
 #include "engine/core/application.h"
 #include "tests/common/storage/openssl_oracle.h"
 
@@ -101,7 +101,7 @@ void BM_DesEncryptionHandler_1MiB(benchmark::State& state) {
 BENCHMARK(BM_DesEncryptionHandler_1MiB);
 
 void BM_Base64Ours_1MiB(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(Common::UI::Base64Encode(Data()));
+    for (auto _ : state) benchmark::DoNotOptimize(Common::Util::Base64Encode(Data()));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kMiB));
 }
 BENCHMARK(BM_Base64Ours_1MiB);

@@ -8,9 +8,9 @@
 
 #include "common/base/g_logger.h"
 #include "common/net/json_writer.h"
-#include "common/ui/device_info.h"
-#include "common/ui/util.h"
-#include "common/ui/util_base64.h"
+#include "common/util/base64.h"
+#include "common/util/device_info.h"
+#include "common/util/uuid.h"
 #include "engine/core/application.h"
 #include "engine/core/preferences.h"
 #include "engine/core/time.h"
@@ -45,7 +45,7 @@ void HttpNetwork::OnSingletonAwake() {
 
     mInstallId = Engine::PlayerPrefs::GetString(KEY_INSTALL_ID);
     if (mInstallId.empty()) {
-        mInstallId = Common::UI::Util::getNewUUID();
+        mInstallId = Common::Util::NewUuid();
         Engine::PlayerPrefs::SetString(KEY_INSTALL_ID, mInstallId);
         Engine::PlayerPrefs::Save();
     }
@@ -136,7 +136,7 @@ uint64_t HttpNetwork::PostMessage(std::vector<uint8_t> msg, Callback<HttpMessage
         // id without one.
         bool stored = !body.empty();
         try {
-            if (stored) m_data->SetString(GetCacheKey(id, pri), Common::UI::Base64Encode(body));
+            if (stored) m_data->SetString(GetCacheKey(id, pri), Common::Util::Base64Encode(body));
         } catch (const std::exception& e) {
             Common::Base::GLogger::LogError(kTag, std::string("message not cached: ") + e.what());
             stored = false;
@@ -302,7 +302,7 @@ void HttpNetwork::PostCachedMessage() {
         const std::string stored = m_data->GetString(GetCacheKey(id, pri));
         // No cached message has an empty body: a listed id without one was never stored whole.
         if (stored.empty()) throw std::runtime_error("its body is missing");
-        const std::string body = Common::UI::Base64Decode(stored);
+        const std::string body = Common::Util::Base64Decode(stored);
         message->request.assign(body.begin(), body.end());
     } catch (const std::exception& e) {
         // A body that cannot be read back can never be sent as it was: drop it, say so.

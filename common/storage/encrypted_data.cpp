@@ -9,7 +9,7 @@
 
 #include "common/base/g_logger.h"
 #include "common/storage/encryption_handler.h"
-#include "common/ui/util_base64.h"
+#include "common/util/base64.h"
 #include "engine/core/application.h"
 #include "engine/core/durable_file.h"
 
@@ -57,9 +57,9 @@ EncryptedData::EncryptedData(std::string fileName, bool needEncrypt)
 fs::path EncryptedData::filePath() const { return Engine::Application::persistentDataPath() / (m_fileName + ".txt"); }
 
 std::string EncryptedData::Field(const std::string& key, const std::string& value) {
-    std::string out = UI::Base64Encode(key);
+    std::string out = Util::Base64Encode(key);
     out += '-';
-    out += UI::Base64Encode(value);
+    out += Util::Base64Encode(value);
     out += '-';
     return out;
 }
@@ -84,8 +84,8 @@ void EncryptedData::Parse(const std::string& text, std::map<std::string, std::st
     for (size_t i = 0; i + 1 < fields.size(); i += 2) {
         auto decode = [&](size_t index) {
             try {
-                return UI::Utf8Sanitize(UI::Base64Decode(fields[index]));
-            } catch (const UI::Base64FormatError& e) {
+                return Util::Utf8Sanitize(Util::Base64Decode(fields[index]));
+            } catch (const Util::Base64FormatError& e) {
                 throw EncryptedDataFormatError("field " + std::to_string(index + 1) + " is not Base64: " + e.what());
             }
         };

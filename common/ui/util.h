@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/ui/util_base64.h"
+#include "common/util/base64.h"
 #include "engine/core/math.h"
 
 namespace Engine {
@@ -57,9 +57,11 @@ public:
     // Whether anything of the interface is hit at the screen point.
     static bool IsPointerOverUIObject(Engine::Vec2 screen);
 
-    static std::string NormalToBase64(const std::string& text) { return Base64Encode(text); }
-    // Throws Base64FormatError for text that is not Base64; ill-formed UTF-8 reads as U+FFFD.
-    static std::string Base64ToNormal(const std::string& text) { return Utf8Sanitize(Base64Decode(text)); }
+    static std::string NormalToBase64(const std::string& text) { return Common::Util::Base64Encode(text); }
+    // Throws Common::Util::Base64FormatError for text that is not Base64; ill-formed UTF-8 reads as U+FFFD.
+    static std::string Base64ToNormal(const std::string& text) {
+        return Common::Util::Utf8Sanitize(Common::Util::Base64Decode(text));
+    }
 
 private:
     static float WorldPerPixel(float orthographicSize);

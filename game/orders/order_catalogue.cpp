@@ -13,8 +13,8 @@ bool ReadOrderCatalogue(const std::string& text, OrderCatalogue& out, std::strin
             ReadInt(o, "level", level.level, at);
             ReadInt(o, "stars", level.stars, at);
             ReadInt(o, "unlock", level.unlock, at);
-            if (level.level < 1) throw ReadError{at + ".level is below 1"};
-            if (level.stars < 0) throw ReadError{at + ".stars is negative"};
+            if (level.level < 1) throw ReadError(at + ".level is below 1");
+            if (level.stars < 0) throw ReadError(at + ".stars is negative");
             catalogue.levels.push_back(level);
         });
         std::sort(catalogue.levels.begin(), catalogue.levels.end(),
@@ -29,14 +29,14 @@ bool ReadOrderCatalogue(const std::string& text, OrderCatalogue& out, std::strin
                     order.items.push_back(ToInt((*items)[i], at + ".items[" + std::to_string(i) + "]"));
             }
             if (order.items.empty() || order.items.size() > 3)
-                throw ReadError{at + ".items must list one to three elements"};
+                throw ReadError(at + ".items must list one to three elements");
             if (const Json* reward = Member(o, "reward")) {
                 ExpectObject(*reward, at + ".reward");
                 ReadInt(*reward, "energy", order.reward.energy, at + ".reward");
                 ReadInt(*reward, "stars", order.reward.stars, at + ".reward");
                 ReadInt(*reward, "item", order.reward.item, at + ".reward");
             }
-            if (order.weight < 0) throw ReadError{at + ".weight is negative"};
+            if (order.weight < 0) throw ReadError(at + ".weight is negative");
             catalogue.orders.push_back(std::move(order));
         });
     });

@@ -104,7 +104,7 @@ void OrderModel::LoadSaves() {
         const bool read = ReadDocument(text, save, error, [](const Json& root, LevelSave& s) {
             ReadInt(root, "level", s.level, "player_level");
             ReadInt(root, "stars", s.stars, "player_level");
-            if (s.level < 1 || s.stars < 0) throw ReadError{"the level or stars are out of range"};
+            if (s.level < 1 || s.stars < 0) throw ReadError("the level or stars are out of range");
         });
         if (read)
             mLevel = save.level, mStars = save.stars;

@@ -3,6 +3,7 @@
 // the wrong kind (or a number outside 32 bits) is an error that names the member.
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -13,8 +14,8 @@ namespace GameJson {
 
 using Json = nlohmann::ordered_json;
 
-struct ReadError {
-    std::string message;
+struct ReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 inline const Json* Member(const Json& object, const char* key) {
@@ -31,9 +32,9 @@ inline int ToInt(const Json& value, const std::string& where) {
             auto i = value.get<int64_t>();
             if (i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max()) return int(i);
         }
-        throw ReadError{where + " is outside the 32-bit range"};
+        throw ReadError(where + " is outside the 32-bit range");
     }
-    throw ReadError{where + " is not an integer"};
+    throw ReadError(where + " is not an integer");
 }
 
 inline void ReadInt(const Json& object, const char* key, int& out, const std::string& where) {
@@ -42,20 +43,20 @@ inline void ReadInt(const Json& object, const char* key, int& out, const std::st
 
 inline void ReadString(const Json& object, const char* key, std::string& out, const std::string& where) {
     if (const Json* v = Member(object, key)) {
-        if (!v->is_string()) throw ReadError{where + "." + key + " is not a string"};
+        if (!v->is_string()) throw ReadError(where + "." + key + " is not a string");
         out = v->get<std::string>();
     }
 }
 
 inline const Json& ExpectObject(const Json& value, const std::string& where) {
-    if (!value.is_object()) throw ReadError{where + " is not an object"};
+    if (!value.is_object()) throw ReadError(where + " is not an object");
     return value;
 }
 
 // The array under `key`, or none when the member is absent.
 inline const Json* ArrayMember(const Json& object, const char* key, const std::string& where) {
     const Json* v = Member(object, key);
-    if (v && !v->is_array()) throw ReadError{where + "." + key + " is not an array"};
+    if (v && !v->is_array()) throw ReadError(where + "." + key + " is not an array");
     return v;
 }
 
@@ -77,7 +78,7 @@ inline Json Parse(const std::string& text) {
     try {
         return Engine::ParseJson<Json>(text);
     } catch (const Json::parse_error& e) {
-        throw ReadError{std::string("not valid JSON (") + e.what() + ")"};
+        throw ReadError(std::string("not valid JSON (") + e.what() + ")");
     }
 }
 
@@ -93,7 +94,7 @@ bool ReadDocument(const std::string& text, Record& out, std::string& error, Fill
         out = std::move(result);
         return true;
     } catch (const ReadError& e) {
-        error = e.message;
+        error = e.what();
         return false;
     }
 }

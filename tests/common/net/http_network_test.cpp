@@ -3,7 +3,7 @@
 #include <optional>
 #include <regex>
 
-#include "common/ui/util_base64.h"
+#include "common/util/base64.h"
 #include "tests/common/net/net_fixture.h"
 
 namespace NetTest {
@@ -39,7 +39,7 @@ protected:
                    const std::string& high, uint64_t lastId) {
         Common::Base::EncryptedData store("NET_WORK", false);
         store.Init();
-        for (auto& [key, body] : entries) store.SetString(key, Common::UI::Base64Encode(body));
+        for (auto& [key, body] : entries) store.SetString(key, Common::Util::Base64Encode(body));
         store.SetULong("key_msg_id", lastId);
         PlayerPrefs::SetString("key_low_keys", low);
         PlayerPrefs::SetString("key_high_keys", high);
@@ -73,7 +73,7 @@ TEST_F(HttpNetworkTest, LostCounterNeverReusesACachedId) {
             Common::Base::EncryptedData store("NET_WORK", false);
             store.Init();
             store.Clear();
-            store.SetString("low9", Common::UI::Base64Encode("nine"));
+            store.SetString("low9", Common::Util::Base64Encode("nine"));
             store.SetString("key_msg_id", counter);
         }
         PlayerPrefs::SetString("key_low_keys", "5-9-");
@@ -81,7 +81,7 @@ TEST_F(HttpNetworkTest, LostCounterNeverReusesACachedId) {
         auto* net = MakeChannel<HttpNetwork>("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/game");
         net->PostMessage(Bytes("new"), nullptr, true, {}, Priority::LOW);
         EXPECT_EQ(net->lowKeys(), (std::vector<std::string>{"5", "9", "10"})) << counter;
-        EXPECT_EQ(StoredMessages().at("low9"), Common::UI::Base64Encode("nine"));  // the old body is kept
+        EXPECT_EQ(StoredMessages().at("low9"), Common::Util::Base64Encode("nine"));  // the old body is kept
     }
 }
 

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "common/net/init_controller.h"
-#include "common/ui/util_base64.h"
+#include "common/util/base64.h"
 #include "tests/common/net/net_fixture.h"
 
 namespace NetTest {
@@ -219,7 +219,7 @@ TEST_F(NetControllerTest, CachedMessageLeavesWithItsAnswerButNotWithSilence) {
     net->PostMessage(Bytes("to nobody"), Record(), true, {}, Priority::LOW);
     ASSERT_TRUE(PumpFramesUntil([&] { return net->retryDelay() > 0; }));
     EXPECT_EQ(net->lowKeys(), std::vector<std::string>{"2"});  // no answer came: kept
-    EXPECT_EQ(StoredMessages().at("low2"), Common::UI::Base64Encode("to nobody"));
+    EXPECT_EQ(StoredMessages().at("low2"), Common::Util::Base64Encode("to nobody"));
 
     net->URL = mServer.Url("/game");  // the server is back
     ASSERT_TRUE(PumpFramesUntil([&] { return net->lowKeys().empty(); }, 30));
@@ -231,7 +231,7 @@ TEST_F(NetControllerTest, RefusedReSendStaysCachedUntilItsRepeatIsAnswered) {
     {
         Common::Base::EncryptedData store("NET_WORK", false);
         store.Init();
-        store.SetString("high4", Common::UI::Base64Encode("old"));
+        store.SetString("high4", Common::Util::Base64Encode("old"));
         store.SetULong("key_msg_id", 4);
     }
     PlayerPrefs::SetString("key_high_keys", "4-");

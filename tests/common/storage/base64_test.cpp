@@ -4,13 +4,13 @@
 #include <random>
 #include <string>
 
-#include "common/ui/util_base64.h"
+#include "common/util/base64.h"
 #include "tests/common/storage/openssl_oracle.h"
 
-using Common::UI::Base64Decode;
-using Common::UI::Base64Encode;
-using Common::UI::Base64FormatError;
-using Common::UI::Utf8Sanitize;
+using Common::Util::Base64Decode;
+using Common::Util::Base64Encode;
+using Common::Util::Base64FormatError;
+using Common::Util::Utf8Sanitize;
 
 TEST(Base64, AgreesWithOpenSslOnRandomBytes) {
     std::mt19937 rng(99);

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <fstream>
 
-#include "common/ui/device_info.h"
 #include "common/ui/time_util.h"
 #include "common/ui/ui_util.h"
+#include "common/util/device_info.h"
 #include "engine/ui/rect_transform.h"
 #include "tests/support/engine_fixture.h"
 

@@ -11,9 +11,9 @@
 #include "engine/ui/rect_transform.h"
 #include "tests/support/engine_fixture.h"
 
-using Common::UI::Base64FormatError;
 using Common::UI::ColorFormatError;
 using Common::UI::Util;
+using Common::Util::Base64FormatError;
 using Engine::Color;
 using Engine::Vec2;
 

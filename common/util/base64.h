@@ -1,13 +1,13 @@
 #pragma once
 // Standard Base64 (RFC 4648: '+', '/', '=' padding, no line breaks) and UTF-8 clean-up.
-// Header-only so that the storage library can use the codec without the whole interface toolkit.
+// Header-only: the storage and network libraries use the codec without the interface toolkit.
 #include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace Common::UI {
+namespace Common::Util {
 
 struct Base64FormatError : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
@@ -147,4 +147,4 @@ inline std::string Utf8Sanitize(std::string_view bytes) {
     return out;
 }
 
-}  // namespace Common::UI
+}  // namespace Common::Util

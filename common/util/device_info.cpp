@@ -1,4 +1,4 @@
-#include "common/ui/device_info.h"
+#include "common/util/device_info.h"
 
 #include <time.h>
 
