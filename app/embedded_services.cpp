@@ -17,8 +17,10 @@ void ReadOptions(const nlohmann::json& raw, Server::ServerOptions& options) {
     auto it = raw.find("dev_server");
     if (it == raw.end() || !it->is_object()) return;
     options.minimumClientVersion = it->value("minimum_client_version", options.minimumClientVersion);
-    options.redeem = it->value("redeem", options.redeem);
-    options.idle = it->value("idle", options.idle);
+    // The switches are 0 or 1; anything else (2.5, 1e30) keeps the default rather than wrapping.
+    for (auto [key, out] : {std::pair{"redeem", &options.redeem}, std::pair{"idle", &options.idle}})
+        if (auto v = it->find(key); v != it->end() && v->is_number_integer() && (*v == 0 || *v == 1))
+            *out = v->get<int>();
 }
 
 // The port of the last run: bundle addresses carry it and the bundle cache is keyed by address, so

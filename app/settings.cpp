@@ -1,8 +1,10 @@
 #include "app/settings.h"
 
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -14,6 +16,13 @@ namespace {
 
 using nlohmann::json;
 
+template <typename T>
+bool FitsIn(const json& number) {
+    if (number.is_number_unsigned()) return number.get<uint64_t>() <= uint64_t(std::numeric_limits<T>::max());
+    const int64_t value = number.get<int64_t>();
+    return value >= int64_t(std::numeric_limits<T>::min()) && value <= int64_t(std::numeric_limits<T>::max());
+}
+
 class Reader {
 public:
     Reader(const json& root, std::string origin) : mRoot(root), mOrigin(std::move(origin)) {}
@@ -22,11 +31,17 @@ public:
     void Optional(const json& object, const char* path, const char* key, T& out) const {
         auto it = object.find(key);
         if (it == object.end()) return;
+        const auto wrongType = [&] {
+            return SettingsError(
+                fmt::format("{}: \"{}{}\" has the wrong type ({})", mOrigin, path, key, it->type_name()));
+        };
+        // The library would turn 2.5 or 1e30 into an int unchecked: integers must be integers that fit.
+        if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
+            if (it->is_number() && !(it->is_number_integer() && FitsIn<T>(*it))) throw wrongType();
         try {
             out = it->template get<T>();
         } catch (const json::exception&) {
-            throw SettingsError(
-                fmt::format("{}: \"{}{}\" has the wrong type ({})", mOrigin, path, key, it->type_name()));
+            throw wrongType();
         }
     }
 

@@ -25,6 +25,9 @@ TEST(Settings, BadFilesNameTheMemberAtFault) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}", "nested deeper than 64"},
         {R"({"frame_rate": 1e999})", "number overflow"},
+        {R"({"frame_rate": 8e21})", "\"frame_rate\" has the wrong type"},
+        {R"({"channel": 2.5})", "\"channel\" has the wrong type"},
+        {R"({"window": {"width": 4294967297}})", "\"window.width\" has the wrong type"},
         {"{" + kEndpoints + R"(, "frame_rate": 100000})", "\"frame_rate\" must be between 1 and 1000"},
         {"{" + kEndpoints + R"(, "request_timeout_seconds": 0})", "\"request_timeout_seconds\" must be between"},
         {"{" + kEndpoints + R"(, "channel": 12345})", "\"channel\" 12345 is not a known"},

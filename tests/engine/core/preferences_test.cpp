@@ -207,3 +207,41 @@ TEST_F(Preferences, KilledWriterLeavesOldOrNewContentNeverTorn) {
 }
 
 }  // namespace
+
+namespace {
+
+class DeviceId : public TestSupport::EngineTest {};
+
+TEST_F(DeviceId, KeptAcrossRunsAndADamagedOneIsReplacedWithTheOldKeptAside) {
+    const fs::path file = dataDir() / "device_id";
+    const std::string first = SystemInfo::deviceUniqueIdentifier();
+    ASSERT_EQ(first.size(), 32u);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(fs::exists(fs::path(file).concat(".tmp")));
+
+    Context::Reset();  // the next run
+    Application::SetPersistentDataPath(dataDir());
+    EXPECT_EQ(SystemInfo::deviceUniqueIdentifier(), first);
+
+    std::ofstream(file, std::ios::trunc) << "not-an-id\n";
+    Context::Reset();
+    Application::SetPersistentDataPath(dataDir());
+    const std::string replaced = SystemInfo::deviceUniqueIdentifier();
+    EXPECT_EQ(replaced.size(), 32u);
+    EXPECT_NE(replaced, first);
+    EXPECT_TRUE(mLog.Contains("device_id \"not-an-id\" is not a device id; replaced by " + replaced));
+    int kept = 0;
+    for (auto& entry : fs::directory_iterator(dataDir()))
+        if (entry.path().filename().string().starts_with("device_id.damaged-")) {
+            std::ifstream in(entry.path());
+            std::string line;
+            std::getline(in, line);
+            EXPECT_EQ(line, "not-an-id");
+            ++kept;
+        }
+    EXPECT_EQ(kept, 1);
+}
+
+}  // namespace
