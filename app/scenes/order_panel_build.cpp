@@ -9,7 +9,6 @@ using Engine::GameObject;
 using namespace GameUI;
 
 namespace {
-constexpr Color kTick{0.30f, 0.68f, 0.36f, 1};
 constexpr Color kGold{1.0f, 0.72f, 0.18f, 1};
 constexpr float kCardWidth = 198, kCardGap = 4;
 }  // namespace

@@ -90,20 +90,26 @@ void OrderPanel::Deliver(size_t slot) {
     if (slot < Slots.size())
         for (const auto& icon : Slots[slot].Icons)
             before.push_back(icon && icon->gameObject()->activeSelf() ? icon->sprite() : nullptr);
-    const OrderModel::Delivery delivery = OrderModel::GetInstance()->Deliver(slot);
+    OrderModel* model = OrderModel::GetInstance();
+    const int level = model->level(), stars = model->stars(), need = model->starsForNextLevel();
+    const OrderModel::Delivery delivery = model->Deliver(slot);
     if (!delivery.delivered) return;
     Refresh();
-    if (slot < Slots.size()) ShowDelivery(slot, before, delivery);
+    // The badge shows the stars it had until the order's star lands on it.
+    if (slot < Slots.size() && ShowDelivery(slot, before, delivery)) {
+        mLevelHeld = true;
+        ShowLevel(level, stars, need);
+    }
     if (OnDelivered) OnDelivered();
 }
 
 // The items fly from their cells into a copy of the delivered card, which pops in a burst of
 // sparkles while the rewards fly to their counters; then the copy goes and the next order slides in.
-void OrderPanel::ShowDelivery(size_t slot, const Pictures& before, const OrderModel::Delivery& delivery) {
+bool OrderPanel::ShowDelivery(size_t slot, const Pictures& before, const OrderModel::Delivery& delivery) {
     Slot& s = Slots[slot];
     GameObject* card = s.Root.get();
     auto* cardRect = card ? card->GetComponent<Engine::RectTransform>() : nullptr;
-    if (!cardRect) return;
+    if (!cardRect) return false;
     Tween::KillAll(card, true);  // a card still sliding in stands in its place first
     GameObject* layer = gameObject();
     const Vec3 home = card->transform().position();
@@ -159,11 +165,12 @@ void OrderPanel::ShowDelivery(size_t slot, const Pictures& before, const OrderMo
     // The card shows the next order's rewards by now, but their pictures and places are the same.
     auto fly = [&](GameObject* from, Handle<Engine::RectTransform> to, std::function<void()> arrived) {
         auto* image = from && to ? from->GetComponentInChildren<Engine::Image>(true) : nullptr;
-        if (!image || !image->sprite()) return;
+        if (!image || !image->sprite()) return false;
         const Vec3 start = CenterOf(*image->GetComponent<Engine::RectTransform>());
         GameObject* icon = Picture(layer, "DeliveredReward", image->sprite(), {40, 40}, start, image->color());
         Tween::ScaleLocal(icon, {1.5f, 1.5f, 1}, kRewardFlySeconds).SetDelay(arrival);
         FlyAway(icon, CenterOf(*to), kRewardFlySeconds, arrival, std::move(arrived));
+        return true;
     };
     if (delivery.reward.energy > 0) {
         Handle<Engine::RectTransform> counter = EnergyCounter;
@@ -176,7 +183,12 @@ void OrderPanel::ShowDelivery(size_t slot, const Pictures& before, const OrderMo
     Handle<GameObject> star = LevelStar;
     Handle<GameObject> number = LevelText ? LevelText->gameObject() : nullptr;
     const bool levelUp = delivery.levelsGained > 0;
-    auto celebrate = [star, number, layerHandle, levelUp] {
+    Handle<OrderPanel> self(this);
+    auto celebrate = [self, star, number, layerHandle, levelUp] {
+        if (self) {
+            self.get()->mLevelHeld = false;
+            self.get()->Refresh();
+        }
         if (star) PopOnce(star.get(), 0, levelUp ? 1.5f : 1.2f);
         if (!levelUp) return;
         if (number) PopOnce(number.get(), 0, 1.8f);
@@ -184,8 +196,7 @@ void OrderPanel::ShowDelivery(size_t slot, const Pictures& before, const OrderMo
             BoardFeedback::Burst(layerHandle.get(), PointIn(*layerHandle->GetComponent<Engine::RectTransform>(),
                                                             star->transform().position()));
     };
-    const bool starsFly = delivery.reward.stars > 0 && s.StarReward && badge;
-    if (starsFly) fly(s.StarReward.get(), badge, celebrate);
+    const bool starsFly = delivery.reward.stars > 0 && fly(s.StarReward.get(), badge, celebrate);
 
     // The copy goes, and the next order slides down into the card's place.
     const float swap = arrival + 0.3f;
@@ -207,6 +218,7 @@ void OrderPanel::ShowDelivery(size_t slot, const Pictures& before, const OrderMo
         for (CellPos cell : delivery.placedOn)
             if (ElementView* view = board->GetView(cell))
                 BoardFeedback::FlyIn(*view, PointIn(*boardRect, home) - board->GetElementPos(cell));
+    return starsFly;
 }
 
 bool OrderPanel::GuideTarget(const char*& hint, Engine::Vec3& at) const {
@@ -222,6 +234,16 @@ bool OrderPanel::GuideTarget(const char*& hint, Engine::Vec3& at) const {
     hint = "guide_order";
     at = first.Icons.front()->transform().position();
     return true;
+}
+
+void OrderPanel::ShowLevel(int level, int stars, int need) {
+    if (LevelText) LevelText->SetText(std::to_string(level));
+    if (LevelFill) {
+        const float fraction = need > 0 ? std::min(1.0f, float(stars) / float(need)) : 1.0f;
+        LevelFill->SetAnchors({0, 0}, {fraction, 1});
+    }
+    if (LevelProgressText)
+        LevelProgressText->SetText(need > 0 ? std::to_string(stars) + "/" + std::to_string(need) : "");
 }
 
 void OrderPanel::Refresh() {
@@ -250,14 +272,7 @@ void OrderPanel::Refresh() {
         if (slot.StarsText) slot.StarsText->SetText("+" + std::to_string(order.reward.stars));
         if (slot.DeliverButton) slot.DeliverButton->SetActive(model->CanDeliver(s));
     }
-    if (LevelText) LevelText->SetText(std::to_string(model->level()));
-    const int need = model->starsForNextLevel();
-    if (LevelFill) {
-        const float fraction = need > 0 ? std::min(1.0f, float(model->stars()) / float(need)) : 1.0f;
-        LevelFill->SetAnchors({0, 0}, {fraction, 1});
-    }
-    if (LevelProgressText)
-        LevelProgressText->SetText(need > 0 ? std::to_string(model->stars()) + "/" + std::to_string(need) : "");
+    if (!mLevelHeld) ShowLevel(model->level(), model->stars(), model->starsForNextLevel());
     mShownBoard = BoardSignature();
     mShown = true;
 }

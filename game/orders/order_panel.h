@@ -60,10 +60,13 @@ public:
 private:
     using Pictures = std::vector<std::shared_ptr<Engine::Sprite>>;
     void Refresh();
+    void ShowLevel(int level, int stars, int need);
     // `before`: the pictures the card showed, one per item place (none where nothing was asked).
-    void ShowDelivery(size_t slot, const Pictures& before, const OrderModel::Delivery& delivery);
+    // True while the order's star flies to the badge.
+    bool ShowDelivery(size_t slot, const Pictures& before, const OrderModel::Delivery& delivery);
     static uint64_t BoardSignature();
 
     uint64_t mShownBoard = 0;
     bool mShown = false;
+    bool mLevelHeld = false;  // while a delivered star is on its way to the badge
 };

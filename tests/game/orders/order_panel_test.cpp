@@ -134,6 +134,7 @@ TEST_F(OrderPanelTest, DeliveredItemFliesToTheCardWhileTheSaveAlreadyHoldsTheRes
     EXPECT_EQ(Flying("DeliveredReward"), 2u) << "energy and the star";
     EXPECT_EQ(Flying("DeliveredCard"), 1u);
     EXPECT_EQ(card->transform().localScale().x, 0) << "the next order is not shown yet";
+    EXPECT_EQ(mPanel->LevelText->text(), "1") << "until the star lands on the badge";
     EXPECT_GT(mBoard->GetView({1, 0})->Picture->transform().localPosition().y, 100)
         << "the generator comes from the card";
 
