@@ -20,18 +20,31 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+struct EasyCleanup {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct ListFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct MultiCleanup {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
 struct Transfer {
     WebRequestPtr request;
-    CURL* easy = nullptr;
-    curl_slist* headers = nullptr;
+    std::unique_ptr<curl_slist, ListFree> headers;  // declared first: it outlives the handle that uses it
+    std::unique_ptr<CURL, EasyCleanup> easy;
     std::string statusLine;
     HeaderMap responseHeaders;
     std::vector<uint8_t> body;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
-    ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        if (headers) curl_slist_free_all(headers);
+    // curl_slist_append gives the list's new head, or none when it fails and the old list stays.
+    void AddHeader(const std::string& line) {
+        if (curl_slist* head = curl_slist_append(headers.get(), line.c_str())) {
+            headers.release();
+            headers.reset(head);
+        }
     }
 };
 
@@ -61,20 +74,20 @@ class Curl final : public WebTransport {
 public:
     Curl() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
-        mMulti = curl_multi_init();
+        mMulti.reset(curl_multi_init());
     }
     ~Curl() override {
-        for (auto& [easy, t] : mTransfers) curl_multi_remove_handle(mMulti, easy);
+        for (auto& [easy, t] : mTransfers) curl_multi_remove_handle(mMulti.get(), easy);
         mTransfers.clear();
-        curl_multi_cleanup(mMulti);
+        mMulti.reset();  // before the global clean-up below
         curl_global_cleanup();
     }
 
     void Start(const WebRequestPtr& request) override {
         auto t = std::make_unique<Transfer>();
         t->request = request;
-        t->easy = curl_easy_init();
-        CURL* e = t->easy;
+        t->easy.reset(curl_easy_init());
+        CURL* e = t->easy.get();
         curl_easy_setopt(e, CURLOPT_URL, request->url().c_str());
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -97,7 +110,7 @@ public:
         for (auto& [name, value] : request->requestHeaders()) {
             // curl drops a header given as "Name:"; "Name;" sends it empty.
             const std::string line = value.empty() ? name + ";" : name + ": " + value;
-            t->headers = curl_slist_append(t->headers, line.c_str());
+            t->AddHeader(line);
             contentType = contentType || CaseInsensitiveLess::Equal(name, "Content-Type");
         }
         if (request->method() == WebRequest::Method::Post) {
@@ -105,19 +118,19 @@ public:
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.empty() ? "" : reinterpret_cast<const char*>(body.data()));
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-            if (!contentType) t->headers = curl_slist_append(t->headers, "Content-Type: application/octet-stream");
-            t->headers = curl_slist_append(t->headers, "Expect:");  // no 100-continue round trip
+            if (!contentType) t->AddHeader("Content-Type: application/octet-stream");
+            t->AddHeader("Expect:");  // no 100-continue round trip
         }
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers.get());
 
-        curl_multi_add_handle(mMulti, e);
+        curl_multi_add_handle(mMulti.get(), e);
         mTransfers.emplace(e, std::move(t));
     }
 
     void Abort(const WebRequest* request) override {
         for (auto it = mTransfers.begin(); it != mTransfers.end(); ++it)
             if (it->second->request.get() == request) {
-                curl_multi_remove_handle(mMulti, it->first);
+                curl_multi_remove_handle(mMulti.get(), it->first);
                 mTransfers.erase(it);
                 return;
             }
@@ -134,22 +147,22 @@ public:
     void Poll() override {
         if (mTransfers.empty()) return;
         int running = 0;
-        curl_multi_perform(mMulti, &running);
+        curl_multi_perform(mMulti.get(), &running);
         if (running > 0 && WebRequest::pollWait() > 0) {
-            curl_multi_poll(mMulti, nullptr, 0, int(WebRequest::pollWait() * 1000.0), nullptr);
-            curl_multi_perform(mMulti, &running);
+            curl_multi_poll(mMulti.get(), nullptr, 0, int(WebRequest::pollWait() * 1000.0), nullptr);
+            curl_multi_perform(mMulti.get(), &running);
         }
         int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(mMulti, &queued)) {
+        while (CURLMsg* msg = curl_multi_info_read(mMulti.get(), &queued)) {
             if (msg->msg != CURLMSG_DONE) continue;
             auto it = mTransfers.find(msg->easy_handle);
             if (it == mTransfers.end()) continue;
             std::unique_ptr<Transfer> t = std::move(it->second);
             mTransfers.erase(it);
-            curl_multi_remove_handle(mMulti, t->easy);
+            curl_multi_remove_handle(mMulti.get(), t->easy.get());
 
             WebRequest::Result result;
-            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &result.responseCode);
+            curl_easy_getinfo(t->easy.get(), CURLINFO_RESPONSE_CODE, &result.responseCode);
             if (msg->data.result != CURLE_OK) {
                 result.error = t->errorBuffer[0] ? std::string(t->errorBuffer) : curl_easy_strerror(msg->data.result);
             } else if (result.responseCode >= 400) {
@@ -162,7 +175,7 @@ public:
     }
 
 private:
-    CURLM* mMulti = nullptr;
+    std::unique_ptr<CURLM, MultiCleanup> mMulti;
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> mTransfers;
 };
 
