@@ -1,5 +1,6 @@
 // The game in a real window on a private X server (Xvfb): the process's CPU time over 10 s of the
-// idle main scene and over 10 s of a drag, against a bare SDL window that only waits for events,
+// idle main scene (a player past the first-run guide, so nothing on screen moves, and a fresh data
+// folder, where the guide's hand keeps pointing) and over 10 s of a drag, against a bare SDL window that only waits for events,
 // each in a child process of its own; the peak resident memory of each is reported too.
 //
 // Each measurement is one iteration whose time is the child's CPU seconds (manual time), so the
@@ -20,11 +21,14 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "app/game_app.h"
 #include "bench/support/ratio_reporter.h"
 #include "engine/core/engine.h"
+#include "engine/core/preferences.h"
+#include "game/merge/board_guide.h"
 
 namespace {
 
@@ -76,17 +80,17 @@ int BareWindow() {
 void AddDrag(std::chrono::steady_clock::time_point t0) {
     Engine::Frame::AddHandler(
         Engine::FrameStage::Input,
-        [t0, down = false]() mutable {
+        [t0, down = std::make_shared<bool>(false)] {  // the frame loop runs a copy of its handlers
             const double t = Since(t0);
             SDL_Event e{};
             const int x = 225 + int(std::lround(80 * std::cos(t * 3))),
                       y = 430 + int(std::lround(80 * std::sin(t * 3)));
-            if (!down) {
+            if (!*down) {
                 e.type = SDL_MOUSEBUTTONDOWN;
                 e.button.button = SDL_BUTTON_LEFT;
                 e.button.state = SDL_PRESSED;
                 e.button.x = x, e.button.y = y;
-                down = true;
+                *down = true;
             } else {
                 e.type = SDL_MOUSEMOTION;
                 e.motion.state = SDL_BUTTON_LMASK;
@@ -95,6 +99,14 @@ void AddDrag(std::chrono::steady_clock::time_point t0) {
             SDL_PushEvent(&e);
         },
         -200);  // before the event pump takes them in
+}
+
+// A data folder as a player leaves it once the first-run guide is over.
+void FinishGuide(const std::filesystem::path& dataDir) {
+    std::filesystem::create_directories(dataDir);
+    Engine::PlayerPrefs::SetFile(dataDir / "preferences.dat");
+    Engine::PlayerPrefs::SetInt(BoardGuide::kStepKey, int(BoardGuide::Step::Done));
+    Engine::PlayerPrefs::Save();
 }
 
 int Game(bool drag, const std::string& dataDir) {
@@ -190,9 +202,11 @@ void RunChild(benchmark::State& state, const char* mode) {
 
 void BM_BareWindowWaiting(benchmark::State& state) { RunChild(state, "bare"); }
 void BM_MainSceneIdle(benchmark::State& state) { RunChild(state, "idle"); }
+void BM_MainSceneIdleFirstRun(benchmark::State& state) { RunChild(state, "idle-first-run"); }
 void BM_MainSceneDrag(benchmark::State& state) { RunChild(state, "drag"); }
 BENCHMARK(BM_BareWindowWaiting)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainSceneIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainSceneIdleFirstRun)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainSceneDrag)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -202,6 +216,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]).rfind("--child=", 0) == 0) {
         const std::string mode = std::string(argv[1]).substr(8);
         if (mode == "bare") return BareWindow();
+        if (mode == "idle") FinishGuide(argv[2]);
         return Game(mode == "drag", argv[2]);
     }
     benchmark::Initialize(&argc, argv);
@@ -210,6 +225,7 @@ int main(int argc, char** argv) {
     // CPU seconds of each child over the same 10 s; the idle target is at most 5 % of a core.
     const std::string run = "/iterations:1/manual_time";
     reporter.PrintRatio("BM_MainSceneIdle" + run, "BM_BareWindowWaiting" + run);
+    reporter.PrintRatio("BM_MainSceneIdleFirstRun" + run, "BM_BareWindowWaiting" + run);
     reporter.PrintRatio("BM_MainSceneDrag" + run, "BM_BareWindowWaiting" + run);
     benchmark::Shutdown();
     return 0;
