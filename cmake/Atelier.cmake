@@ -5,8 +5,9 @@ function(atelier_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
     -Wno-missing-field-initializers)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # -Wrestrict: GCC 12 reports false positives inside std::string at -O3 (GCC bug 105329).
-    target_compile_options(${target} PRIVATE -Wno-restrict)
+    # GCC 12 reports false positives inside std::string once it inlines enough of it (GCC bug
+    # 105329): -Wrestrict at -O3, -Warray-bounds with precompiled headers. The latter stays a warning.
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-error=array-bounds)
   endif()
 endfunction()
 
@@ -60,10 +61,33 @@ function(atelier_layer target)
   endforeach()
 endfunction()
 
-# atelier_library(NAME [SOURCES ...] [DEPS ...])
-# One static library per source folder; sources default to every .cpp of the folder.
+# Precompiled headers: the heavy third-party headers, parsed once per target instead of once per
+# source. A target of one source gains nothing (the header is parsed once either way) and gets none.
+option(ATELIER_PCH "Precompile the test framework, JSON, fmt and HTTP server headers" ON)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # ccache can cache a precompiled header's users only when the header carries no time stamp.
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache" AND ATELIER_PCH)
+  # Without these ccache refuses every source that uses a precompiled header. The header's bytes
+  # are still hashed, so a changed header is never taken from the cache.
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ccache)
+endif()
+function(atelier_precompile target)
+  get_target_property(sources ${target} SOURCES)
+  list(LENGTH sources count)
+  if(ATELIER_PCH AND count GREATER 1)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
+# atelier_library(NAME [SOURCES ...] [DEPS ...] [PRECOMPILE <header>...])
+# One static library per source folder; sources default to every .cpp of the folder. Every library
+# precompiles JSON and fmt (the engine core brings both); PRECOMPILE adds more.
 function(atelier_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRECOMPILE" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -75,13 +99,19 @@ function(atelier_library name)
   atelier_layer(${name} DEPS ${ARG_DEPS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   atelier_warnings(${name})
+  if(TARGET nlohmann_json::nlohmann_json AND TARGET fmt::fmt)
+    target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json fmt::fmt)
+    atelier_precompile(${name} <nlohmann/json.hpp> <fmt/format.h> ${ARG_PRECOMPILE})
+  endif()
 endfunction()
 
-# atelier_test(NAME [OWN_MAIN] [SOURCES ...] [DEPS ...])
+# atelier_test(NAME [OWN_MAIN] [THREADED] [SOURCES ...] [DEPS ...] [PRECOMPILE <header>...])
 # One GoogleTest binary per source folder; sources default to every .cpp of the folder.
 # OWN_MAIN: the binary brings its own main() (for example to act as a child process).
+# THREADED: its code runs threads (timers, web, servers, logging); ThreadSanitizer checks it.
+# The test framework and JSON are precompiled; PRECOMPILE adds more.
 function(atelier_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN;THREADED" "" "SOURCES;DEPS;PRECOMPILE" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -98,7 +128,13 @@ function(atelier_test name)
     ATELIER_RESOURCES_DIR="${ATELIER_RESOURCES_DIR}"
     ATELIER_BINARY_DIR="${PROJECT_BINARY_DIR}")
   atelier_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json)
+  atelier_precompile(${name} <gtest/gtest.h> <nlohmann/json.hpp> ${ARG_PRECOMPILE})
+  set(labels)
+  if(ARG_THREADED)
+    set(labels LABELS threaded)  # the tsan preset runs these
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${labels})
 endfunction()
 
 # Adds every direct subfolder (of each given folder) that carries a CMakeLists.txt.

@@ -3,7 +3,7 @@
 // depth-bounded reader, so a hostile text cannot exhaust the stack.
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace Server {
 

@@ -1,5 +1,6 @@
 #include "app/automation/game_hooks.h"
 
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 

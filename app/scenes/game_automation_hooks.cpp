@@ -1,5 +1,7 @@
 // What the automation driver learns from the game: where board cells are, and the game's state.
 #include "app/automation/game_hooks.h"
+
+#include <nlohmann/json.hpp>
 #include "app/scenes/game_prefabs.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "common/base/g_logger.h"
 #include "common/net/json_writer.h"

@@ -1,6 +1,7 @@
 #include "common/net/init_controller.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "common/base/g_logger.h"
 #include "common/net/http_network.h"

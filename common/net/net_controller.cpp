@@ -1,5 +1,7 @@
 #include "common/net/net_controller.h"
 
+#include <nlohmann/json.hpp>
+
 #include "common/base/g_logger.h"
 #include "common/net/json_writer.h"
 #include "engine/core/application.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "common/base/callback.h"
 #include "common/base/common_event_type.h"
@@ -160,7 +161,8 @@ Engine::Routine VersionManager::CheckAssetBundles(AssetBundleInfo info) {
     if (info.Local && !IsSafeBundleName(info.Name)) {
         // The name would leave the packaged folder: treat it as a bundle that failed to load.
         GLogger::LogError(kTag, "refused a packaged bundle name that is not a plain file name: \"" +
-                                    std::string(info.Name.c_str()) + "\"");
+                                    std::string(info.Name.c_str()) +  // NOLINT: the log line ends at a NUL
+                                    "\"");
         info.AB = nullptr;
     } else {
         const std::string address = BundleAddress(info);

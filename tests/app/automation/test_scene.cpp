@@ -1,6 +1,7 @@
 #include "tests/app/automation/test_scene.h"
 
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "app/automation/game_hooks.h"
 #include "app/automation/script_runner.h"

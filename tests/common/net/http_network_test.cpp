@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <ctime>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
 

@@ -1,6 +1,7 @@
 #include "common/net/json_writer.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
