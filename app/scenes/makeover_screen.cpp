@@ -18,7 +18,6 @@ namespace {
 
 using Engine::Color;
 using Engine::GameObject;
-using Engine::Vec2;
 using namespace GameUI;
 
 constexpr float kCell = 165;

@@ -64,7 +64,7 @@ OrderPanel* BuildOrderPanel(GameObject* parent, const Place& place, ElementsCont
         auto* button = AddButton(deliver, "UI/button_green", "deliver", 18);
         Engine::Handle<OrderPanel> handle(panel);
         button->onClick.AddListener([handle, s] {
-            if (handle) handle.get()->Deliver(s);
+            if (handle) handle->Deliver(s);
         });
         deliver->SetActive(false);
         slot.DeliverButton = deliver;
@@ -75,10 +75,10 @@ OrderPanel* BuildOrderPanel(GameObject* parent, const Place& place, ElementsCont
         panel->BoardView = board;
         Engine::Handle<ElementsController> controller(board);
         panel->Board.remove = [controller](CellPos pos) {
-            if (controller) controller.get()->RemoveElementAt(pos);
+            if (controller) controller->RemoveElementAt(pos);
         };
         panel->Board.place = [controller](int id, CellPos pos) {
-            return controller && controller.get()->PlaceElement(id, pos);
+            return controller && controller->PlaceElement(id, pos);
         };
     }
     return panel;

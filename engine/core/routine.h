@@ -53,7 +53,9 @@ public:
 
     Routine() = default;
     explicit Routine(Handle h) : mHandle(h), mState(h.promise().state) {}
-    Routine(Routine&& o) noexcept : mHandle(std::exchange(o.mHandle, {})), mState(o.mState) {}
+    // The moved-from routine still answers done() from the shared state.
+    Routine(Routine&& o) noexcept  // NOLINT(performance-move-constructor-init)
+        : mHandle(std::exchange(o.mHandle, {})), mState(o.mState) {}
     Routine& operator=(Routine&& o) noexcept {
         if (this != &o) {
             Reset();

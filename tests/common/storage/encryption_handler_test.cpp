@@ -38,7 +38,7 @@ TEST_F(EncryptionHandlerTest, RoundTripKeepsEveryCharacterUpToThePadding) {
     const std::string texts[] = {"a",
                                  "12345678",
                                  "nine char",
-                                 "\xC5\x81\xC3\xB3"
+                                 "\xC5\x81\xC3\xB3"  // NOLINT(bugprone-suspicious-missing-comma): ends the escape
                                  "d\xC5\xBA",
                                  "\xE4\xB8\xAD\xE6\x96\x87 + \xF0\x9F\x8E\x80",
                                  std::string("nul\0inside", 10)};

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs clang-tidy (the checks of .clang-tidy) over every source file of the clang build, or over the
+# files whose path matches the given patterns: scripts/tidy.sh [REGEX...]
+# Slow (several CPU-minutes for the whole tree), so CI does not run it; run it before landing a change
+# that touches many files. JOBS caps the parallel jobs (default: every core).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${BUILD_DIR:-build/clang}"
+cmake --preset clang -B "$build" >/dev/null
+# Headers are checked through the sources that include them; -quiet keeps the output to findings.
+exec run-clang-tidy -p "$build" -j "${JOBS:-$(nproc)}" -quiet "${@:-$PWD/(app|common|engine|game|server|tools|tests|fuzz|bench)/}"
