@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (the checks of .clang-tidy) over every source file of the clang build, or over the
 # files whose path matches the given patterns: scripts/tidy.sh [REGEX...]
-# Slow (several CPU-minutes for the whole tree), so CI does not run it; run it before landing a change
+# Slow (about an hour of CPU for the whole tree), so CI does not run it; run it before landing a change
 # that touches many files. JOBS caps the parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
