@@ -7,7 +7,10 @@ function(atelier_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 reports false positives inside std::string once it inlines enough of it (GCC bug
     # 105329): -Wrestrict at -O3, -Warray-bounds with precompiled headers. The latter stays a warning.
-    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-error=array-bounds)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+    if(ATELIER_PCH)
+      target_compile_options(${target} PRIVATE -Wno-error=array-bounds)
+    endif()
   endif()
 endfunction()
 
@@ -63,8 +66,10 @@ endfunction()
 
 # Precompiled headers: the heavy third-party headers, parsed once per target instead of once per
 # source. A target of one source gains nothing (the header is parsed once either way) and gets none.
-option(ATELIER_PCH "Precompile the test framework, JSON, fmt and HTTP server headers" ON)
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+# Off by default: with GCC 12 a clean developer build took 14 % more CPU with them (a header per
+# target is made ~40 times and loading it costs most of what it saves in these small targets).
+option(ATELIER_PCH "Precompile the test framework, JSON, fmt and HTTP server headers" OFF)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND ATELIER_PCH)
   # ccache can cache a precompiled header's users only when the header carries no time stamp.
   add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
 endif()

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "common/project/game_config_manager.h"
 #include "common/project/version_file.h"
 

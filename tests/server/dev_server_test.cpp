@@ -220,7 +220,8 @@ TEST_P(DevServerTest, AccountsSurviveARestartOnTheSameDatabase) {
 
 TEST_P(DevServerTest, RepeatedMessageIsStoredOnce) {
     const auto [user, token] = Login();
-    auto post = [&](const std::string& install, const std::string& msgid, const std::string& cacheState) {
+    auto post = [&, token = token](const std::string& install, const std::string& msgid,
+                                   const std::string& cacheState) {
         httplib::Headers headers{{"au", "token " + token},
                                  {"CacheState", cacheState},
                                  {"dinfo", json({{"install_id", install}, {"device_id", "device-1"}}).dump()}};
