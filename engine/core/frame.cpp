@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "engine/core/application.h"
@@ -17,7 +18,8 @@ namespace {
 struct StageHandler {
     int id;
     int order;
-    std::function<void()> fn;
+    // Shared, so the copy a stage runs from calls the handler itself: a stateful handler keeps its state.
+    std::shared_ptr<std::function<void()>> fn;
 };
 struct FrameState {
     std::array<std::vector<StageHandler>, size_t(FrameStage::Count)> stages;
@@ -26,7 +28,7 @@ struct FrameState {
 FrameState& S() { return Context::Get<FrameState>(); }
 void RunStage(FrameStage stage) {
     auto handlers = S().stages[size_t(stage)];  // a handler may add or remove handlers
-    for (auto& h : handlers) h.fn();
+    for (auto& h : handlers) (*h.fn)();
 }
 }  // namespace
 
@@ -56,7 +58,7 @@ int Frame::Run(int frames) {
 int Frame::AddHandler(FrameStage stage, std::function<void()> handler, int order) {
     auto& list = S().stages[size_t(stage)];
     const int id = S().nextId++;
-    list.push_back(StageHandler{id, order, std::move(handler)});
+    list.push_back(StageHandler{id, order, std::make_shared<std::function<void()>>(std::move(handler))});
     std::stable_sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.order < b.order; });
     return id;
 }

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "tests/support/engine_fixture.h"
 
@@ -13,6 +14,17 @@ void ExpectNear(Vec3 actual, Vec3 expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f);
     EXPECT_NEAR(actual.y, expected.y, 1e-4f);
     EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+TEST_F(Scenes, FrameHandlersKeepTheirOwnStateAndMayRemoveThemselves) {
+    std::vector<int> seen;
+    int id = 0;
+    id = Frame::AddHandler(FrameStage::Pacing, [&seen, &id, count = 0]() mutable {
+        seen.push_back(++count);
+        if (count == 3) Frame::RemoveHandler(id);
+    });
+    Frame::Run(5);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3})) << "the count carries from frame to frame";
 }
 
 TEST_F(Scenes, ParentingKeepsWorldPositionOnlyWhenAsked) {
