@@ -54,7 +54,7 @@ public:
     Routine() = default;
     explicit Routine(Handle h) : mHandle(h), mState(h.promise().state) {}
     // The moved-from routine still answers done() from the shared state.
-    Routine(Routine&& o) noexcept  // NOLINT(performance-move-constructor-init)
+    Routine(Routine&& o) noexcept  // NOLINTNEXTLINE(performance-move-constructor-init)
         : mHandle(std::exchange(o.mHandle, {})), mState(o.mState) {}
     Routine& operator=(Routine&& o) noexcept {
         if (this != &o) {
