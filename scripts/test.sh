@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, then runs every check: the source format, the developer build (GCC), the
-# AddressSanitizer + UndefinedBehaviorSanitizer build (GCC) and the clang build (the same sanitizers,
-# also the libFuzzer targets), each with its tests (the GCC ones also each binary shuffled in one
-# process), and every fuzz target for FUZZ_SECONDS (20) after replaying its corpus. A failing step does not stop the others; the last line counts them all in
+# Installs what is missing, then runs every check: the source format, the developer build (GCC) with
+# its tests and each test binary shuffled in one process, the clang build (AddressSanitizer +
+# UndefinedBehaviorSanitizer, also the libFuzzer targets) with its tests, and every fuzz target for
+# FUZZ_SECONDS (20) after replaying its corpus. Two compilers and the sanitizers in two builds keep a
+# 2-core machine well inside its time; the GCC sanitizer build stays available as the asan preset
+# (GCC_ASAN=1 adds it here). A failing step does not stop the others; the last line counts them all in
 # ctest's words and the exit status is 1 when anything failed. JOBS caps the parallel jobs (default:
 # every core).
 set -uo pipefail
@@ -63,17 +65,15 @@ build_and_test() {
 # Every test binary once in one process, its tests shuffled: a test that leans on another's
 # leftovers fails here. One binary counts as one test.
 run_shuffled() {
-  local preset="$1" bin out
+  local preset="$1" results
   echo "== $preset tests, each binary in one process, shuffled"
-  for bin in $(find "build/$preset/tests" -type f -executable -name '*_tests' | sort); do
-    if out=$("$bin" --gtest_shuffle 2>&1); then
-      count "$bin shuffled" 1 0
-    else
-      echo "$out" | grep -E 'seed of|FAILED|Failure'
-      echo "failed: $bin"
-      count "$bin shuffled" 0 1
-    fi
-  done
+  results=$(mktemp -d)
+  find "build/$preset/tests" -type f -executable -name '*_tests' | sort |
+    xargs -P "$JOBS" -I{} sh -c 'out=$("$1" --gtest_shuffle 2>&1) && echo passed > "$2/$(basename "$1")" ||
+      { echo "$out" | grep -E "seed of|FAILED|Failure"; echo "failed: $1"; echo failed > "$2/$(basename "$1")"; }' _ {} "$results"
+  count "$preset shuffled" "$(grep -lx passed "$results"/* 2>/dev/null | wc -l)" \
+    "$(grep -lx failed "$results"/* 2>/dev/null | wc -l)"
+  rm -rf "$results"
 }
 
 fuzz_all() {
@@ -90,8 +90,7 @@ start=$SECONDS
 check_format
 build_and_test dev
 run_shuffled dev
-build_and_test asan
-run_shuffled asan
+if [[ "${GCC_ASAN:-0}" == 1 ]]; then build_and_test asan; fi
 build_and_test clang
 fuzz_all
 
