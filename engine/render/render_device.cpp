@@ -256,7 +256,7 @@ public:
         Bytes(text.data(), text.size());
     }
     void Add(const std::shared_ptr<Sprite>& sprite) {
-        Add(sprite.get());
+        Add(sprite.get());  // NOLINT(bugprone-sizeof-expression): the picture is known by its address
         if (!sprite) return;
         Add(sprite->file);
         Add(sprite->rect);
