@@ -29,6 +29,15 @@ Json ReadJsonFile(const std::filesystem::path& file) {
 
 constexpr const char* kWaitForMainScene = "wait-scene MainScene";
 
+// A catalogue of the tests' own, apart from the shipped one: a box (101) drops buds (201), two buds
+// make a leaf (202), two leaves a rose (203), which ends the chain.
+constexpr const char* kOwnChain = R"({"elements":[
+    {"name":"Box","id":101,"type":0,"next":0,"info":"box","res":"box","level":1},
+    {"name":"Bud","id":201,"type":1,"next":202,"info":"bud","res":"bud","level":1},
+    {"name":"Leaf","id":202,"type":1,"next":203,"info":"leaf","res":"leaf","level":2},
+    {"name":"Rose","id":203,"type":1,"info":"rose","res":"rose","level":3}]})";
+constexpr const char* kOwnSpreader = R"({"spreaders":[{"id":101,"weights":[{"id":201,"weight":1}]}]})";
+
 struct GameOutput {
     int status = -1;
     std::string output;
@@ -300,14 +309,10 @@ TEST_F(GameRun, BrokenCatalogueIsNamedAndTheGameStillRuns) {
 }
 
 TEST_F(GameRun, OrdersAreMadeDeliveredPaidAndKeptAcrossARestart) {
-    // A catalogue of the test's own: a generator of buds (201) that merge into leaves (202); order 1
-    // asks for a leaf, order 2 for a rose (203) that nobody made, order 3 for a second leaf.
+    // Order 1 asks for a leaf, order 2 for a rose that nobody made, order 3 for a leaf and a bud.
     const auto resources = ResourcesWith({
-        {"configs", R"({"elements":[{"name":"Box","id":101,"type":0,"next":0,"info":"box","res":"box","level":1},
-            {"name":"Bud","id":201,"type":1,"next":202,"info":"bud","res":"bud","level":1},
-            {"name":"Leaf","id":202,"type":1,"next":203,"info":"leaf","res":"leaf","level":2},
-            {"name":"Rose","id":203,"type":1,"info":"rose","res":"rose","level":3}]})"},
-        {"spreader", R"({"spreaders":[{"id":101,"weights":[{"id":201,"weight":1}]}]})"},
+        {"configs", kOwnChain},
+        {"spreader", kOwnSpreader},
         {"orders", R"({"levels":[{"level":1,"stars":3},{"level":2,"stars":0}],"orders":[
             {"id":1,"items":[202],"reward":{"energy":4,"stars":1},"level":1,"weight":1},
             {"id":2,"items":[203],"reward":{"stars":1},"level":1,"weight":1},
@@ -344,13 +349,9 @@ TEST_F(GameRun, OrdersAreMadeDeliveredPaidAndKeptAcrossARestart) {
 }
 
 TEST_F(GameRun, FirstRunGuideAdvancesWithThePlayerPersistsAndNeverTakesATap) {
-    // Our own chain: a box (101) drops buds (201), two buds make a leaf (202), a rose (203) ends it.
     const auto resources = ResourcesWith({
-        {"configs", R"({"elements":[{"name":"Box","id":101,"type":0,"next":0,"info":"box","res":"box","level":1},
-            {"name":"Bud","id":201,"type":1,"next":202,"info":"bud","res":"bud","level":1},
-            {"name":"Leaf","id":202,"type":1,"next":203,"info":"leaf","res":"leaf","level":2},
-            {"name":"Rose","id":203,"type":1,"info":"rose","res":"rose","level":3}]})"},
-        {"spreader", R"({"spreaders":[{"id":101,"weights":[{"id":201,"weight":1}]}]})"},
+        {"configs", kOwnChain},
+        {"spreader", kOwnSpreader},
         {"orders", R"({"levels":[{"level":1,"stars":3}],"orders":[
             {"id":1,"items":[203,203],"reward":{"stars":1},"level":1,"weight":1}]})"},
     });
