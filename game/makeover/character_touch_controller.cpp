@@ -7,10 +7,14 @@ using Engine::GameObject;
 using Engine::PointerEventData;
 
 void CharacterTouchController::Start() {
-    Common::Event::EventTriggerManager::SetDownHandler(gameObject(),
-                                                       [this](GameObject* go, PointerEventData& e) { OnDown(go, e); });
-    Common::Event::EventTriggerManager::SetDragHandler(gameObject(),
-                                                       [this](GameObject* go, PointerEventData& e) { OnDrag(go, e); });
+    Common::Event::EventTriggerManager::SetDownHandler(
+        gameObject(), [self = Engine::Handle<CharacterTouchController>(this)](GameObject* go, PointerEventData& e) {
+            if (self) self->OnDown(go, e);
+        });
+    Common::Event::EventTriggerManager::SetDragHandler(
+        gameObject(), [self = Engine::Handle<CharacterTouchController>(this)](GameObject* go, PointerEventData& e) {
+            if (self) self->OnDrag(go, e);
+        });
 }
 
 void CharacterTouchController::OnDown(GameObject*, PointerEventData&) {

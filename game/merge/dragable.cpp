@@ -8,10 +8,14 @@ using Engine::PointerEventData;
 using Engine::Vec2;
 
 void Dragable::Start() {
-    Common::Event::EventTriggerManager::SetDragHandler(gameObject(),
-                                                       [this](GameObject* go, PointerEventData& e) { OnDrag(go, e); });
+    Common::Event::EventTriggerManager::SetDragHandler(
+        gameObject(), [self = Engine::Handle<Dragable>(this)](GameObject* go, PointerEventData& e) {
+            if (self) self->OnDrag(go, e);
+        });
     Common::Event::EventTriggerManager::SetEndDragHandler(
-        gameObject(), [this](GameObject* go, PointerEventData& e) { OnEndDrag(go, e); });
+        gameObject(), [self = Engine::Handle<Dragable>(this)](GameObject* go, PointerEventData& e) {
+            if (self) self->OnEndDrag(go, e);
+        });
 }
 
 bool Dragable::BoardPoint(const PointerEventData& e, Vec2& point) const {

@@ -9,7 +9,9 @@ using Engine::PointerEventData;
 
 void ElementView::Start() {
     Common::Event::EventTriggerManager::SetClickHandler(
-        gameObject(), [this](GameObject* go, PointerEventData& e) { OnClick(go, e); });
+        gameObject(), [self = Engine::Handle<ElementView>(this)](GameObject* go, PointerEventData& e) {
+            if (self) self->OnClick(go, e);
+        });
 }
 
 void ElementView::Init(ElementDataPtr data) {

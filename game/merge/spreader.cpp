@@ -18,8 +18,10 @@ std::string Shown(const char* key) { return Common::Table::LocalizationManager::
 using Engine::PointerEventData;
 
 void Spreader::Start() {
-    Common::Event::EventTriggerManager::SetUpHandler(gameObject(),
-                                                     [this](GameObject* go, PointerEventData& e) { OnClick(go, e); });
+    Common::Event::EventTriggerManager::SetUpHandler(
+        gameObject(), [self = Engine::Handle<Spreader>(this)](GameObject* go, PointerEventData& e) {
+            if (self) self->OnClick(go, e);
+        });
 }
 
 void Spreader::OnClick(GameObject*, PointerEventData& e) {
