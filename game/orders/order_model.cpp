@@ -35,13 +35,18 @@ void OrderModel::OnInitSingleton() {
     mBoard.place = [](int id, CellPos pos) { return ElementModel::GetInstance()->AddElement(id, pos) != nullptr; };
     LoadCatalogue();
     LoadSaves();
-    // A delivery cut short by a kill may have left rewards unplaced.
-    if (!mPending.empty()) PlacePending({BoardSize::kColumns / 2, BoardSize::kRows - 1});
     Refill();
     Save();
 }
 
-void OrderModel::SetBoardAccess(BoardAccess access) { mBoard = std::move(access); }
+void OrderModel::SetBoardAccess(BoardAccess access) {
+    mBoard = std::move(access);
+    // A delivery cut short by a kill may have left rewards unplaced: they come through the screen's
+    // board, so its views show them.
+    if (mPending.empty()) return;
+    PlacePending({BoardSize::kColumns / 2, BoardSize::kRows - 1});
+    Save();
+}
 
 void OrderModel::ReportDataError(std::string text) {
     GLogger::LogError(kTag, text);

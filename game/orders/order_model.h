@@ -34,6 +34,7 @@ public:
     };
 
     void OnInitSingleton() override;
+    // Also places what a delivery cut short left to place.
     void SetBoardAccess(BoardAccess access);
 
     // The orders showing, in slot order (two at first, three from level 3).

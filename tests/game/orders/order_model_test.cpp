@@ -155,11 +155,18 @@ TEST_F(OrderModelTest, DamagedSavesAreSetAsideAndAFreshSetIsDrawn) {
     }
 }
 
-TEST_F(OrderModelTest, RewardsThatFoundNoFreeCellArePlacedAtTheNextStart) {
+TEST_F(OrderModelTest, RewardsLeftByAKillArePlacedThroughTheScreensBoard) {
     Engine::PlayerPrefs::SetString(OrderModel::kOrdersData, R"({"orders":[1,2],"pending":[13,2]})");
     ASSERT_TRUE(Engine::PlayerPrefs::Save());
     Relaunch();
-    OrderModel::GetInstance();
+    auto* orders = OrderModel::GetInstance();
+    std::vector<int> placed;
+    orders->SetBoardAccess({[](CellPos pos) { ElementModel::GetInstance()->RemoveElement(pos); },
+                            [&](int id, CellPos pos) {
+                                placed.push_back(id);
+                                return ElementModel::GetInstance()->AddElement(id, pos) != nullptr;
+                            }});
+    EXPECT_EQ(placed, (std::vector<int>{13, 2})) << "the screen's board places them, so its views show them";
     EXPECT_EQ(CountOnBoard(13), 1);
     EXPECT_EQ(CountOnBoard(2), 1);
     EXPECT_EQ(Engine::PlayerPrefs::GetString(OrderModel::kOrdersData, ""), R"({"orders":[1,2],"pending":[]})");
