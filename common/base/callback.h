@@ -225,13 +225,16 @@ public:
     // For hubs that keep the list alive themselves.
     const List* list() const { return mTargets.get(); }
     static R InvokeList(const List& list, Args... args) {
+        return InvokeRange(list.data(), list.data() + list.size(), std::forward<Args>(args)...);
+    }
+    static R InvokeRange(const TargetType* first, const TargetType* last, Args... args) {
         if constexpr (std::is_same_v<R, void>) {
-            for (const auto& t : list)
-                if (t.Callable()) t.Call(args...);
+            for (; first != last; ++first)
+                if (first->Callable()) first->Call(args...);
         } else {
             R result{};
-            for (const auto& t : list)
-                if (t.Callable()) result = t.Call(args...);
+            for (; first != last; ++first)
+                if (first->Callable()) result = first->Call(args...);
             return result;
         }
     }

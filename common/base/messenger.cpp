@@ -20,6 +20,14 @@ void Messenger::ForgetLookups() {
     for (size_t i = 0; i < kLookupCacheSize; ++i) LookupCache()[i].entry = nullptr;
 }
 
+void Messenger::LogNoHandler(std::string_view eventType) {
+    Common::Base::GLogger::LogInformation(1, "event", "no handler for:" + std::string(eventType));
+}
+
+void Messenger::LogTypeError(std::string_view eventType) {
+    Common::Base::GLogger::LogError("event", "event type error:" + std::string(eventType));
+}
+
 void Messenger::Erase(EventTable::iterator it) {
     Retire(it->second);
     ForgetLookups();  // the entry's node goes; nodes of other entries never move

@@ -130,7 +130,16 @@ private:
     struct Entry {
         std::any value;  // a Callback / CallbackReturn; empty when the event holds no listener
         size_t count = 0;
+        // What a broadcast reads, so it skips the std::any cast: the value's type and its targets.
+        const void* kind = nullptr;
+        const void* first = nullptr;
+        const void* last = nullptr;
     };
+    template <class L>
+    static const void* KindOf() {
+        static const char kind = 0;
+        return &kind;
+    }
     struct NameHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
@@ -155,10 +164,16 @@ private:
     static void Store(Entry& e, const L& value) {
         Retire(e);
         e.count = value.targetCount();
-        if (value.IsEmpty())
+        if (value.IsEmpty()) {
             e.value.reset();
-        else
+            e.kind = e.first = e.last = nullptr;
+        } else {
             e.value = value;
+            // The targets are shared with the stored copy and never change, so they live as long as it.
+            e.kind = KindOf<L>();
+            e.first = value.list()->data();
+            e.last = value.list()->data() + value.list()->size();
+        }
     }
 
     // Broadcasts call the listener list in place, without taking a reference to it: a value
@@ -223,6 +238,9 @@ private:
     }
     static Entry* LookupSlow(std::string_view eventType, CachedLookup& cached);
     static void ForgetLookups();
+    // Out of line, so a broadcast's own path stays small enough to inline.
+    static void LogNoHandler(std::string_view eventType);
+    static void LogTypeError(std::string_view eventType);
     static void Erase(EventTable::iterator it);
 
     template <class L, class... Args>
@@ -231,16 +249,17 @@ private:
         OnBroadcasting(eventType);
         Entry* entry = Lookup(eventType);
         if (!entry) {
-            Common::Base::GLogger::LogInformation(1, "event", "no handler for:" + std::string(eventType));
+            LogNoHandler(eventType);
             return R();
         }
-        const L* listeners = std::any_cast<L>(&entry->value);
-        if (!listeners) {
-            Common::Base::GLogger::LogError("event", "event type error:" + std::string(eventType));
+        if (entry->kind != KindOf<L>()) {
+            LogTypeError(eventType);
             return R();
         }
+        using T = typename L::TargetType;
         const BroadcastScope scope;
-        return L::InvokeList(*listeners->list(), std::forward<Args>(args)...);
+        return L::InvokeRange(static_cast<const T*>(entry->first), static_cast<const T*>(entry->last),
+                              std::forward<Args>(args)...);
     }
 
     static inline int sBroadcastDepth = 0;
