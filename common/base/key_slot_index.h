@@ -29,6 +29,10 @@ public:
         ++mCount;
     }
 
+    void Prefetch(const K& key) const {
+        if (!mCells.empty()) __builtin_prefetch(&mCells[Home(key)]);
+    }
+
     // Calls f(handle) for each handle of `key`; false when the key is absent.
     template <class F>
     bool ForEach(const K& key, F&& f) const {

@@ -68,7 +68,7 @@ public:
         int i = ++mSize;
         if (i == int(mHeap.size())) mHeap.push_back(Slot{mPlaceHolder, -1});
         const int handle = NewHandle();
-        mIndex.Add(key, handle);
+        mIndex.Prefetch(key);  // added after the climb, by when its cell has arrived
         const bool plain = UsesOwnOrder();
         while (i > 1) {
             const int parent = i / 2;
@@ -76,6 +76,7 @@ public:
             Move(parent, i);
             i = parent;
         }
+        mIndex.Add(key, handle);
         mHeap[size_t(i)] = Slot{HeapNode(std::move(key), std::move(value), std::move(priority)), handle};
         mPos[size_t(handle)] = i;
         if (!(mHeap[1].node.Value == oldHead)) RaiseHeadChangedEvent(oldHead, mHeap[1].node.Value);
@@ -189,15 +190,21 @@ private:
 
     V DequeueImpl() {
         V result = std::move(mHeap[1].node.Value);
-        Vacate(1);
+        K key = std::move(mHeap[1].node.Key);
+        const int handle = mHeap[1].handle;
+        // The index cell is a likely cache miss: fetch it while the heap sifts.
+        mIndex.Prefetch(key);
         if (mSize > 1) {
             Slot last = std::move(mHeap[size_t(mSize)]);
             mHeap[size_t(mSize)] = Slot{mPlaceHolder, -1};
             --mSize;
             SiftDownInto(1, std::move(last));
         } else {
+            mHeap[1] = Slot{mPlaceHolder, -1};
             --mSize;
         }
+        mIndex.Drop(key, handle);
+        mFreeHandles.push_back(handle);
         return result;
     }
 
