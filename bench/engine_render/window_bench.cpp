@@ -29,6 +29,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/preferences.h"
 #include "game/merge/board_guide.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -132,47 +133,10 @@ int Game(bool drag, const std::string& dataDir) {
     return 0;
 }
 
-// Xvfb on a display it picks itself, for the whole run.
-class XServer {
-public:
-    XServer() {
-        int fds[2];
-        if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) return;
-        mPid = fork();
-        if (mPid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(fds[0]);
-            const int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1), dup2(devnull, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1280x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) mDisplay = ":" + number;
-    }
-    ~XServer() {
-        if (mPid > 0) {
-            kill(mPid, SIGTERM);
-            waitpid(mPid, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return mDisplay; }
-
-private:
-    pid_t mPid = -1;
-    std::string mDisplay;
-};
-
 std::string gSelf;
 
 void RunChild(benchmark::State& state, const char* mode) {
-    static XServer server;
+    static TestSupport::XServer server("1280x1280x24");
     if (server.display().empty()) {
         state.SkipWithError("no Xvfb");
         return;

@@ -12,54 +12,17 @@
 #include "engine/core/engine.h"
 #include "engine/render/texture_cache.h"
 #include "tests/engine/render/render_fixture.h"
+#include "tests/support/x_server.h"
 
 namespace RenderTests {
 namespace {
-
-// Xvfb as a child process on a display it picks itself; skipped where Xvfb is not installed.
-class XServer {
-public:
-    XServer() {
-        if (access("/usr/bin/Xvfb", X_OK) != 0) return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        mPid = fork();
-        if (mPid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives a test that crashed
-            close(fds[0]);
-            const int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1), dup2(devnull, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) mDisplay = ":" + number;
-    }
-    ~XServer() {
-        if (mPid > 0) {
-            kill(mPid, SIGTERM);
-            waitpid(mPid, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return mDisplay; }
-
-private:
-    pid_t mPid = -1;
-    std::string mDisplay;
-};
 
 class WindowTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
         // Started on first use only, so listing the tests starts no server.
-        static XServer server;
+        static TestSupport::XServer server;
         if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
         setenv("DISPLAY", server.display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
