@@ -53,10 +53,9 @@ void SetUpPresentation(const LaunchOptions& options, const Settings& settings) {
 void TearDownPresentation() { Engine::RenderDevice::Close(); }
 
 bool SaveScreenshot(const std::filesystem::path& file) {
-    std::string why;
-    if (Engine::RenderDevice::SaveScreenshot(file, &why)) return true;
-    std::cerr << "atelier: screenshot " << file.string() << ": " << why << "\n";
-    return false;
+    const auto saved = Engine::RenderDevice::SaveScreenshot(file);
+    if (!saved) std::cerr << "atelier: screenshot " << file.string() << ": " << saved.error() << "\n";
+    return saved.has_value();
 }
 
 bool ResizePresentation(int width, int height) {

@@ -28,6 +28,7 @@
 #include "bench/support/ratio_reporter.h"
 #include "engine/core/engine.h"
 #include "engine/core/preferences.h"
+#include "engine/render/sdl_handles.h"
 #include "game/merge/board_guide.h"
 #include "tests/support/x_server.h"
 
@@ -56,14 +57,14 @@ double Since(std::chrono::steady_clock::time_point t0) {
 void Report(double cpu) { std::printf("measured %.6f %.3f\n", cpu, PeakResidentMb()); }
 
 // The reference: a window shown once, then only waiting for events.
-int BareWindow() {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the game without a graphics device
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800, 0);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+int ShowBareWindow() {
+    const Engine::UniqueWindow window(
+        SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800, 0));
+    const Engine::UniqueRenderer renderer(window ? SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE)
+                                                 : nullptr);
     if (!renderer) return 1;
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
+    SDL_RenderClear(renderer.get());
+    SDL_RenderPresent(renderer.get());
     const double cpu0 = ProcessCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     while (Since(t0) < kMeasuredSeconds) {
@@ -71,10 +72,15 @@ int BareWindow() {
         if (SDL_WaitEventTimeout(&e, 100) && e.type == SDL_QUIT) break;
     }
     Report(ProcessCpuSeconds() - cpu0);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return 0;
+}
+
+int BareWindow() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the game without a graphics device
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    const int status = ShowBareWindow();
+    SDL_Quit();
+    return status;
 }
 
 // A finger held down and moved round a circle over the board, one motion per frame.

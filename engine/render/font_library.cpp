@@ -40,20 +40,21 @@ FontLibrary::FontLibrary(const std::vector<std::filesystem::path>& candidates) :
                      mFile.string());
 }
 
+void FontLibrary::CloseFont::operator()(TTF_Font* font) const { TTF_CloseFont(font); }
+
 FontLibrary::~FontLibrary() {
-    for (auto& [size, font] : mFonts)
-        if (font) TTF_CloseFont(font);
+    mFonts.clear();  // while SDL_ttf still runs: its end closes the font engine under them
     TTF_Quit();
 }
 
 TTF_Font* FontLibrary::Get(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 4, 512);
     auto it = mFonts.find(pixelSize);
-    if (it != mFonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(mFile.string().c_str(), pixelSize);
+    if (it != mFonts.end()) return it->second.get();
+    auto& font = mFonts[pixelSize];
+    font.reset(TTF_OpenFont(mFile.string().c_str(), pixelSize));
     if (!font) Log::Error("render: cannot open the font " + mFile.string() + ": " + TTF_GetError());
-    mFonts[pixelSize] = font;
-    return font;
+    return font.get();
 }
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 // pixel size. ATELIER_FONT names another file; a few other CJK faces serve when it is missing.
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,11 @@ public:
     TTF_Font* Get(int pixelSize);
 
 private:
+    struct CloseFont {
+        void operator()(TTF_Font* font) const;
+    };
     std::filesystem::path mFile;
-    std::map<int, TTF_Font*> mFonts;
+    std::map<int, std::unique_ptr<TTF_Font, CloseFont>> mFonts;  // null where the size would not open
 };
 
 }  // namespace Engine

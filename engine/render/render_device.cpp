@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "engine/core/application.h"
 #include "engine/core/context.h"
@@ -19,6 +20,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/font_library.h"
 #include "engine/render/render_error.h"
+#include "engine/render/sdl_handles.h"
 #include "engine/render/text_cache.h"
 #include "engine/render/texture_cache.h"
 #include "engine/render/world_pass.h"
@@ -37,17 +39,43 @@ struct Piece {
     SDL_Rect bounds{};
 };
 
+// SDL's video and events, started for a window and stopped once it is gone.
+class VideoSubsystem {
+public:
+    VideoSubsystem() = default;
+    VideoSubsystem(VideoSubsystem&& other) noexcept : mStarted(std::exchange(other.mStarted, false)) {}
+    VideoSubsystem& operator=(VideoSubsystem&& other) noexcept {
+        std::swap(mStarted, other.mStarted);
+        return *this;
+    }
+    ~VideoSubsystem() {
+        if (!mStarted) return;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // The last one out lets SDL free its process-wide helpers (the D-Bus connection).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+    void Start() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            throw RenderError(std::string("render: cannot start SDL video (no display?): ") + SDL_GetError());
+        mStarted = true;
+    }
+
+private:
+    bool mStarted = false;
+};
+
+// Destroyed from the bottom up: the caches' textures, the renderer, its surface, the window, video.
 struct Device {
     bool headless = true;
-    SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* white = nullptr;  // 1 x 1, tinted for plain rectangles
+    VideoSubsystem video;
+    UniqueWindow window;
+    UniqueSurface surface;
+    UniqueRenderer renderer;
+    UniqueTexture white;  // 1 x 1, tinted for plain rectangles
     std::unique_ptr<FontLibrary> fonts;
     std::unique_ptr<TextureCache> textures;
     std::unique_ptr<TextCache> texts;
     int width = 0, height = 0;
-    bool videoStarted = false;
     std::vector<int> handlers;
     bool renderEveryFrame = false;
     // Windowed frames are shown only when they differ from the one on screen, and with SDL's own
@@ -103,8 +131,8 @@ void Tint(SDL_Texture* t, Color c) {
 // clip of a partial redraw. Headless frames keep the texel, so their pictures stay as they were.
 bool FillPlainRect(Device& d, Color c, const SDL_FRect& dst) {
     if (d.headless) return false;
-    SDL_SetRenderDrawColor(d.renderer, To8(c.r), To8(c.g), To8(c.b), To8(c.a));
-    SDL_RenderFillRectF(d.renderer, &dst);
+    SDL_SetRenderDrawColor(d.renderer.get(), To8(c.r), To8(c.g), To8(c.b), To8(c.a));
+    SDL_RenderFillRectF(d.renderer.get(), &dst);
     return true;
 }
 
@@ -118,38 +146,37 @@ void Copy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect*
 }
 
 void MakeWhite(Device& d) {
-    if (d.white) SDL_DestroyTexture(d.white);
-    d.white = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    d.white.reset(SDL_CreateTexture(d.renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1));
     const uint32_t texel = 0xFFFFFFFF;
-    SDL_UpdateTexture(d.white, nullptr, &texel, 4);
-    SDL_SetTextureBlendMode(d.white, SDL_BLENDMODE_BLEND);
+    SDL_UpdateTexture(d.white.get(), nullptr, &texel, 4);
+    SDL_SetTextureBlendMode(d.white.get(), SDL_BLENDMODE_BLEND);
 }
 
 // Makes the renderer and what hangs off it (caches, the white texel) for the current target.
 void MakeRenderer(Device& d) {
     if (d.headless) {
-        d.surface = SDL_CreateRGBSurfaceWithFormat(0, d.width, d.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        d.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, d.width, d.height, 32, SDL_PIXELFORMAT_ARGB8888));
         if (!d.surface)
             throw RenderError(std::string("render: cannot make a ") + std::to_string(d.width) + "x" +
                               std::to_string(d.height) + " surface: " + SDL_GetError());
-        d.renderer = SDL_CreateSoftwareRenderer(d.surface);
+        d.renderer.reset(SDL_CreateSoftwareRenderer(d.surface.get()));
     } else {
         if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || HasGraphicsDevice())
-            d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED);
+            d.renderer.reset(SDL_CreateRenderer(d.window.get(), -1, SDL_RENDERER_ACCELERATED));
         if (!d.renderer) {
             // Without a graphics device OpenGL would rasterise in software too, at several times
             // the time and memory of SDL's own renderer; the window's pixels then go straight to
             // the display rather than through a GL texture.
             SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-            d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
+            d.renderer.reset(SDL_CreateRenderer(d.window.get(), -1, SDL_RENDERER_SOFTWARE));
         }
     }
     if (!d.renderer) throw RenderError(std::string("render: cannot make a renderer: ") + SDL_GetError());
-    SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_BLEND);
-    if (!d.headless) SDL_GetRendererOutputSize(d.renderer, &d.width, &d.height);
+    SDL_SetRenderDrawBlendMode(d.renderer.get(), SDL_BLENDMODE_BLEND);
+    if (!d.headless) SDL_GetRendererOutputSize(d.renderer.get(), &d.width, &d.height);
     MakeWhite(d);
-    d.textures = std::make_unique<TextureCache>(d.renderer);
-    d.texts = std::make_unique<TextCache>(d.renderer, *d.fonts);
+    d.textures = std::make_unique<TextureCache>(d.renderer.get());
+    d.texts = std::make_unique<TextCache>(d.renderer.get(), *d.fonts);
     d.mustRedraw = true;
     Screen::SetSize(d.width, d.height);
 }
@@ -163,12 +190,9 @@ std::string RendererName(SDL_Renderer* renderer) {
 void DropRenderer(Device& d) {
     d.texts.reset();
     d.textures.reset();
-    if (d.white) SDL_DestroyTexture(d.white);
-    d.white = nullptr;
-    if (d.renderer) SDL_DestroyRenderer(d.renderer);
-    d.renderer = nullptr;
-    if (d.surface) SDL_FreeSurface(d.surface);
-    d.surface = nullptr;
+    d.white.reset();
+    d.renderer.reset();
+    d.surface.reset();
 }
 
 void PumpEvents() {
@@ -188,7 +212,7 @@ void PumpEvents() {
             d->mustRedraw = true;
         }
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            SDL_GetRendererOutputSize(d->renderer, &d->width, &d->height);
+            SDL_GetRendererOutputSize(d->renderer.get(), &d->width, &d->height);
             Screen::SetSize(d->width, d->height);
         }
         Input::HandleSdlEvent(e);
@@ -334,19 +358,19 @@ uint64_t SignatureOf(const FrameContent& frame, int width, int height, std::vect
 // The whole frame, or only what falls in `clip` (the rest of the picture stays as it is).
 void DrawContent(Device& d, const FrameContent& frame, const SDL_Rect* clip = nullptr) {
     if (clip) {
-        SDL_RenderSetClipRect(d.renderer, clip);
+        SDL_RenderSetClipRect(d.renderer.get(), clip);
         const Color c = frame.background;
-        SDL_SetRenderDrawColor(d.renderer, To8(c.r), To8(c.g), To8(c.b), 255);
-        SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_NONE);
-        SDL_RenderFillRect(d.renderer, clip);
-        SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(d.renderer.get(), To8(c.r), To8(c.g), To8(c.b), 255);
+        SDL_SetRenderDrawBlendMode(d.renderer.get(), SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(d.renderer.get(), clip);
+        SDL_SetRenderDrawBlendMode(d.renderer.get(), SDL_BLENDMODE_BLEND);
     } else {
         RenderDevice::Clear(frame.background);
     }
     Detail::DrawWorld(frame.world);
     for (auto& c : frame.interface) RenderDevice::Draw(c);
     Detail::DrawWorld(frame.screenParticles);
-    if (clip) SDL_RenderSetClipRect(d.renderer, nullptr);
+    if (clip) SDL_RenderSetClipRect(d.renderer.get(), nullptr);
     d.texts->EndFrame();
     d.textures->EndFrame();
 }
@@ -386,13 +410,13 @@ void ShowFrameIfChanged(Device& d) {
         part = d.lastDrawn;  // the settling second draw
     else if (anyChanged)
         SDL_IntersectRect(&changed, &screen, &part);
-    if (!whole && part.w * part.h * 2 < d.width * d.height && KeepsItsPicture(d.renderer)) {
+    if (!whole && part.w * part.h * 2 < d.width * d.height && KeepsItsPicture(d.renderer.get())) {
         if (part.w > 0 && part.h > 0) DrawContent(d, frame, &part);
     } else {
         DrawContent(d, frame);
         part = screen;
     }
-    SDL_RenderPresent(d.renderer);
+    SDL_RenderPresent(d.renderer.get());
     d.lastDrawn = part;
     d.shownTimes = same ? d.shownTimes + 1 : 1;
     d.shownSignature = signature;
@@ -416,34 +440,18 @@ void RenderDevice::Open(const Options& options) {
     d.height = std::max(1, options.height);
     d.fonts = std::make_unique<FontLibrary>(options.fonts.empty() ? FontLibrary::DefaultCandidates() : options.fonts);
     if (!d.headless) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-            throw RenderError(std::string("render: cannot start SDL video (no display?): ") + SDL_GetError());
-        d.videoStarted = true;
-        d.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d.width,
-                                    d.height, SDL_WINDOW_RESIZABLE);
-        if (!d.window) {
-            const std::string why = SDL_GetError();
-            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-            throw RenderError("render: cannot open a window: " + why);
-        }
-        SDL_SetWindowMinimumSize(d.window, 180, 320);
+        d.video.Start();
+        d.window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d.width,
+                                        d.height, SDL_WINDOW_RESIZABLE));
+        if (!d.window) throw RenderError(std::string("render: cannot open a window: ") + SDL_GetError());
+        SDL_SetWindowMinimumSize(d.window.get(), 180, 320);
         if (auto icon = Resources::Locate("UI/app_icon", {".png"})) {
-            if (SDL_Surface* s = IMG_Load(icon->string().c_str())) {
-                SDL_SetWindowIcon(d.window, s);
-                SDL_FreeSurface(s);
-            }
+            if (const UniqueSurface s{IMG_Load(icon->string().c_str())}) SDL_SetWindowIcon(d.window.get(), s.get());
         }
     }
-    try {
-        MakeRenderer(d);
-    } catch (...) {
-        DropRenderer(d);
-        if (d.window) SDL_DestroyWindow(d.window);
-        if (d.videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw;
-    }
+    MakeRenderer(d);  // when it throws, `d` closes what was opened so far
     Log::Info(std::string("render: ") + (d.headless ? "headless surface " : "window ") + std::to_string(d.width) + "x" +
-              std::to_string(d.height) + ", renderer " + RendererName(d.renderer) + ", font " +
+              std::to_string(d.height) + ", renderer " + RendererName(d.renderer.get()) + ", font " +
               d.fonts->file().string() + ", picture cache " + std::to_string(d.textures->budget() >> 20) +
               " MB, text cache " + std::to_string(d.texts->budget() >> 20) + " MB");
     State() = std::move(d);
@@ -461,13 +469,6 @@ namespace {
 void CloseDevice(std::optional<Device>& d) {
     if (!d) return;
     for (int id : d->handlers) Frame::RemoveHandler(id);
-    DropRenderer(*d);
-    if (d->window) SDL_DestroyWindow(d->window);
-    if (d->videoStarted) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        // The last one out lets SDL free its process-wide helpers (the D-Bus connection).
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-    }
     d.reset();
 }
 }  // namespace
@@ -486,8 +487,8 @@ void RenderDevice::Resize(int width, int height) {
         MakeRenderer(d);
         return;
     }
-    SDL_SetWindowSize(d.window, width, height);
-    SDL_GetRendererOutputSize(d.renderer, &d.width, &d.height);
+    SDL_SetWindowSize(d.window.get(), width, height);
+    SDL_GetRendererOutputSize(d.renderer.get(), &d.width, &d.height);
     Screen::SetSize(d.width, d.height);
 }
 
@@ -522,7 +523,7 @@ void RenderDevice::RenderFrame() {
     Device& d = Need();
     DrawFrame(d);
     if (!d.headless) {
-        SDL_RenderPresent(d.renderer);
+        SDL_RenderPresent(d.renderer.get());
         d.mustRedraw = true;  // drawn outside the frame loop: the next frame is shown whatever it holds
     }
 }
@@ -535,47 +536,38 @@ Snapshot RenderDevice::Capture() {
     shot.height = d.height;
     shot.rgba.resize(static_cast<size_t>(d.width) * d.height * 4);
     // ABGR8888 is R, G, B, A in memory order on every byte order SDL packs for.
-    if (SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, shot.rgba.data(), d.width * 4) != 0) {
+    if (SDL_RenderReadPixels(d.renderer.get(), nullptr, SDL_PIXELFORMAT_ABGR8888, shot.rgba.data(), d.width * 4) != 0) {
         Log::Error(std::string("render: cannot read the frame back: ") + SDL_GetError());
         shot = {};
     }
     if (!d.headless) {
-        SDL_RenderPresent(d.renderer);
+        SDL_RenderPresent(d.renderer.get());
         d.mustRedraw = true;
     }
     return shot;
 }
 
-bool RenderDevice::SavePng(const Snapshot& shot, const std::filesystem::path& file, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
-    if (shot.empty()) return fail("nothing was drawn");
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(shot.rgba.data()), shot.width, shot.height,
-                                                        32, shot.width * 4, SDL_PIXELFORMAT_ABGR8888);
-    if (!s) return fail(SDL_GetError());
+Expected<void> RenderDevice::SavePng(const Snapshot& shot, const std::filesystem::path& file) {
+    if (shot.empty()) return Unexpected("nothing was drawn");
+    const UniqueSurface s(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(shot.rgba.data()), shot.width, shot.height, 32, shot.width * 4, SDL_PIXELFORMAT_ABGR8888));
+    if (!s) return Unexpected(std::string(SDL_GetError()));
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     // Written beside and renamed over, so a watcher never opens half a picture.
     const std::filesystem::path temp = file.string() + ".part";
-    const int rc = IMG_SavePNG(s, temp.string().c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) {
+    if (IMG_SavePNG(s.get(), temp.string().c_str()) != 0) {
         std::filesystem::remove(temp, ec);
-        return fail(std::string("cannot write ") + file.string() + ": " + IMG_GetError());
+        return Unexpected(std::string("cannot write ") + file.string() + ": " + IMG_GetError());
     }
     std::filesystem::rename(temp, file, ec);
-    if (ec) return fail("cannot write " + file.string() + ": " + ec.message());
-    return true;
+    if (ec) return Unexpected("cannot write " + file.string() + ": " + ec.message());
+    return {};
 }
 
-bool RenderDevice::SaveScreenshot(const std::filesystem::path& file, std::string* error) {
-    if (!isOpen()) {
-        if (error) *error = "no window or surface is open";
-        return false;
-    }
-    return SavePng(Capture(), file, error);
+Expected<void> RenderDevice::SaveScreenshot(const std::filesystem::path& file) {
+    if (!isOpen()) return Unexpected("no window or surface is open");
+    return SavePng(Capture(), file);
 }
 
 int RenderDevice::AddWorldSource(std::function<void(std::vector<WorldQuad>&)> source) {
@@ -586,15 +578,15 @@ int RenderDevice::AddWorldSource(std::function<void(std::vector<WorldQuad>&)> so
 void RenderDevice::RemoveWorldSource(int id) { R().worldSources.erase(id); }
 
 void RenderDevice::SetBarColor(Color color) { R().barColor = color; }
-SDL_Renderer* RenderDevice::sdlRenderer() { return Need().renderer; }
+SDL_Renderer* RenderDevice::sdlRenderer() { return Need().renderer.get(); }
 TextureCache& RenderDevice::textures() { return *Need().textures; }
 TextCache& RenderDevice::texts() { return *Need().texts; }
 FontLibrary& RenderDevice::fonts() { return *Need().fonts; }
 
 void RenderDevice::Clear(Color c) {
     Device& d = Need();
-    SDL_SetRenderDrawColor(d.renderer, To8(c.r), To8(c.g), To8(c.b), 255);
-    SDL_RenderClear(d.renderer);
+    SDL_SetRenderDrawColor(d.renderer.get(), To8(c.r), To8(c.g), To8(c.b), 255);
+    SDL_RenderClear(d.renderer.get());
 }
 
 namespace {
@@ -635,7 +627,7 @@ void RenderDevice::Draw(const DrawCommand& c) {
     Device& d = Need();
     if (c.color.a <= 0) return;
     if (c.clipped && (c.clip.width <= 0 || c.clip.height <= 0)) return;
-    const ClipScope clipScope(d.renderer, c, d.height);
+    const ClipScope clipScope(d.renderer.get(), c, d.height);
     if (clipScope.empty()) return;
     const Rect r = c.TopDownRect(d.height);
     SDL_FRect dst{r.x, r.y, r.width, r.height};
@@ -652,17 +644,18 @@ void RenderDevice::Draw(const DrawCommand& c) {
         const float y = row == 0 ? dst.y : row == 1 ? dst.y + (dst.h - e->height) / 2 : dst.y + dst.h - e->height;
         const SDL_FRect at{std::round(x), std::round(y), static_cast<float>(e->width), static_cast<float>(e->height)};
         const SDL_FPoint centre{c.pivot.x - at.x, (d.height - c.pivot.y) - at.y};
-        Tint(e->texture, c.color);
-        Copy(d.renderer, e->texture, nullptr, &at, angle, &centre, c.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        Tint(e->texture.get(), c.color);
+        Copy(d.renderer.get(), e->texture.get(), nullptr, &at, angle, &centre,
+             c.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         return;
     }
     const TextureCache::Entry* tex = c.sprite ? d.textures->Get(*c.sprite) : nullptr;
     if (c.sprite && !tex) return;
     SDL_RendererFlip flip = c.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
     SDL_Rect src{0, 0, 1, 1};
-    SDL_Texture* texture = d.white;
+    SDL_Texture* texture = d.white.get();
     if (tex) {
-        texture = tex->texture;
+        texture = tex->texture.get();
         src = SourceRect(*c.sprite, tex->width, tex->height, {c.uvScale.x, c.uvScale.y, c.uvOffset.x, c.uvOffset.y},
                          flip);
         if (c.preserveAspect && src.w > 0 && src.h > 0) {
@@ -692,7 +685,7 @@ void RenderDevice::Draw(const DrawCommand& c) {
         if (w != src.w || h != src.h) {
             if (SDL_Texture* scaled = d.textures->GetResampled(c.sprite->file, src.x, src.y, src.w, src.h, w, h)) {
                 Tint(scaled, c.color);
-                SDL_RenderCopyF(d.renderer, scaled, nullptr, &snapped);
+                SDL_RenderCopyF(d.renderer.get(), scaled, nullptr, &snapped);
                 return;
             }
         }
@@ -700,7 +693,7 @@ void RenderDevice::Draw(const DrawCommand& c) {
     if (!tex && angle == 0 && FillPlainRect(d, c.color, dst)) return;
     Tint(texture, c.color);
     if (tex) SDL_SetTextureBlendMode(texture, tex->opaque && c.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    Copy(d.renderer, texture, &src, &dst, angle, &centre, flip);
+    Copy(d.renderer.get(), texture, &src, &dst, angle, &centre, flip);
 }
 
 void RenderDevice::Draw(const WorldQuad& q, Vec3 eye, float ppu) {
@@ -712,16 +705,16 @@ void RenderDevice::Draw(const WorldQuad& q, Vec3 eye, float ppu) {
     int f = (q.flipX != (q.size.x < 0) ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY != (q.size.y < 0) ? SDL_FLIP_VERTICAL : 0);
     SDL_RendererFlip flip = static_cast<SDL_RendererFlip>(f);
     SDL_Rect src{0, 0, 1, 1};
-    SDL_Texture* texture = d.white;
+    SDL_Texture* texture = d.white.get();
     if (q.sprite) {
         const auto* tex = d.textures->Get(*q.sprite);
         if (!tex) return;
-        texture = tex->texture;
+        texture = tex->texture.get();
         src = SourceRect(*q.sprite, tex->width, tex->height, q.textureST, flip);
     }
     if (!q.sprite && q.rotation == 0 && FillPlainRect(d, q.color, dst)) return;
     Tint(texture, q.color);
-    Copy(d.renderer, texture, &src, &dst, -q.rotation, nullptr, flip);
+    Copy(d.renderer.get(), texture, &src, &dst, -q.rotation, nullptr, flip);
 }
 
 }  // namespace Engine

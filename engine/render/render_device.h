@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/expected.h"
 #include "engine/core/math.h"
 #include "engine/ui/sprite.h"
 
@@ -86,9 +87,9 @@ public:
     static void RenderFrame();
     // Draws one frame and reads it back.
     static Snapshot Capture();
-    // Draws one frame and writes it as PNG; false with `error` set when it cannot.
-    static bool SaveScreenshot(const std::filesystem::path& file, std::string* error = nullptr);
-    static bool SavePng(const Snapshot& snapshot, const std::filesystem::path& file, std::string* error = nullptr);
+    // Draws one frame and writes it as PNG, or says why it cannot.
+    static Expected<void> SaveScreenshot(const std::filesystem::path& file);
+    static Expected<void> SavePng(const Snapshot& snapshot, const std::filesystem::path& file);
 
     // More things to draw in the world (particles and the like); returns an id for removal.
     static int AddWorldSource(std::function<void(std::vector<WorldQuad>&)> source);

@@ -126,10 +126,7 @@ std::vector<std::string> WrapText(TTF_Font* font, const std::string& text, int m
     return lines;
 }
 
-TextCache::~TextCache() { Clear(); }
-
 void TextCache::Clear() {
-    for (auto& [key, e] : mEntries) SDL_DestroyTexture(e.texture);
     mEntries.clear();
     mBytes = 0;
 }
@@ -137,7 +134,6 @@ void TextCache::Clear() {
 void TextCache::EndFrame() {
     auto drop = [&](auto it) {
         mBytes -= size_t(it->second.width) * size_t(it->second.height) * 4;
-        SDL_DestroyTexture(it->second.texture);
         return mEntries.erase(it);
     };
     for (auto it = mEntries.begin(); it != mEntries.end();)
@@ -183,23 +179,22 @@ const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, i
     }
 
     const int skip = TTF_FontLineSkip(font);
-    std::vector<SDL_Surface*> rendered;
+    std::vector<UniqueSurface> rendered;
     int width = 1;
     for (auto& l : lines) {
-        SDL_Surface* s = l.empty() ? nullptr : TTF_RenderUTF8_Blended(font, l.c_str(), SDL_Color{255, 255, 255, 255});
+        UniqueSurface s(l.empty() ? nullptr : TTF_RenderUTF8_Blended(font, l.c_str(), SDL_Color{255, 255, 255, 255}));
         if (s) width = std::max(width, s->w);
-        rendered.push_back(s);
+        rendered.push_back(std::move(s));
     }
     const int height = std::max(1, skip * static_cast<int>(lines.size()));
-    SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    const UniqueSurface block(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!block) {
-        for (auto* s : rendered) SDL_FreeSurface(s);
         Log::Error(std::string("render: cannot make a text surface: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_FillRect(block, nullptr, SDL_MapRGBA(block->format, 255, 255, 255, 0));
+    SDL_FillRect(block.get(), nullptr, SDL_MapRGBA(block->format, 255, 255, 255, 0));
     for (size_t i = 0; i < rendered.size(); ++i) {
-        SDL_Surface* s = rendered[i];
+        SDL_Surface* s = rendered[i].get();
         if (!s) continue;
         // White glyphs onto transparent white: blending keeps the coverage even where a tall line
         // reaches into the next one.
@@ -208,20 +203,18 @@ const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, i
                     : column == 1 ? (width - s->w) / 2
                                   : width - s->w,
                     static_cast<int>(i) * skip, s->w, s->h};
-        SDL_BlitSurface(s, nullptr, block, &at);
-        SDL_FreeSurface(s);
+        SDL_BlitSurface(s, nullptr, block.get(), &at);
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(mRenderer, block);
-    SDL_FreeSurface(block);
+    UniqueTexture texture(SDL_CreateTextureFromSurface(mRenderer, block.get()));
     if (!texture) {
         Log::Error(std::string("render: cannot make a text texture: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
     ++mCreated;
     mBytes += size_t(width) * size_t(height) * 4;
-    return &(mEntries[key] = Entry{texture, width, height, size, mFrame});
+    return &(mEntries[key] = Entry{std::move(texture), width, height, size, mFrame});
 }
 
 }  // namespace Engine

@@ -7,10 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/sdl_handles.h"
 #include "engine/ui/text.h"
 
-struct SDL_Renderer;
-struct SDL_Texture;
 using TTF_Font = struct _TTF_Font;
 
 namespace Engine {
@@ -24,7 +23,7 @@ std::vector<std::string> WrapText(TTF_Font* font, const std::string& text, int m
 class TextCache {
 public:
     struct Entry {
-        SDL_Texture* texture = nullptr;
+        UniqueTexture texture;
         int width = 0, height = 0;
         int pixelSize = 0;  // the size it was set in, after any shrinking
         uint64_t lastUsed = 0;
@@ -34,7 +33,6 @@ public:
 
     TextCache(SDL_Renderer* renderer, FontLibrary& fonts, size_t budget = kDefaultBudget)
         : mRenderer(renderer), mFonts(fonts), mBudget(budget) {}
-    ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 

@@ -12,15 +12,8 @@
 
 namespace Engine {
 
-TextureCache::~TextureCache() { Clear(); }
-
 void TextureCache::Clear() {
-    for (auto& [file, entry] : mEntries) {
-        SDL_DestroyTexture(entry.texture);
-        SDL_FreeSurface(entry.pixels);
-    }
     mEntries.clear();
-    for (auto& [key, r] : mResampled) SDL_DestroyTexture(r.texture);
     mResampled.clear();
     mFailed.clear();
     mBytes = 0;
@@ -34,9 +27,8 @@ const TextureCache::Entry* TextureCache::GetFile(const std::string& file) {
         return &it->second;
     }
     if (file.empty() || mFailed.count(file)) return nullptr;
-    SDL_Surface* loaded = IMG_Load(file.c_str());
-    SDL_Surface* surface = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    SDL_FreeSurface(loaded);
+    const UniqueSurface loaded(IMG_Load(file.c_str()));
+    UniqueSurface surface(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
     if (!surface) {
         Log::Error("render: cannot read the picture " + file + ": " + IMG_GetError());
         mFailed.insert(file);
@@ -52,21 +44,20 @@ const TextureCache::Entry* TextureCache::GetFile(const std::string& file) {
                 break;
             }
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(mRenderer, surface);
+    UniqueTexture texture(SDL_CreateTextureFromSurface(mRenderer, surface.get()));
     const int w = surface->w, h = surface->h;
     if (!texture) {
-        SDL_FreeSurface(surface);
         Log::Error("render: cannot make a texture of " + file + ": " + SDL_GetError());
         mFailed.insert(file);
         return nullptr;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     // Scaled pictures look smooth rather than blocky.
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
     ++mCreated;
     const size_t bytes = size_t(w) * size_t(h) * 4 + size_t(surface->pitch) * size_t(h);
     mBytes += bytes;
-    return &(mEntries[file] = Entry{texture, w, h, opaque, surface, mFrame, bytes});
+    return &(mEntries[file] = Entry{std::move(texture), w, h, opaque, std::move(surface), mFrame, bytes});
 }
 
 namespace {
@@ -75,8 +66,8 @@ constexpr uint64_t kKeepResampledFrames = 120;
 constexpr size_t kMaxResampled = 1024;
 
 // Area-weighted average in premultiplied alpha, so transparent pixels never darken the edges.
-SDL_Surface* Resample(SDL_Surface* src, int sx, int sy, int sw, int sh, int dw, int dh) {
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_ARGB8888);
+UniqueSurface Resample(const SDL_Surface* src, int sx, int sy, int sw, int sh, int dw, int dh) {
+    UniqueSurface out(SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!out) return nullptr;
     const double fx = double(sw) / dw, fy = double(sh) / dh;
     auto px = [&](int x, int y) {
@@ -125,7 +116,7 @@ SDL_Texture* TextureCache::GetResampled(const std::string& file, int srcX, int s
     Resampled& r = it->second;
     if (r.texture) {
         r.lastUsed = mFrame;
-        return r.texture;
+        return r.texture.get();
     }
     if (r.lastUsed == mFrame) return nullptr;
     r.frames = r.lastUsed + 1 == mFrame ? r.frames + 1 : 1;
@@ -133,22 +124,20 @@ SDL_Texture* TextureCache::GetResampled(const std::string& file, int srcX, int s
     if (r.frames < 2) return nullptr;
     const Entry* e = GetFile(file);
     if (!e || !e->pixels) return nullptr;
-    SDL_Surface* scaled = Resample(e->pixels, srcX, srcY, srcW, srcH, width, height);
+    const UniqueSurface scaled = Resample(e->pixels.get(), srcX, srcY, srcW, srcH, width, height);
     if (!scaled) return nullptr;
-    r.texture = SDL_CreateTextureFromSurface(mRenderer, scaled);
-    SDL_FreeSurface(scaled);
+    r.texture.reset(SDL_CreateTextureFromSurface(mRenderer, scaled.get()));
     if (r.texture) {
-        SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(r.texture.get(), SDL_BLENDMODE_BLEND);
         r.bytes = size_t(width) * size_t(height) * 4;
         mBytes += r.bytes;
     }
-    return r.texture;
+    return r.texture.get();
 }
 
 void TextureCache::EndFrame() {
     auto dropCopy = [&](auto it) {
         mBytes -= it->second.bytes;
-        SDL_DestroyTexture(it->second.texture);
         return mResampled.erase(it);
     };
     for (auto it = mResampled.begin(); it != mResampled.end();)
@@ -171,8 +160,6 @@ void TextureCache::EndFrame() {
                 picture = it;
         if (picture == mEntries.end()) break;  // everything left was drawn in this frame
         mBytes -= picture->second.bytes;
-        SDL_DestroyTexture(picture->second.texture);
-        SDL_FreeSurface(picture->second.pixels);
         mEntries.erase(picture);
     }
     ++mFrame;

@@ -1,15 +1,12 @@
 #pragma once
 // GPU textures made once per picture file and kept while the cache stays within its byte budget,
 // so drawing the same sprite every frame never decodes or uploads it again.
+#include <cstdint>
 #include <set>
 #include <string>
 #include <unordered_map>
 
-#include <cstdint>
-
-struct SDL_Renderer;
-struct SDL_Surface;
-struct SDL_Texture;
+#include "engine/render/sdl_handles.h"
 
 namespace Engine {
 
@@ -18,10 +15,10 @@ struct Sprite;
 class TextureCache {
 public:
     struct Entry {
-        SDL_Texture* texture = nullptr;
+        UniqueTexture texture;
         int width = 0, height = 0;
-        bool opaque = false;            // no pixel lets anything through: drawn without blending when untinted
-        SDL_Surface* pixels = nullptr;  // the decoded picture, for resampled copies
+        bool opaque = false;   // no pixel lets anything through: drawn without blending when untinted
+        UniqueSurface pixels;  // the decoded picture, for resampled copies
         uint64_t lastUsed = 0;
         size_t bytes = 0;
     };
@@ -30,7 +27,6 @@ public:
 
     explicit TextureCache(SDL_Renderer* renderer, size_t budget = kDefaultBudget)
         : mRenderer(renderer), mBudget(budget) {}
-    ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
@@ -61,7 +57,7 @@ private:
     std::set<std::string> mFailed;
     int mCreated = 0;
     struct Resampled {
-        SDL_Texture* texture = nullptr;
+        UniqueTexture texture;
         uint64_t lastUsed = 0;
         int frames = 0;  // consecutive frames it was asked for
         size_t bytes = 0;

@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/font_library.h"
 #include "engine/render/render_error.h"
+#include "engine/render/sdl_handles.h"
 #include "engine/render/text_cache.h"
 #include "engine/render/texture_cache.h"
 #include "tests/engine/render/render_fixture.h"
@@ -17,15 +18,13 @@ using Engine::Vec2;
 // A saved screenshot read back as the user's picture viewer would.
 struct Picture {
     explicit Picture(const std::filesystem::path& file) {
-        SDL_Surface* loaded = IMG_Load(file.string().c_str());
-        if (loaded) surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA8888, 0);
-        SDL_FreeSurface(loaded);
+        const Engine::UniqueSurface loaded(IMG_Load(file.string().c_str()));
+        if (loaded) surface.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA8888, 0));
     }
-    ~Picture() { SDL_FreeSurface(surface); }
     uint32_t At(int x, int y) const {
         return static_cast<const uint32_t*>(surface->pixels)[static_cast<size_t>(y) * surface->pitch / 4 + x];
     }
-    SDL_Surface* surface = nullptr;
+    Engine::UniqueSurface surface;
 };
 
 // A canvas point (units from the canvas's lower-left corner) as a picture pixel (rows from the top).
@@ -51,7 +50,8 @@ TEST_P(ScreenshotTest, SavedPngShowsImagesSpriteTextAndBars) {
     AddText("Label", {0, 0}, {600, 100}, "能量 Energy 50", 48);
 
     const auto file = dataDir() / "shots" / "frame.png";
-    ASSERT_TRUE(RenderDevice::SaveScreenshot(file));
+    const auto saved = RenderDevice::SaveScreenshot(file);
+    ASSERT_TRUE(saved) << saved.error();
     Picture shot(file);
     ASSERT_NE(shot.surface, nullptr);
     ASSERT_EQ(shot.surface->w, param.width);
@@ -192,9 +192,9 @@ TEST_F(RenderTest, ResizedSurfaceSetsTheScreenAndDrawsAtTheNewSize) {
 }
 
 TEST_F(RenderTest, ScreenshotWithoutDeviceFailsWithAReason) {
-    std::string why;
-    EXPECT_FALSE(RenderDevice::SaveScreenshot(dataDir() / "x.png", &why));
-    EXPECT_FALSE(why.empty());
+    const auto saved = RenderDevice::SaveScreenshot(dataDir() / "x.png");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), "no window or surface is open");
     EXPECT_FALSE(std::filesystem::exists(dataDir() / "x.png"));
 }
 

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/render/sdl_handles.h"
+
 namespace RenderTests {
 
 void WritePng(const std::filesystem::path& file, int w, int h, const std::vector<Paint>& paints) {
     std::filesystem::create_directories(file.parent_path());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA8888);
+    const Engine::UniqueSurface s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA8888));
     ASSERT_NE(s, nullptr);
-    SDL_FillRect(s, nullptr, 0);
-    for (auto& p : paints) SDL_FillRect(s, &p.rect, p.rgba);
-    ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0) << IMG_GetError();
-    SDL_FreeSurface(s);
+    SDL_FillRect(s.get(), nullptr, 0);
+    for (auto& p : paints) SDL_FillRect(s.get(), &p.rect, p.rgba);
+    ASSERT_EQ(IMG_SavePNG(s.get(), file.string().c_str()), 0) << IMG_GetError();
 }
 
 int ColourDistance(uint32_t a, uint32_t b) {

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "engine/render/sdl_handles.h"
 #include "engine/web/web_request.h"
 #include "tests/engine/web/loopback_server.h"
 #include "tests/support/engine_fixture.h"
@@ -201,7 +202,7 @@ TEST_F(WebRequestTest, HeaderWithLineBreakIsRefusedAndNothingIsSent) {
 }
 
 TEST_F(WebRequestTest, PictureIsDecodedFromTheBody) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    const Engine::UniqueSurface surface(SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32));
     ASSERT_NE(surface, nullptr);
     auto* px = static_cast<uint8_t*>(surface->pixels);
     for (int i = 0; i < 6; ++i) {
@@ -209,8 +210,7 @@ TEST_F(WebRequestTest, PictureIsDecodedFromTheBody) {
         p[0] = uint8_t(i * 40), p[1] = 7, p[2] = uint8_t(255 - i), p[3] = 255;
     }
     const auto pngPath = dataDir() / "pic.png";
-    ASSERT_EQ(IMG_SavePNG(surface, pngPath.string().c_str()), 0);
-    SDL_FreeSurface(surface);
+    ASSERT_EQ(IMG_SavePNG(surface.get(), pngPath.string().c_str()), 0);
     std::ifstream in(pngPath, std::ios::binary);
     const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
