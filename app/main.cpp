@@ -1,5 +1,6 @@
 // atelier: the game. Flags override the settings file; see README.md.
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
@@ -7,7 +8,9 @@
 #include "app/game_app.h"
 #include "engine/core/application.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     App::LaunchOptions options;
     options.executable = argv[0];
     std::string language;
@@ -37,4 +40,16 @@ int main(int argc, char** argv) {
         options.language = language;
     }
     return App::GameApp::Main(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever the game could not handle ends it with its reason rather than an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "atelier: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <exception>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
@@ -11,9 +12,8 @@
 namespace {
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
-}  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CLI::App app{"Atelier development server: game, version, configuration and notice image endpoints"};
     Server::ServerOptions options;
     std::string resources;
@@ -42,4 +42,17 @@ int main(int argc, char** argv) {
     while (!gStop) pause();
     server.Stop();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A database that cannot be opened or migrated, or a resources folder that cannot be packed, ends
+    // the server with its reason rather than an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "atelier-server: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -32,9 +32,9 @@ std::optional<uint64_t> ParseId(const std::string& text) {
 }  // namespace
 
 void HttpNetwork::OnSingletonAwake() {
-    m_data = std::make_unique<Common::Base::EncryptedData>(kStoreName, false);
+    mData = std::make_unique<Common::Base::EncryptedData>(kStoreName, false);
     try {
-        m_data->Init();
+        mData->Init();
     } catch (const std::exception& e) {
         // The store has set the damaged file aside and kept what it could read.
         Common::Base::GLogger::LogError(kTag, std::string("message store damaged: ") + e.what());
@@ -85,22 +85,22 @@ std::vector<std::string> HttpNetwork::LoadKeys(const char* prefsKey) {
 uint64_t HttpNetwork::GetNextMsgID() {
     uint64_t id = 0;
     try {
-        id = m_data->GetULong(KEY_MSG_ID);
+        id = mData->GetULong(KEY_MSG_ID);
     } catch (const std::exception& e) {
         Common::Base::GLogger::LogError(kTag, std::string("message counter unreadable: ") + e.what());
     }
     // A counter lost with a damaged store must not hand out an id that is still cached.
     id = std::max(id, mLargestCachedId);
     // A store that cannot be read keeps the real counter; ids from the clock cannot repeat it.
-    if (!m_data->readable())
+    if (!mData->readable())
         id = std::max(id, uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                                        std::chrono::system_clock::now().time_since_epoch())
                                        .count()));
     ++id;
     try {
-        m_data->SetULong(KEY_MSG_ID, id);
+        mData->SetULong(KEY_MSG_ID, id);
     } catch (const std::exception& e) {
-        if (m_data->readable())  // an unreadable store was reported once when it was read
+        if (mData->readable())  // an unreadable store was reported once when it was read
             Common::Base::GLogger::LogError(kTag, std::string("message counter not saved: ") + e.what());
     }
     return id;
@@ -137,7 +137,7 @@ uint64_t HttpNetwork::PostMessage(std::vector<uint8_t> msg, Callback<HttpMessage
         // id without one.
         bool stored = !body.empty();
         try {
-            if (stored) m_data->SetString(GetCacheKey(id, pri), Common::Util::Base64Encode(body));
+            if (stored) mData->SetString(GetCacheKey(id, pri), Common::Util::Base64Encode(body));
         } catch (const std::exception& e) {
             Common::Base::GLogger::LogError(kTag, std::string("message not cached: ") + e.what());
             stored = false;
@@ -244,7 +244,7 @@ void HttpNetwork::RemoveCachedMessage(const HttpMessage& message) {
 void HttpNetwork::RemoveCachedMessage(const std::string& id, Priority pri) {
     auto& keys = KeysOf(pri);
     try {
-        m_data->Delete(GetCacheKey(id, pri));
+        mData->Delete(GetCacheKey(id, pri));
     } catch (const std::exception& e) {
         Common::Base::GLogger::LogError(kTag, std::string("cached message not removed: ") + e.what());
     }
@@ -265,8 +265,8 @@ void HttpNetwork::RemoveCacheMsg(uint64_t msgID, Priority pri) {
     // By number, so an entry written as "007" is still the message 7.
     const auto it = std::find_if(keys.begin(), keys.end(), [&](const std::string& k) { return ParseId(k) == msgID; });
     try {
-        m_data->Delete(GetCacheKey(id, pri));  // writes only when the entry was there
-        if (it != keys.end() && *it != id) m_data->Delete(GetCacheKey(*it, pri));
+        mData->Delete(GetCacheKey(id, pri));  // writes only when the entry was there
+        if (it != keys.end() && *it != id) mData->Delete(GetCacheKey(*it, pri));
     } catch (const std::exception& e) {
         Common::Base::GLogger::LogError(kTag, std::string("cached message not removed: ") + e.what());
     }
@@ -300,7 +300,7 @@ void HttpNetwork::PostCachedMessage() {
     message->cache = CacheState::CACHED;
     message->cacheId = id;
     try {
-        const std::string stored = m_data->GetString(GetCacheKey(id, pri));
+        const std::string stored = mData->GetString(GetCacheKey(id, pri));
         // No cached message has an empty body: a listed id without one was never stored whole.
         if (stored.empty()) throw std::runtime_error("its body is missing");
         const std::string body = Common::Util::Base64Decode(stored);

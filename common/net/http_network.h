@@ -92,7 +92,7 @@ protected:
     // The "dinfo" header's JSON text.
     std::string DeviceInfoJson() const;
 
-    std::unique_ptr<Common::Base::EncryptedData> m_data;
+    std::unique_ptr<Common::Base::EncryptedData> mData;
     std::vector<std::string> mLowKeys;
     std::vector<std::string> mHighKeys;
     std::map<uint64_t, HttpMessagePtr> mPendingMsg;
