@@ -462,10 +462,9 @@ std::vector<ServedBundle> DevServer::PackFolders(const std::filesystem::path& ro
     for (const auto& folder : folders) {
         std::error_code ec;
         if (!std::filesystem::is_directory(root / folder, ec)) continue;
-        std::string error;
-        auto bytes = Engine::BundleWriter::PackFolder(root / folder, &error);
+        auto bytes = Engine::BundleWriter::PackFolder(root / folder);
         if (!bytes) {
-            Engine::Log::Error("server: cannot pack the bundle " + folder + ": " + error);
+            Engine::Log::Error("server: cannot pack the bundle " + folder + ": " + bytes.error());
             continue;
         }
         std::string name = folder;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/bundle/zip_handles.h"
+#include "engine/core/expected.h"
 #include "engine/core/resources.h"
 
 namespace Engine {
@@ -18,12 +20,12 @@ public:
     AssetBundle(const AssetBundle&) = delete;
     AssetBundle& operator=(const AssetBundle&) = delete;
 
-    // Opens an archive on disk; none (and the reason in `error`) when it is not a sound zip.
-    static std::shared_ptr<AssetBundle> LoadFromFile(const std::filesystem::path& file, std::string* error = nullptr);
+    // Opens an archive on disk, or says why it is not a sound zip.
+    static Expected<std::shared_ptr<AssetBundle>> LoadFromFile(const std::filesystem::path& file);
     // Opens an archive held in memory.
-    static std::shared_ptr<AssetBundle> LoadFromMemory(std::string bytes, std::string* error = nullptr);
+    static Expected<std::shared_ptr<AssetBundle>> LoadFromMemory(std::string bytes);
     // Reads every entry once, so a damaged entry (bad checksum, cut short) shows up now.
-    static bool Verify(const std::filesystem::path& file, std::string* error = nullptr);
+    static Expected<void> Verify(const std::filesystem::path& file);
 
     const std::string& name() const { return mName; }
     bool loaded() const { return mArchive != nullptr; }
@@ -41,12 +43,12 @@ public:
 
 private:
     AssetBundle() = default;
-    static std::shared_ptr<AssetBundle> Open(void* source, std::string name, std::string* error);
+    static Expected<std::shared_ptr<AssetBundle>> Open(UniqueZipSource source, std::string name);
     std::optional<long long> FindEntry(const std::string& assetName) const;
 
     std::string mName;
-    std::shared_ptr<std::string> mMemory;  // backing bytes of an archive opened from memory
-    void* mArchive = nullptr;
+    std::shared_ptr<std::string> mMemory;  // backing bytes of an archive opened from memory; outlives it
+    UniqueZip mArchive;
 };
 
 }  // namespace Engine

@@ -72,9 +72,10 @@ std::shared_ptr<BundleRequest> BundleCache::LoadFromCacheOrDownload(const std::s
     }
     if (!IsNetworkAddress(url)) {
         const std::string path = StartsWith(url, "file://") ? url.substr(7) : url;
-        std::string error;
-        request->mBundle = AssetBundle::LoadFromFile(path, &error);
-        if (!request->mBundle) request->Fail("bundle: " + error);
+        if (auto bundle = AssetBundle::LoadFromFile(path))
+            request->mBundle = std::move(*bundle);
+        else
+            request->Fail("bundle: " + bundle.error());
         request->mDone = true;
         return request;
     }
@@ -82,14 +83,15 @@ std::shared_ptr<BundleRequest> BundleCache::LoadFromCacheOrDownload(const std::s
     const fs::path cached = CachedFile(url, version);
     std::error_code ec;
     if (fs::is_regular_file(cached, ec)) {
-        std::string error;
-        if (AssetBundle::Verify(cached, &error)) request->mBundle = AssetBundle::LoadFromFile(cached, &error);
-        if (request->mBundle) {
+        auto verified = AssetBundle::Verify(cached);
+        auto bundle = verified ? AssetBundle::LoadFromFile(cached) : Unexpected(verified.error());
+        if (bundle) {
+            request->mBundle = std::move(*bundle);
             request->mDone = true;
             return request;
         }
-        SetAside(cached, error);
-        request->Fail("bundle: the cached copy of " + url + " was damaged (" + error + ")");
+        SetAside(cached, bundle.error());
+        request->Fail("bundle: the cached copy of " + url + " was damaged (" + bundle.error() + ")");
         return request;
     }
     request->mWeb = WebRequest::Get(url);
@@ -149,19 +151,18 @@ void BundleRequest::FinishDownload() {
     static std::atomic<int> counter{0};
     const fs::path finalFile = BundleCache::CachedFile(mUrl, mVersion);
     const fs::path temp = fs::path(finalFile.string() + fmt::format(".part-{}-{}", ::getpid(), counter++));
-    std::string error;
     // Synced under a temporary name and checked before it takes the cache name: never a torn bundle.
     const auto& bytes = web->data();
-    error = Engine::DurableFile::WriteSynced(
+    const std::string error = Engine::DurableFile::WriteSynced(
         temp, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!error.empty()) {
         fs::remove(temp, ec);
         Fail("bundle: " + error);
         return;
     }
-    if (!AssetBundle::Verify(temp, &error)) {
-        BundleCache::SetAside(temp, error);
-        Fail("bundle: " + mUrl + " is not a sound archive (" + error + ")");
+    if (auto verified = AssetBundle::Verify(temp); !verified) {
+        BundleCache::SetAside(temp, verified.error());
+        Fail("bundle: " + mUrl + " is not a sound archive (" + verified.error() + ")");
         return;
     }
     fs::rename(temp, finalFile, ec);
@@ -178,8 +179,10 @@ void BundleRequest::FinishDownload() {
         if (entry.path() != finalFile && StartsWith(name, prefix) && name.ends_with(".zip"))
             fs::remove(entry.path(), ec);
     }
-    mBundle = AssetBundle::LoadFromFile(finalFile, &error);
-    if (!mBundle) Fail("bundle: " + error);
+    if (auto bundle = AssetBundle::LoadFromFile(finalFile))
+        mBundle = std::move(*bundle);
+    else
+        Fail("bundle: " + bundle.error());
     mDone = true;
 }
 

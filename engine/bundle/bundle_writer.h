@@ -3,18 +3,18 @@
 // Entries get a fixed time stamp, so the same input gives the same bytes.
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
+
+#include "engine/core/expected.h"
 
 namespace Engine {
 
 class BundleWriter {
 public:
-    // Entry path -> content. None (and the reason in `error`) when libzip refuses.
-    static std::optional<std::string> Pack(const std::map<std::string, std::string>& entries,
-                                           std::string* error = nullptr);
+    // Entry path -> content. The archive's bytes, or why libzip refused.
+    static Expected<std::string> Pack(const std::map<std::string, std::string>& entries);
     // Every regular file below `folder`, under its '/'-separated path relative to `folder`.
-    static std::optional<std::string> PackFolder(const std::filesystem::path& folder, std::string* error = nullptr);
+    static Expected<std::string> PackFolder(const std::filesystem::path& folder);
 };
 
 }  // namespace Engine

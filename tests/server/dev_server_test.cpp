@@ -433,7 +433,7 @@ TEST_F(ServerFixture, VersionFileListsBundlesAtTheRealPort) {
     ASSERT_TRUE(download);
     EXPECT_EQ(download->status, 200);
     EXPECT_EQ(download->body, *bytes);
-    auto bundle = Engine::AssetBundle::LoadFromMemory(download->body);
+    const auto bundle = Engine::AssetBundle::LoadFromMemory(download->body).value_or(nullptr);
     ASSERT_TRUE(bundle);
     EXPECT_EQ(bundle->LoadBytes("a.txt"), std::string(3000, 'a'));
 
@@ -540,7 +540,7 @@ TEST(DevServerPack, FoldersBecomeBundlesWhoseVersionFollowsTheirContent) {
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].name, "configs");
     EXPECT_GT(first[0].version, 0);
-    auto bundle = Engine::AssetBundle::LoadFromMemory(first[0].bytes);
+    const auto bundle = Engine::AssetBundle::LoadFromMemory(first[0].bytes).value_or(nullptr);
     ASSERT_TRUE(bundle);
     EXPECT_EQ(bundle->LoadBytes("a"), "{}");
 

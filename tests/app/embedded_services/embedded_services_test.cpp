@@ -54,7 +54,7 @@ TEST_F(EmbeddedServicesTest, EndpointsPointAtALoopbackServerThatAnswersAllFour) 
     EXPECT_GT(first["v"].get<int>(), 0);
     auto bundle = client.Get("/bundles/configs");
     ASSERT_TRUE(bundle);
-    auto archive = Engine::AssetBundle::LoadFromMemory(bundle->body);
+    const auto archive = Engine::AssetBundle::LoadFromMemory(bundle->body).value_or(nullptr);
     ASSERT_TRUE(archive);
     EXPECT_TRUE(archive->Contains("configs")) << "resources/Configs/configs.json is in the bundle";
 

@@ -19,10 +19,15 @@ using Engine::BundleCache;
 using Engine::BundleWriter;
 
 std::string Pack(const std::map<std::string, std::string>& entries) {
-    std::string error;
-    auto bytes = BundleWriter::Pack(entries, &error);
-    EXPECT_TRUE(bytes) << error;
+    auto bytes = BundleWriter::Pack(entries);
+    EXPECT_TRUE(bytes) << bytes.error();
     return bytes.value_or("");
+}
+
+std::shared_ptr<AssetBundle> Open(const std::string& bytes) {
+    auto bundle = AssetBundle::LoadFromMemory(bytes);
+    EXPECT_TRUE(bundle) << bundle.error();
+    return bundle.value_or(nullptr);
 }
 
 void WriteFile(const fs::path& file, const std::string& bytes) {
@@ -51,7 +56,7 @@ const std::map<std::string, std::string> kEntries = {
 };
 
 TEST(AssetBundleRead, NamedAssetsComeBackAsWritten) {
-    auto bundle = AssetBundle::LoadFromMemory(Pack(kEntries));
+    auto bundle = Open(Pack(kEntries));
     ASSERT_TRUE(bundle);
     auto names = bundle->GetAllAssetNames();
     std::sort(names.begin(), names.end());
@@ -78,7 +83,7 @@ TEST(AssetBundleRead, NamedAssetsComeBackAsWritten) {
 }
 
 TEST(AssetBundleRead, UnloadKeepsWhatWasAlreadyRead) {
-    auto bundle = AssetBundle::LoadFromMemory(Pack(kEntries));
+    auto bundle = Open(Pack(kEntries));
     ASSERT_TRUE(bundle);
     auto text = bundle->LoadText("hello.txt");
     bundle->Unload(false);
@@ -102,32 +107,35 @@ TEST(AssetBundleRead, DamagedArchivesAreErrorsNotCrashes) {
                                            {"bad entry", CorruptEntry(good, "hello bundle"), true}}) {
         const fs::path file = dir.path() / "b.zip";
         WriteFile(file, c.bytes);
-        std::string error;
-        EXPECT_FALSE(AssetBundle::Verify(file, &error)) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
-        auto bundle = AssetBundle::LoadFromMemory(c.bytes);
-        EXPECT_EQ(bool(bundle), c.opens) << c.what;
+        const auto verified = AssetBundle::Verify(file);
+        EXPECT_FALSE(verified) << c.what;
+        EXPECT_FALSE(verified.error().empty()) << c.what;
+        const auto bundle = AssetBundle::LoadFromMemory(c.bytes);
+        EXPECT_EQ(bundle.has_value(), c.opens) << c.what;
         if (bundle) {
-            EXPECT_EQ(bundle->LoadBytes("hello.txt"), std::nullopt) << c.what;
+            EXPECT_EQ((*bundle)->LoadBytes("hello.txt"), std::nullopt) << c.what;
+        } else {
+            EXPECT_FALSE(bundle.error().empty()) << c.what;
         }
     }
     const fs::path file = dir.path() / "good.zip";
     WriteFile(file, good);
-    EXPECT_TRUE(AssetBundle::Verify(file));
+    const auto verified = AssetBundle::Verify(file);
+    EXPECT_TRUE(verified) << verified.error();
 }
 
 TEST(BundleWriterPack, SameInputSameBytesAndFoldersPackWithRelativePaths) {
     EXPECT_EQ(Pack(kEntries), Pack(kEntries));
-    std::string error;
-    EXPECT_FALSE(BundleWriter::Pack({}, &error));
-    EXPECT_FALSE(error.empty());
+    const auto empty = BundleWriter::Pack({});
+    ASSERT_FALSE(empty);
+    EXPECT_EQ(empty.error(), "a bundle needs at least one entry");
 
     TestSupport::TempDir dir;
     WriteFile(dir.path() / "a.txt", "A");
     WriteFile(dir.path() / "sub/b.txt", "B");
     auto bytes = BundleWriter::PackFolder(dir.path());
-    ASSERT_TRUE(bytes);
-    auto bundle = AssetBundle::LoadFromMemory(*bytes);
+    ASSERT_TRUE(bytes) << bytes.error();
+    auto bundle = Open(*bytes);
     ASSERT_TRUE(bundle);
     EXPECT_EQ(bundle->LoadBytes("sub/b.txt"), "B");
     EXPECT_EQ(bundle->LoadBytes("a"), "A");
