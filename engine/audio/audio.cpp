@@ -38,14 +38,13 @@ void StartDefault() {
         Install(std::make_unique<SilentBackend>());
         return;
     }
-    std::string error;
-    auto mixer = MixerBackend::Open(error);
+    auto mixer = MixerBackend::Open();
     if (mixer) {
-        Log::Info("Audio: " + mixer->description());
-        Install(std::move(mixer));
+        Log::Info("Audio: " + (*mixer)->description());
+        Install(std::move(*mixer));
         return;
     }
-    Log::Warning("Audio: no audio device (" + error + "); silent backend");
+    Log::Warning("Audio: no audio device (" + mixer.error() + "); silent backend");
     Install(std::make_unique<SilentBackend>());
 }
 
@@ -67,19 +66,17 @@ std::string Audio::backendName() { return running() ? State().backend->name() : 
 
 unsigned Audio::generation() { return State().generation; }
 
-bool Audio::UseMixer(std::string* error) {
-    std::string why;
+Expected<void> Audio::UseMixer() {
     // The device cannot be opened twice: close a running mixer first.
     if (running() && State().backend->name() == MixerBackend::kName) Shutdown();
-    auto mixer = MixerBackend::Open(why);
+    auto mixer = MixerBackend::Open();
     if (!mixer) {
-        if (error) *error = why;
-        Log::Warning("Audio: no audio device (" + why + ")");
-        return false;
+        Log::Warning("Audio: no audio device (" + mixer.error() + ")");
+        return Unexpected(std::move(mixer).error());
     }
-    Log::Info("Audio: " + mixer->description());
-    Install(std::move(mixer));
-    return true;
+    Log::Info("Audio: " + (*mixer)->description());
+    Install(std::move(*mixer));
+    return {};
 }
 
 void Audio::UseSilent() {
@@ -102,10 +99,12 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
         Log::Error("Audio clip not found: " + path);
         return nullptr;
     }
-    std::string error;
-    auto clip = Audio::backend().LoadClip(*file, std::filesystem::path(path).filename().string(), error);
-    if (!clip) Log::Error("Audio clip " + path + " could not be read: " + error);
-    return clip;
+    auto clip = Audio::backend().LoadClip(*file, std::filesystem::path(path).filename().string());
+    if (!clip) {
+        Log::Error("Audio clip " + path + " could not be read: " + clip.error());
+        return nullptr;
+    }
+    return std::move(*clip);
 }
 
 }  // namespace Engine

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/audio/audio_backend.h"
+#include "engine/core/expected.h"
 
 namespace Engine {
 
@@ -19,8 +20,8 @@ public:
     // Changes whenever the backend changes, so sources know their channel is gone.
     static unsigned generation();
 
-    // Starts SDL_mixer; false (the running backend unchanged) and `error` set when no device opens.
-    static bool UseMixer(std::string* error = nullptr);
+    // Starts SDL_mixer, or says why no device opens (the running backend then stays).
+    static Expected<void> UseMixer();
     static void UseSilent();
     static void UseBackend(std::unique_ptr<AudioBackend> backend);
     // Closes the device; the next use starts a backend again.

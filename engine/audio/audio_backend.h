@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/core/expected.h"
 
 namespace Engine {
 
@@ -15,9 +16,9 @@ public:
 
     // "SDL_mixer" or "silent".
     virtual std::string name() const = 0;
-    // A clip from a WAV (or, where the backend decodes it, OGG) file; none and `error` set on failure.
-    virtual std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, const std::string& name,
-                                                std::string& error) = 0;
+    // A clip from a WAV (or, where the backend decodes it, OGG) file, or why it cannot be read.
+    virtual Expected<std::shared_ptr<AudioClip>> LoadClip(const std::filesystem::path& file,
+                                                          const std::string& name) = 0;
 
     virtual int OpenChannel() = 0;
     virtual void CloseChannel(int channel) = 0;

@@ -10,6 +10,10 @@
 namespace Engine {
 
 namespace {
+struct FreeChunk {
+    void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+};
+
 // The device plays on the wall clock whatever the engine's clock does.
 double Now() {
     using namespace std::chrono;
@@ -17,17 +21,14 @@ double Now() {
 }
 }  // namespace
 
-std::unique_ptr<MixerBackend> MixerBackend::Open(std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return nullptr;
-    }
+Expected<std::unique_ptr<MixerBackend>> MixerBackend::Open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Unexpected(std::string(SDL_GetError()));
     Mix_Init(MIX_INIT_OGG);  // WAV needs no decoder library; OGG is a bonus
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        error = Mix_GetError();
+        std::string why = Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return Unexpected(std::move(why));
     }
     std::unique_ptr<MixerBackend> backend(new MixerBackend());
     Uint16 format = 0;
@@ -52,17 +53,14 @@ std::string MixerBackend::description() const {
            std::to_string(mDeviceChannels) + " channels";
 }
 
-std::shared_ptr<AudioClip> MixerBackend::LoadClip(const std::filesystem::path& file, const std::string& name,
-                                                  std::string& error) {
-    Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
-    if (!chunk) {
-        error = Mix_GetError();
-        return nullptr;
-    }
+Expected<std::shared_ptr<AudioClip>> MixerBackend::LoadClip(const std::filesystem::path& file,
+                                                            const std::string& name) {
+    std::unique_ptr<Mix_Chunk, FreeChunk> chunk(Mix_LoadWAV(file.string().c_str()));
+    if (!chunk) return Unexpected(std::string(Mix_GetError()));
     // Chunks come converted to the device's format, so their length follows from the device's.
     const long long frames = mFrameBytes > 0 ? (long long)(chunk->alen / Uint32(mFrameBytes)) : 0;
-    std::shared_ptr<void> data(chunk, [](void* c) { Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); });
-    return std::make_shared<AudioClip>(name, mFrequency, mDeviceChannels, frames, std::move(data));
+    return std::make_shared<AudioClip>(name, mFrequency, mDeviceChannels, frames,
+                                       std::shared_ptr<void>(std::move(chunk)));
 }
 
 bool MixerBackend::Valid(int channel) const {

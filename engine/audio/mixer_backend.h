@@ -11,14 +11,13 @@ namespace Engine {
 class MixerBackend final : public AudioBackend {
 public:
     static constexpr const char* kName = "SDL_mixer";
-    // Opens the default audio device; none and `error` set when it cannot.
-    static std::unique_ptr<MixerBackend> Open(std::string& error);
+    // Opens the default audio device, or says why it cannot.
+    static Expected<std::unique_ptr<MixerBackend>> Open();
     ~MixerBackend() override;
 
     std::string description() const;
     std::string name() const override { return kName; }
-    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, const std::string& name,
-                                        std::string& error) override;
+    Expected<std::shared_ptr<AudioClip>> LoadClip(const std::filesystem::path& file, const std::string& name) override;
     int OpenChannel() override;
     void CloseChannel(int channel) override;
     void Play(int channel, const std::shared_ptr<AudioClip>& clip, bool loop) override;

@@ -10,21 +10,15 @@ namespace {
 double Now() { return Time::realtimeSinceStartupAsDouble(); }
 }  // namespace
 
-std::shared_ptr<AudioClip> SilentBackend::LoadClip(const std::filesystem::path& file, const std::string& name,
-                                                   std::string& error) {
+Expected<std::shared_ptr<AudioClip>> SilentBackend::LoadClip(const std::filesystem::path& file,
+                                                             const std::string& name) {
     SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &wav, &buffer, &length)) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    SDL_FreeWAV(buffer);
+    if (!SDL_LoadWAV(file.string().c_str(), &wav, &buffer, &length)) return Unexpected(std::string(SDL_GetError()));
+    SDL_FreeWAV(buffer);  // only the length is kept
     const int frameBytes = int(SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
-    if (frameBytes <= 0 || wav.freq <= 0) {
-        error = "unsupported sample format";
-        return nullptr;
-    }
+    if (frameBytes <= 0 || wav.freq <= 0) return Unexpected("unsupported sample format");
     return std::make_shared<AudioClip>(name, wav.freq, wav.channels, (long long)(length / Uint32(frameBytes)), nullptr);
 }
 

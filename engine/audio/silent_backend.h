@@ -12,8 +12,7 @@ class SilentBackend final : public AudioBackend {
 public:
     static constexpr const char* kName = "silent";
     std::string name() const override { return kName; }
-    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, const std::string& name,
-                                        std::string& error) override;
+    Expected<std::shared_ptr<AudioClip>> LoadClip(const std::filesystem::path& file, const std::string& name) override;
     int OpenChannel() override;
     void CloseChannel(int channel) override;
     void Play(int channel, const std::shared_ptr<AudioClip>& clip, bool loop) override;

@@ -25,8 +25,7 @@ protected:
         mDiskFile = dataDir() / "device.raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", mDiskFile.c_str(), 1);
-        std::string error;
-        if (!Audio::UseMixer(&error)) GTEST_SKIP() << "no SDL disk audio device: " << error;
+        if (const auto mixer = Audio::UseMixer(); !mixer) GTEST_SKIP() << "no SDL disk audio device: " << mixer.error();
     }
     void TearDown() override {
         EngineTest::TearDown();
