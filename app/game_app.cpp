@@ -93,13 +93,7 @@ double SecondsUntilDue() {
 // until an event comes or something is due; headless runs go as fast as the machine allows.
 void AddPacing() {
     using clock = std::chrono::steady_clock;
-    struct Pace {
-        clock::time_point next = clock::now();
-        int quietFrames = 0;
-    };
-    // Held apart from the handler: the frame loop runs a copy of its handlers.
-    Engine::Frame::AddHandler(Engine::FrameStage::Pacing, [pace = std::make_shared<Pace>()] {
-        auto& [next, quietFrames] = *pace;
+    Engine::Frame::AddHandler(Engine::FrameStage::Pacing, [next = clock::now(), quietFrames = 0]() mutable {
         const double frameSeconds = 1.0 / std::max(1, Engine::Application::targetFrameRate());
         const bool quiet = !Engine::RenderDevice::lastFrameShown() && !Engine::RenderDevice::eventsArrived();
         quietFrames = quiet ? quietFrames + 1 : 0;
