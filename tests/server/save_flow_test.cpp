@@ -1,10 +1,8 @@
 // Progress kept on the game server, end to end: the real game (`atelier --script`) against a
 // development server in this process, killed, reinstalled and played offline.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <httplib.h>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "engine/core/preferences.h"
 #include "server/account_store.h"
 #include "server/dev_server.h"
+#include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -21,57 +20,33 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-constexpr const char* kWaitForMainScene = "wait-seconds 3000";
+constexpr const char* kWaitForMainScene = "wait-scene MainScene";
 // A generator of the initial board: the first tap selects it, each further tap drops an item.
 constexpr const char* kTapGenerator = "tap 2 4";
 
 // The game as a child process, its dumps read as they come.
 class GameChild {
 public:
-    GameChild(const fs::path& data, const fs::path& settings, const fs::path& script) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        mPid = fork();
-        if (mPid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDERR_FILENO);
-            close(out[0]);
-            const std::string exe = std::string(ATELIER_BINARY_DIR) + "/app/atelier";
-            execl(exe.c_str(), exe.c_str(), "--headless", "--data-dir", data.c_str(), "--settings", settings.c_str(),
-                  "--script", script.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        mOut = fdopen(out[0], "r");
-    }
-    ~GameChild() {
-        if (mPid > 0 && !mReaped) Kill();
-        if (mOut) fclose(mOut);
-    }
+    GameChild(const fs::path& data, const fs::path& settings, const fs::path& script)
+        : mProcess(
+              std::string(ATELIER_BINARY_DIR) + "/app/atelier",
+              {"--headless", "--data-dir", data.string(), "--settings", settings.string(), "--script", script.string()},
+              {.quietStderr = true}) {}
 
     // The next dump; none when the game ended first.
     std::optional<json> NextDump() {
-        char line[1 << 16];
-        while (mOut && fgets(line, sizeof line, mOut))
-            if (std::string_view(line).starts_with("{\"line\":")) return json::parse(line, nullptr, false);
+        while (auto line = mProcess.NextLine())
+            if (line->starts_with("{\"line\":")) return json::parse(*line, nullptr, false);
         return std::nullopt;
     }
     void Kill() {
-        kill(mPid, SIGKILL);
-        Wait();
+        mProcess.Signal(SIGKILL);
+        mProcess.Wait();
     }
-    int Wait() {
-        int status = 0;
-        while (waitpid(mPid, &status, 0) < 0 && errno == EINTR) {}
-        mReaped = true;
-        return status;
-    }
+    int Wait() { return mProcess.Wait(); }
 
 private:
-    pid_t mPid = -1;
-    FILE* mOut = nullptr;
-    bool mReaped = false;
+    TestSupport::ChildProcess mProcess;
 };
 
 class SaveFlow : public ::testing::Test {

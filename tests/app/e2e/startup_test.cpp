@@ -103,7 +103,7 @@ TEST_F(Startup, SavesThatCannotBeReadAreKeptAndThePlayerIsTold) {
         for (const auto& f : files) ::chmod((data() / f).c_str(), 0);
     }
 
-    const GameRunResult denied = Play({"wait-seconds 3000", "tap 2 2", "wait-frames 5", "dump"}, "", asOther);
+    const GameRunResult denied = Play({"wait-scene MainScene", "tap 2 2", "wait-frames 5", "dump"}, "", asOther);
     ASSERT_EQ(denied.status, 0) << denied.output;
     ASSERT_EQ(denied.dumps.size(), 1u) << denied.output;
     for (const auto& f : files) {
@@ -119,7 +119,7 @@ TEST_F(Startup, SavesThatCannotBeReadAreKeptAndThePlayerIsTold) {
     }
 
     // A run that can read them picks them up unchanged, and says nothing.
-    const GameRunResult allowed = Play({"wait-seconds 3000", "dump"});
+    const GameRunResult allowed = Play({"wait-scene MainScene", "dump"});
     ASSERT_EQ(allowed.status, 0) << allowed.output;
     ASSERT_EQ(allowed.dumps.size(), 1u) << allowed.output;
     EXPECT_EQ(allowed.dumps[0]["preferences"]["player_data"], board);
@@ -129,7 +129,7 @@ TEST_F(Startup, SavesThatCannotBeReadAreKeptAndThePlayerIsTold) {
     // A folder where the save should be: left there, named, the game still starts.
     fs::rename(data() / "preferences.dat", mDir.path() / "saved.dat");
     fs::create_directory(data() / "preferences.dat");
-    const GameRunResult folder = Play({"wait-seconds 3000", "dump"});
+    const GameRunResult folder = Play({"wait-scene MainScene", "dump"});
     ASSERT_EQ(folder.status, 0) << folder.output;
     ASSERT_EQ(folder.dumps.size(), 1u) << folder.output;
     EXPECT_EQ(folder.dumps[0]["scene"], "MainScene");
@@ -188,7 +188,7 @@ TEST_F(Startup, FailedLoginIsShownAndTriedAgainByItselfAndAtATap) {
     });
     const GameRunResult run =
         Play({"wait-seconds 0.5", "expect StartCanvas/LoginText Login failed, please try again",
-              "press StartCanvas/RetryArea", "wait-seconds 0.5", "dump", "wait-seconds 3000", "dump"},
+              "press StartCanvas/RetryArea", "wait-seconds 0.5", "dump", "wait-scene MainScene", "dump"},
              Settings({{"game", server.Url("/game")}}));
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.dumps.size(), 2u) << run.output;

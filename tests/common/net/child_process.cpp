@@ -15,6 +15,12 @@ namespace NetTest {
 
 namespace {
 
+std::vector<std::string> ChildArguments(const std::vector<std::string>& args) {
+    std::vector<std::string> all{"--child"};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
 void SetUpGameProcess(const char* dataDir) {
     Engine::Log::SetEcho(false);
     Engine::Clock::UseSteppedTime();
@@ -75,60 +81,7 @@ int RunChild(int argc, char** argv) {
     return 2;
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& args) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return;
-    mPid = ::fork();
-    if (mPid == 0) {
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        std::vector<std::string> all = {"/proc/self/exe", "--child"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv("/proc/self/exe", argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    mOut = pipeFds[0];
-}
-
-ChildProcess::~ChildProcess() {
-    if (mPid > 0 && !mReaped) {
-        ::kill(mPid, SIGKILL);
-        Wait();
-    }
-    if (mOut >= 0) ::close(mOut);
-}
-
-std::vector<std::string> ChildProcess::ReadLines(size_t lines) {
-    std::vector<std::string> out;
-    for (;;) {
-        size_t start = 0;
-        out.clear();
-        for (size_t nl; (nl = mBuffer.find('\n', start)) != std::string::npos; start = nl + 1)
-            out.push_back(mBuffer.substr(start, nl - start));
-        if (out.size() >= lines || mOut < 0) return out;
-        char chunk[4096];
-        const ssize_t n = ::read(mOut, chunk, sizeof chunk);
-        if (n <= 0) return out;
-        mBuffer.append(chunk, size_t(n));
-    }
-}
-
-void ChildProcess::Kill(int signal) {
-    if (mPid > 0 && !mReaped) ::kill(mPid, signal);
-}
-
-int ChildProcess::Wait() {
-    int status = 0;
-    if (mPid > 0 && !mReaped) {
-        ::waitpid(mPid, &status, 0);
-        mReaped = true;
-    }
-    return status;
-}
+ChildProcess::ChildProcess(const std::vector<std::string>& args)
+    : TestSupport::ChildProcess("/proc/self/exe", ChildArguments(args)) {}
 
 }  // namespace NetTest

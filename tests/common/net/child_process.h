@@ -7,28 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace NetTest {
 
 int RunChild(int argc, char** argv);
 
-class ChildProcess {
+// The test binary itself, started in one of the modes above.
+class ChildProcess : public TestSupport::ChildProcess {
 public:
     explicit ChildProcess(const std::vector<std::string>& args);
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    // Reads the child's standard output until it holds `lines` full lines (or the child ends).
-    std::vector<std::string> ReadLines(size_t lines);
-    void Kill(int signal = SIGKILL);
-    // Waits for the end; the raw wait status.
-    int Wait();
-
-private:
-    int mPid = -1;
-    int mOut = -1;
-    std::string mBuffer;
-    bool mReaped = false;
+    void Kill(int signal = SIGKILL) { Signal(signal); }
 };
 
 }  // namespace NetTest
