@@ -4,7 +4,10 @@ namespace Common::Base {
 
 void GLoggerCanvasController::Start() {
     GLoggerCanvasIsExist = true;
-    if (ButtonClose) mCloseListener = ButtonClose->onClick.AddListener([this] { OnClose(); });
+    if (ButtonClose)
+        mCloseListener = ButtonClose->onClick.AddListener([self = Engine::Handle<GLoggerCanvasController>(this)] {
+            if (self) self->OnClose();
+        });
     gameObject()->SetActive(false);
 }
 
