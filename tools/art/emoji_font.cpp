@@ -1,7 +1,6 @@
 #include "tools/art/emoji_font.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
+#include "tools/art/sdl_handles.h"
 
 namespace Art {
 namespace {
@@ -18,16 +17,13 @@ uint32_t FirstCodePoint(const std::string& s) {
     return 0;
 }
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-
 }  // namespace
 
+// Made once SDL_ttf has started, which it stops again after closing the font.
 struct EmojiFont::Impl {
-    TTF_Font* font = nullptr;
+    UniqueFont font;
     ~Impl() {
-        if (font) TTF_CloseFont(font);
+        font.reset();
         TTF_Quit();
     }
 };
@@ -49,7 +45,7 @@ std::unique_ptr<EmojiFont> EmojiFont::Open(const std::filesystem::path& file, st
     }
     auto impl = std::make_unique<Impl>();
     // Any size selects the font's one colour strike.
-    impl->font = TTF_OpenFont(file.string().c_str(), 109);
+    impl->font.reset(TTF_OpenFont(file.string().c_str(), 109));
     if (!impl->font) {
         error = "cannot read the emoji font \"" + file.string() + "\": " + TTF_GetError() + hint;
         return nullptr;
@@ -59,12 +55,11 @@ std::unique_ptr<EmojiFont> EmojiFont::Open(const std::filesystem::path& file, st
 
 std::optional<Image> EmojiFont::Render(const std::string& emoji) const {
     const uint32_t first = FirstCodePoint(emoji);
-    if (!first || !TTF_GlyphIsProvided32(mImpl->font, first)) return std::nullopt;
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> rendered(
-        TTF_RenderUTF8_Blended(mImpl->font, emoji.c_str(), SDL_Color{255, 255, 255, 255}));
+    if (!first || !TTF_GlyphIsProvided32(mImpl->font.get(), first)) return std::nullopt;
+    const UniqueSurface rendered(
+        TTF_RenderUTF8_Blended(mImpl->font.get(), emoji.c_str(), SDL_Color{255, 255, 255, 255}));
     if (!rendered) return std::nullopt;
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> rgba(
-        SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    const UniqueSurface rgba(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) return std::nullopt;
     Image img(rgba->w, rgba->h);
     SDL_LockSurface(rgba.get());

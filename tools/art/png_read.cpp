@@ -1,19 +1,14 @@
-#include <SDL.h>
 #include <SDL_image.h>
 
-#include <memory>
-
 #include "tools/art/raster.h"
+#include "tools/art/sdl_handles.h"
 
 namespace Art {
 
 std::optional<Image> ReadPng(const std::string& file) {
-    struct Free {
-        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-    };
-    std::unique_ptr<SDL_Surface, Free> loaded(IMG_Load(file.c_str()));
+    const UniqueSurface loaded(IMG_Load(file.c_str()));
     if (!loaded) return std::nullopt;
-    std::unique_ptr<SDL_Surface, Free> rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    const UniqueSurface rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) return std::nullopt;
     Image img(rgba->w, rgba->h);
     SDL_LockSurface(rgba.get());
