@@ -53,17 +53,16 @@ void StartEmbeddedServices(Settings& settings) {
                            ")");
     }
     std::unique_ptr<Server::DevServer> server;
-    std::string error;
     if (const int last = LastPort()) {
         Server::ServerOptions again = options;
         again.port = last;
         server = std::make_unique<Server::DevServer>(std::move(again));
-        if (!server->Start(&error)) server.reset();  // taken by now: any free port will do
+        if (!server->Start()) server.reset();  // taken by now: any free port will do
     }
     if (!server) {
         server = std::make_unique<Server::DevServer>(std::move(options));
-        if (!server->Start(&error)) {
-            Engine::Log::Error("embedded server: " + error + "; the game cannot log in and keeps trying");
+        if (auto started = server->Start(); !started) {
+            Engine::Log::Error("embedded server: " + started.error() + "; the game cannot log in and keeps trying");
             return;
         }
     }

@@ -180,7 +180,7 @@ void GameApp::Shutdown() {
     Engine::Audio::Shutdown();  // the sources are gone; close the device before SDL goes
     TearDownPresentation();
     StopEmbeddedServices();
-    Engine::PlayerPrefs::Save();
+    (void)Engine::PlayerPrefs::Save();
     Engine::Context::Shutdown();
     UnlockDataFolder();  // last: a relaunch finds the folder free
 }

@@ -13,12 +13,11 @@ namespace Fuzz {
 template <class Record, class Read, class Write>
 bool RoundTrips(const uint8_t* data, size_t size, Read read, Write write) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    Record record;
-    std::string error;
-    if (!read(text, record, error)) return !error.empty();
-    const std::string written = write(record);
-    Record again;
-    return read(written, again, error) && write(again) == written;
+    const Engine::Expected<Record> record = read(text);
+    if (!record) return !record.error().empty();
+    const std::string written = write(*record);
+    const Engine::Expected<Record> again = read(written);
+    return again && write(*again) == written;
 }
 
 inline bool PlayerData(const uint8_t* data, size_t size) {

@@ -12,11 +12,11 @@ namespace Fuzz {
 inline bool Preferences(const uint8_t* data, size_t size) {
     using Engine::PlayerPrefs;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::map<std::string, PlayerPrefs::Value> values;
-    if (!PlayerPrefs::Parse(text, values)) return values.empty();
-    const std::string written = PlayerPrefs::Serialize(values);
-    std::map<std::string, PlayerPrefs::Value> again;
-    return PlayerPrefs::Parse(written, again) && again == values && PlayerPrefs::Serialize(again) == written;
+    const auto values = PlayerPrefs::Parse(text);
+    if (!values) return !values.error().empty();
+    const std::string written = PlayerPrefs::Serialize(*values);
+    const auto again = PlayerPrefs::Parse(written);
+    return again && *again == *values && PlayerPrefs::Serialize(*again) == written;
 }
 
 }  // namespace Fuzz

@@ -407,12 +407,9 @@ DevServer::DevServer(ServerOptions options)
 
 DevServer::~DevServer() { Stop(); }
 
-bool DevServer::Start(std::string* error) {
-    if (mRunning) return true;
-    if (!mAccounts->ok()) {
-        if (error) *error = "accounts database: " + mAccounts->error();
-        return false;
-    }
+Engine::Expected<void> DevServer::Start() {
+    if (mRunning) return {};
+    if (!mAccounts->ok()) return Engine::Unexpected("accounts database: " + mAccounts->error());
     if (!mAccounts->setAside().empty())
         Engine::Log::Error("server: the accounts database was damaged; set aside as " + mAccounts->setAside() +
                            ", starting with no accounts");
@@ -423,10 +420,7 @@ bool DevServer::Start(std::string* error) {
     } else {
         mPort = http.bind_to_port(mOptions.host, mOptions.port) ? mOptions.port : 0;
     }
-    if (mPort == 0) {
-        if (error) *error = fmt::format("cannot listen on {}:{}", mOptions.host, mOptions.port);
-        return false;
-    }
+    if (mPort == 0) return Engine::Unexpected(fmt::format("cannot listen on {}:{}", mOptions.host, mOptions.port));
     // httplib listens with a backlog of 5, so a burst of clients overflows it and some wait for
     // SYN retries past their time-out; listening again on the socket only raises the backlog.
     if (mImpl->listenSocket >= 0) ::listen(mImpl->listenSocket, SOMAXCONN);
@@ -434,7 +428,7 @@ bool DevServer::Start(std::string* error) {
     // stop() is ignored until the loop runs: wait for it, so a quick Stop() cannot hang in accept().
     while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     mRunning = true;
-    return true;
+    return {};
 }
 
 void DevServer::Stop() {

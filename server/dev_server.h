@@ -38,6 +38,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/expected.h"
+
 namespace Server {
 
 class AccountStore;
@@ -98,8 +100,8 @@ public:
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
 
-    // Binds and starts serving on a thread of its own; false (and `error`) when it cannot.
-    bool Start(std::string* error = nullptr);
+    // Binds and starts serving on a thread of its own, or says why it cannot.
+    Engine::Expected<void> Start();
     void Stop();
     bool running() const { return mRunning; }
     int port() const { return mPort; }

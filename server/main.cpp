@@ -31,9 +31,8 @@ int Run(int argc, char** argv) {
 
     if (!resources.empty()) options.bundles = Server::DevServer::PackFolders(resources, {"Configs", "Tables"});
     Server::DevServer server(std::move(options));
-    std::string error;
-    if (!server.Start(&error)) {
-        std::cerr << "atelier-server: " << error << "\n";
+    if (auto started = server.Start(); !started) {
+        std::cerr << "atelier-server: " << started.error() << "\n";
         return 1;
     }
     std::cout << server.baseUrl() << std::endl;  // scripts read the address from the first line

@@ -113,7 +113,7 @@ void FinishGuide(const std::filesystem::path& dataDir) {
     std::filesystem::create_directories(dataDir);
     Engine::PlayerPrefs::SetFile(dataDir / "preferences.dat");
     Engine::PlayerPrefs::SetInt(BoardGuide::kStepKey, int(BoardGuide::Step::Done));
-    Engine::PlayerPrefs::Save();
+    (void)Engine::PlayerPrefs::Save();
 }
 
 int Game(bool drag, const std::string& dataDir) {

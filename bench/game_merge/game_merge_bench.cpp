@@ -65,9 +65,7 @@ const ShippedIds& Ids() {
         std::ifstream in(fs::path(ATELIER_RESOURCES_DIR) / "Configs" / "configs.json");
         std::stringstream text;
         text << in.rdbuf();
-        Configs configs;
-        std::string error;
-        ReadConfigs(text.str(), configs, error);
+        const Configs configs = ReadConfigs(text.str()).value();
         for (const auto& c : configs.elements) {
             out.all.push_back(c.id);
             if (!out.pair && c.next >= 1) out.pair = c.id, out.merged = c.next;
@@ -142,9 +140,7 @@ void BM_DropThatMerges(benchmark::State& state) {
 // both, with the merged one), written to the store by hand.
 void BM_ReferenceThreeSaves(benchmark::State& state) {
     FreshGame("saves");
-    ElementJsonArray board;
-    std::string error;
-    ReadElementJsonArray(BoardUnderWay(), board, error);
+    ElementJsonArray board = ReadElementJsonArray(BoardUnderWay()).value();
     auto without = [&](CellPos cell) {
         std::erase_if(board.elements, [&](const ElementJson& e) { return e.pos == cell; });
         return WriteElementJsonArray(board);
@@ -154,7 +150,7 @@ void BM_ReferenceThreeSaves(benchmark::State& state) {
     board.elements.push_back({{6, 0}, Ids().merged});
     const std::string third = WriteElementJsonArray(board);
     // The drop's reset between rounds writes three boards too; so does this one, untimed alike.
-    ReadElementJsonArray(second, board, error);
+    board = ReadElementJsonArray(second).value();
     board.elements.push_back({{0, 0}, Ids().pair});
     const std::string halfReset = WriteElementJsonArray(board);
     const std::string reset = BoardUnderWay();

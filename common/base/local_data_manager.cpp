@@ -13,7 +13,7 @@ std::string LocalDataManager::GetString(const std::string& key, const std::strin
 std::string LocalDataManager::GetString(const std::string& key) { return PlayerPrefs::GetString(key, ""); }
 void LocalDataManager::SetString(const std::string& key, const std::string& value) {
     PlayerPrefs::SetString(key, value);
-    PlayerPrefs::Save();
+    (void)PlayerPrefs::Save();
 }
 int LocalDataManager::GetInt(const std::string& key, int defaultValue) {
     return PlayerPrefs::GetInt(key, defaultValue);
@@ -21,7 +21,7 @@ int LocalDataManager::GetInt(const std::string& key, int defaultValue) {
 int LocalDataManager::GetInt(const std::string& key) { return PlayerPrefs::GetInt(key, 0); }
 void LocalDataManager::SetInt(const std::string& key, int value) {
     PlayerPrefs::SetInt(key, value);
-    PlayerPrefs::Save();
+    (void)PlayerPrefs::Save();
 }
 void LocalDataManager::DeleteAll() { PlayerPrefs::DeleteAll(); }
 

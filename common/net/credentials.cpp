@@ -9,13 +9,13 @@ StoredCredentials::StoredCredentials() : mToken(Engine::PlayerPrefs::GetString(k
 void StoredCredentials::SetToken(const std::string& token) {
     mToken = token;
     Engine::PlayerPrefs::SetString(kToken, token);
-    Engine::PlayerPrefs::Save();
+    (void)Engine::PlayerPrefs::Save();
 }
 
 void StoredCredentials::SetUserid(const std::string& userid) {
     mUserId = userid;
     Engine::PlayerPrefs::SetString(kUserId, userid);
-    Engine::PlayerPrefs::Save();
+    (void)Engine::PlayerPrefs::Save();
 }
 
 }  // namespace Common::Net

@@ -48,7 +48,7 @@ void HttpNetwork::OnSingletonAwake() {
     if (mInstallId.empty()) {
         mInstallId = Common::Util::NewUuid();
         Engine::PlayerPrefs::SetString(KEY_INSTALL_ID, mInstallId);
-        Engine::PlayerPrefs::Save();
+        (void)Engine::PlayerPrefs::Save();
     }
 }
 
@@ -77,7 +77,7 @@ std::vector<std::string> HttpNetwork::LoadKeys(const char* prefsKey) {
         std::string clean;
         for (auto& k : keys) clean += k + KEYS_SEPARATE;
         Engine::PlayerPrefs::SetString(prefsKey, clean);
-        Engine::PlayerPrefs::Save();
+        (void)Engine::PlayerPrefs::Save();
     }
     return keys;
 }
@@ -114,7 +114,7 @@ void HttpNetwork::SaveCachekeys(Priority priority) {
     std::string text;
     for (auto& k : KeysOf(priority)) text += k + KEYS_SEPARATE;
     Engine::PlayerPrefs::SetString(priority == Priority::HIGH ? KEY_HIGH_KEYS : KEY_LOW_KEYS, text);
-    Engine::PlayerPrefs::Save();
+    (void)Engine::PlayerPrefs::Save();
 }
 
 uint64_t HttpNetwork::PostMessage(std::vector<uint8_t> msg, Callback<HttpMessagePtr> callback, bool cache,

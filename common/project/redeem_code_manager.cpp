@@ -13,9 +13,9 @@ namespace {
 
 // The renderer draws sprites from files, so a downloaded picture is written out first (whole,
 // synced, then renamed, so a torn file never stands under the name).
-bool WritePicture(const std::string& file, const std::vector<uint8_t>& bytes) {
-    return Engine::DurableFile::Write(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
-        .empty();
+Engine::Expected<void> WritePicture(const std::string& file, const std::vector<uint8_t>& bytes) {
+    return Engine::DurableFile::Write(file,
+                                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::shared_ptr<Engine::Sprite> WholePicture(const std::string& file, const Engine::Picture& picture) {

@@ -185,16 +185,15 @@ void EncryptedData::Serialize() const {
     std::string text;
     text.reserve(size);
     for (auto& [key, field] : mFields) text += field;
-    if (std::string error = Engine::DurableFile::Write(filePath(), text, 0600); !error.empty())
-        throw EncryptedDataWriteError(error);
+    if (auto written = Engine::DurableFile::Write(filePath(), text, 0600); !written)
+        throw EncryptedDataWriteError(written.error());
 }
 
 void EncryptedData::SetAside(const std::string& why) const {
     const fs::path file = filePath();
-    std::string error;
-    const auto aside = Engine::DurableFile::SetAside(file, &error);
+    const auto aside = Engine::DurableFile::SetAside(file);
     if (!aside) {
-        GLogger::LogError(kTag, file.string() + " " + why + "; could not set it aside: " + error);
+        GLogger::LogError(kTag, file.string() + " " + why + "; could not set it aside: " + aside.error());
         return;
     }
     GLogger::LogError(kTag, file.string() + " " + why + "; set aside as " + aside->string());
@@ -208,15 +207,15 @@ void EncryptedData::SetAside(const std::string& why) const {
 void EncryptedData::Deserialize() {
     const fs::path file = filePath();
     const auto read = Engine::DurableFile::Read(file);
-    if (read.kind == Engine::DurableFile::ReadResult::Kind::Missing) return;
-    if (read.kind == Engine::DurableFile::ReadResult::Kind::Unreadable) {
+    if (!read) {
         // Kept as it is for a run that can read it; writes to it are refused until then.
-        Engine::DurableFile::NoteUnreadable(file, read.reason);
-        throw EncryptedDataFormatError(file.string() + " cannot be read (" + read.reason + ")");
+        Engine::DurableFile::NoteUnreadable(file, read.error());
+        throw EncryptedDataFormatError(file.string() + " cannot be read (" + read.error() + ")");
     }
+    if (!*read) return;
     bool odd = false;
     try {
-        Parse(read.bytes, m_dataDict, odd);
+        Parse(**read, m_dataDict, odd);
     } catch (const EncryptedDataFormatError& e) {
         const std::string why = std::string("cannot be read back (") + e.what() + ")";
         SetAside(why);

@@ -153,11 +153,11 @@ void BundleRequest::FinishDownload() {
     const fs::path temp = fs::path(finalFile.string() + fmt::format(".part-{}-{}", ::getpid(), counter++));
     // Synced under a temporary name and checked before it takes the cache name: never a torn bundle.
     const auto& bytes = web->data();
-    const std::string error = Engine::DurableFile::WriteSynced(
-        temp, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (!error.empty()) {
+    if (auto written = Engine::DurableFile::WriteSynced(
+            temp, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        !written) {
         fs::remove(temp, ec);
-        Fail("bundle: " + error);
+        Fail("bundle: " + written.error());
         return;
     }
     if (auto verified = AssetBundle::Verify(temp); !verified) {

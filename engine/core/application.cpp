@@ -225,7 +225,7 @@ const std::string& SystemInfo::deviceUniqueIdentifier() {
     if (s.deviceId.empty()) {
         const fs::path file = Application::persistentDataPath() / "device_id";
         const auto read = DurableFile::Read(file);
-        if (read.kind == DurableFile::ReadResult::Kind::Read) s.deviceId = read.bytes.substr(0, read.bytes.find('\n'));
+        if (read && *read) s.deviceId = (*read)->substr(0, (*read)->find('\n'));
         if (s.deviceId.size() != 32) {
             std::random_device rd;
             std::ostringstream id;
@@ -236,21 +236,20 @@ const std::string& SystemInfo::deviceUniqueIdentifier() {
             }
             const std::string old = s.deviceId;
             s.deviceId = id.str();
-            if (read.kind == DurableFile::ReadResult::Kind::Unreadable) {
+            if (!read) {
                 // The server knows this device by the id in that file: keep it for a run that can read it.
-                DurableFile::NoteUnreadable(file, read.reason);
+                DurableFile::NoteUnreadable(file, read.error());
             } else {
-                if (read.kind == DurableFile::ReadResult::Kind::Read) {
-                    std::string error;
-                    const auto aside = DurableFile::SetAside(file, &error);
+                if (*read) {
+                    const auto aside = DurableFile::SetAside(file);
                     Log::Error("device_id \"" + old.substr(0, 64) + "\" is not a device id; replaced by " + s.deviceId +
                                (aside ? ", the old file kept as " + aside->string()
-                                      : ", the old file could not be kept: " + error));
+                                      : ", the old file could not be kept: " + aside.error()));
                 }
                 std::error_code ec;
                 fs::create_directories(file.parent_path(), ec);
-                if (std::string error = DurableFile::Write(file, s.deviceId + "\n", 0600); !error.empty())
-                    Log::Error(error);
+                if (auto written = DurableFile::Write(file, s.deviceId + "\n", 0600); !written)
+                    Log::Error(written.error());
             }
         }
     }

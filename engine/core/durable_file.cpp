@@ -62,40 +62,33 @@ void Unmark(const fs::path& path) {
 
 }  // namespace
 
-ReadResult Read(const fs::path& path) {
-    ReadResult result;
+Expected<std::optional<std::string>> Read(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return result;
-        result.kind = ReadResult::Kind::Unreadable;
-        result.reason = std::strerror(errno);
-        return result;
+        if (errno == ENOENT) return std::nullopt;
+        return Unexpected(std::string(std::strerror(errno)));
     }
     struct stat st {};
     if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
         ::close(fd);
-        result.kind = ReadResult::Kind::Unreadable;
-        result.reason = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
-        return result;
+        return Unexpected(std::string(S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file"));
     }
+    std::string bytes;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            result.kind = ReadResult::Kind::Unreadable;
-            result.reason = std::strerror(errno);
-            result.bytes.clear();
+            const int err = errno;
             ::close(fd);
-            return result;
+            return Unexpected(std::string(std::strerror(err)));
         }
         if (n == 0) break;
-        result.bytes.append(buffer, size_t(n));
+        bytes.append(buffer, size_t(n));
     }
     ::close(fd);
-    result.kind = ReadResult::Kind::Read;
     Unmark(path);
-    return result;
+    return std::optional<std::string>(std::move(bytes));
 }
 
 void NoteUnreadable(const fs::path& path, const std::string& reason) {
@@ -124,14 +117,14 @@ std::vector<std::pair<fs::path, std::string>> UnreadableFiles() {
     return u.files;
 }
 
-std::string WriteSynced(const fs::path& path, std::string_view bytes, mode_t mode) {
+Expected<void> WriteSynced(const fs::path& path, std::string_view bytes, mode_t mode) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return "cannot write " + path.string() + ": " + std::strerror(errno);
+    if (fd < 0) return Unexpected("cannot write " + path.string() + ": " + std::strerror(errno));
     ::fchmod(fd, mode);  // an older file may have been created with other rights
     const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const int err = errno;
     ::close(fd);
-    if (!ok) return "cannot write " + path.string() + ": " + std::strerror(err);
+    if (!ok) return Unexpected("cannot write " + path.string() + ": " + std::strerror(err));
     return {};
 }
 
@@ -142,24 +135,25 @@ void SyncFolder(const fs::path& folder) {
     ::close(fd);
 }
 
-std::string Write(const fs::path& path, std::string_view bytes, mode_t mode) {
-    if (IsUnreadable(path)) return "not saved to " + path.string() + ": it could not be read and is kept as it is";
+Expected<void> Write(const fs::path& path, std::string_view bytes, mode_t mode) {
+    if (IsUnreadable(path))
+        return Unexpected("not saved to " + path.string() + ": it could not be read and is kept as it is");
     fs::path tmp = path;
     tmp += ".tmp";
-    if (std::string error = WriteSynced(tmp, bytes, mode); !error.empty()) {
+    if (auto written = WriteSynced(tmp, bytes, mode); !written) {
         ::unlink(tmp.c_str());
-        return error;
+        return written;
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
-        return "cannot replace " + path.string() + ": " + std::strerror(err);
+        return Unexpected("cannot replace " + path.string() + ": " + std::strerror(err));
     }
     SyncFolder(path.has_parent_path() ? path.parent_path() : fs::path("."));
     return {};
 }
 
-std::optional<fs::path> SetAside(const fs::path& file, std::string* error) {
+Expected<fs::path> SetAside(const fs::path& file) {
     const std::string stamp = TimeStamp();
     fs::path aside = file;
     aside += ".damaged-" + stamp;
@@ -169,10 +163,7 @@ std::optional<fs::path> SetAside(const fs::path& file, std::string* error) {
         aside += ".damaged-" + stamp + "-" + std::to_string(n);
     }
     fs::rename(file, aside, ec);
-    if (ec) {
-        if (error) *error = ec.message();
-        return std::nullopt;
-    }
+    if (ec) return Unexpected(ec.message());
     return aside;
 }
 

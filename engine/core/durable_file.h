@@ -12,17 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/expected.h"
+
 namespace Engine::DurableFile {
 
-struct ReadResult {
-    enum class Kind { Missing, Read, Unreadable };
-    Kind kind = Kind::Missing;
-    std::string bytes;   // the whole file, when read
-    std::string reason;  // why it could not be read ("Permission denied", "is a folder")
-};
-
-// Reads a whole file. A file read whole is taken off the unreadable list (it has become readable).
-ReadResult Read(const std::filesystem::path& path);
+// Reads a whole file: its bytes, nothing when there is no file, or why an existing one could not be
+// read ("Permission denied", "is a folder"). A file read whole is taken off the unreadable list.
+Expected<std::optional<std::string>> Read(const std::filesystem::path& path);
 
 // Marks an existing file that could not be read: logs it once, and Write refuses it from now on,
 // so the file stays as it was for a later run that can read it.
@@ -31,18 +27,17 @@ bool IsUnreadable(const std::filesystem::path& path);
 // The files marked this run, with their reasons, in the order met.
 std::vector<std::pair<std::filesystem::path, std::string>> UnreadableFiles();
 
-// Replaces `path` with `bytes` (temporary file beside it, fsync, rename, folder fsync).
-// Returns an error text naming the file, empty on success; the old file is untouched on failure
-// and when it was marked unreadable.
-std::string Write(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0600);
+// Replaces `path` with `bytes` (temporary file beside it, fsync, rename, folder fsync). The error
+// names the file; the old file is untouched on failure and when it was marked unreadable.
+Expected<void> Write(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0600);
 
 // Writes and syncs `path` itself, for content that is checked before it takes its final name.
-std::string WriteSynced(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0600);
+Expected<void> WriteSynced(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0600);
 
 void SyncFolder(const std::filesystem::path& folder);
 
 // Renames `file` to "<file>.damaged-<local time>" (with a counter if taken). Returns the new path,
-// or nothing with `error` set.
-std::optional<std::filesystem::path> SetAside(const std::filesystem::path& file, std::string* error = nullptr);
+// or why the rename failed.
+Expected<std::filesystem::path> SetAside(const std::filesystem::path& file);
 
 }  // namespace Engine::DurableFile

@@ -31,12 +31,11 @@ std::string Hex32(uint32_t v) {
 }
 
 void SetAside(const fs::path& file, const std::string& why) {
-    std::string error;
-    if (auto aside = DurableFile::SetAside(file, &error))
+    if (auto aside = DurableFile::SetAside(file))
         Log::Error("preferences: " + file.string() + " " + why + "; set aside as " + aside->string() +
                    ", starting from empty preferences");
     else
-        Log::Error("preferences: " + file.string() + " " + why + "; could not set it aside: " + error);
+        Log::Error("preferences: " + file.string() + " " + why + "; could not set it aside: " + aside.error());
 }
 
 std::map<std::string, PlayerPrefs::Value>& Values() {
@@ -45,16 +44,16 @@ std::map<std::string, PlayerPrefs::Value>& Values() {
     s.values.emplace();
     const fs::path file = PlayerPrefs::file();
     const auto read = DurableFile::Read(file);
-    if (read.kind == DurableFile::ReadResult::Kind::Unreadable) {
+    if (!read) {
         // The save is still there: run from empty preferences, and never write over it.
-        DurableFile::NoteUnreadable(file, read.reason);
+        DurableFile::NoteUnreadable(file, read.error());
         return *s.values;
     }
-    if (read.kind == DurableFile::ReadResult::Kind::Missing) return *s.values;
-    if (!PlayerPrefs::Parse(read.bytes, *s.values)) {
-        s.values->clear();
+    if (!*read) return *s.values;
+    if (auto values = PlayerPrefs::Parse(**read))
+        *s.values = std::move(*values);
+    else
         SetAside(file, "cannot be read back");
-    }
     return *s.values;
 }
 }  // namespace
@@ -133,33 +132,33 @@ std::string PlayerPrefs::Serialize(const std::map<std::string, Value>& values) {
     return std::string(kMagic) + text + "\ncrc32 " + Hex32(crc) + "\n";
 }
 
-bool PlayerPrefs::Parse(const std::string& text, std::map<std::string, Value>& out) {
+Expected<std::map<std::string, PlayerPrefs::Value>> PlayerPrefs::Parse(const std::string& text) {
     const std::string magic = kMagic;
-    if (text.compare(0, magic.size(), magic) != 0) return false;
+    if (text.compare(0, magic.size(), magic) != 0) return Unexpected("not a preferences file");
     const size_t tail = text.rfind("\ncrc32 ");
-    if (tail == std::string::npos || tail < magic.size()) return false;
+    if (tail == std::string::npos || tail < magic.size()) return Unexpected("no checksum");
     const std::string body = text.substr(magic.size(), tail - magic.size());
     const std::string expected =
         "\ncrc32 " + Hex32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())))) + "\n";
-    if (text.compare(tail, std::string::npos, expected) != 0) return false;
+    if (text.compare(tail, std::string::npos, expected) != 0) return Unexpected("the checksum does not match");
     auto json = ParseJsonOrDiscarded(body);
-    if (json.is_discarded() || !json.is_object()) return false;
+    if (json.is_discarded() || !json.is_object()) return Unexpected("not a JSON object");
     auto strings = json.find("strings");
     auto ints = json.find("ints");
-    if (strings == json.end() || ints == json.end() || !strings->is_object() || !ints->is_object()) return false;
+    if (strings == json.end() || ints == json.end() || !strings->is_object() || !ints->is_object())
+        return Unexpected("no \"strings\" and \"ints\" objects");
     std::map<std::string, Value> values;
     for (auto& [k, v] : strings->items()) {
-        if (!v.is_string()) return false;
+        if (!v.is_string()) return Unexpected("strings." + k + " is not a string");
         values[k] = v.get<std::string>();
     }
     for (auto& [k, v] : ints->items()) {
-        if (!v.is_number_integer()) return false;
+        if (!v.is_number_integer()) return Unexpected("ints." + k + " is not an integer");
         const auto n = v.get<int64_t>();
-        if (n < INT32_MIN || n > INT32_MAX) return false;
+        if (n < INT32_MIN || n > INT32_MAX) return Unexpected("ints." + k + " is outside the 32-bit range");
         values[k] = int32_t(n);
     }
-    out = std::move(values);
-    return true;
+    return values;
 }
 
 bool PlayerPrefs::HasKey(const std::string& key) { return Values().count(key) > 0; }
@@ -186,18 +185,17 @@ void PlayerPrefs::SetInt(const std::string& key, int32_t value) { Values()[key] 
 void PlayerPrefs::DeleteKey(const std::string& key) { Values().erase(key); }
 void PlayerPrefs::DeleteAll() { Values().clear(); }
 
-bool PlayerPrefs::Save() {
+Expected<void> PlayerPrefs::Save() {
     const fs::path target = file();
-    Values();                                             // reads the file first, if not yet read
-    if (DurableFile::IsUnreadable(target)) return false;  // said once when it was read
+    Values();                               // reads the file first, if not yet read
+    if (DurableFile::IsUnreadable(target))  // said once when it was read
+        return Unexpected("preferences: " + target.string() + " could not be read and is kept as it is");
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     // 0600: the store holds the login token.
-    if (std::string error = DurableFile::Write(target, Serialize(Values()), 0600); !error.empty()) {
-        Log::Error("preferences: " + error);
-        return false;
-    }
-    return true;
+    auto written = DurableFile::Write(target, Serialize(Values()), 0600);
+    if (!written) Log::Error("preferences: " + written.error());
+    return written;
 }
 
 std::map<std::string, PlayerPrefs::Value> PlayerPrefs::Snapshot() { return Values(); }

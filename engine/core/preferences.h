@@ -10,6 +10,8 @@
 #include <string>
 #include <variant>
 
+#include "engine/core/expected.h"
+
 namespace Engine {
 
 class PlayerPrefs {
@@ -23,8 +25,8 @@ public:
     static void SetInt(const std::string& key, int32_t value);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    // Writes the store to disk; false (and an error line in the log) when it could not.
-    static bool Save();
+    // Writes the store to disk; the error (also written to the log) when it could not.
+    static Expected<void> Save();
 
     static std::map<std::string, Value> Snapshot();
     // The file in use: <persistent-data folder>/preferences.dat unless set.
@@ -36,7 +38,7 @@ public:
     // Text form of a store, and its parser (exposed for tests and tools). Parse fails on
     // anything that is not a whole file of ours.
     static std::string Serialize(const std::map<std::string, Value>& values);
-    static bool Parse(const std::string& text, std::map<std::string, Value>& out);
+    static Expected<std::map<std::string, Value>> Parse(const std::string& text);
 };
 
 }  // namespace Engine

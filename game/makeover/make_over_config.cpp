@@ -17,8 +17,8 @@ std::vector<int> ReadIntList(const Json& object, const char* key) {
 
 }  // namespace
 
-bool ReadMakeOverConfigs(const std::string& text, MakeOverConfigs& out, std::string& error) {
-    return GameJson::ReadDocument(text, out, error, [](const Json& root, MakeOverConfigs& result) {
+Engine::Expected<MakeOverConfigs> ReadMakeOverConfigs(const std::string& text) {
+    return GameJson::ReadDocument<MakeOverConfigs>(text, [](const Json& root, MakeOverConfigs& result) {
         GameJson::ForEachObject(root, "makeover", "", [&](const Json& e, const std::string& where) {
             MakeOverConfig c;
             GameJson::ReadString(e, "name", c.name, where);
@@ -31,8 +31,8 @@ bool ReadMakeOverConfigs(const std::string& text, MakeOverConfigs& out, std::str
     });
 }
 
-bool ReadMakeOverData(const std::string& text, MakeOverData& out, std::string& error) {
-    return GameJson::ReadDocument(text, out, error, [](const Json& root, MakeOverData& result) {
+Engine::Expected<MakeOverData> ReadMakeOverData(const std::string& text) {
+    return GameJson::ReadDocument<MakeOverData>(text, [](const Json& root, MakeOverData& result) {
         result.wardrobe = ReadIntList(root, "wardrobe");
         result.showForJson = ReadIntList(root, "showForJson");
     });

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/expected.h"
+
 struct MakeOverConfig {
     std::string name;
     int id = 0;        // equals the element id that unlocks it
@@ -22,8 +24,8 @@ struct MakeOverData {
     std::vector<int> showForJson;  // hair, up, down, shoes
 };
 
-bool ReadMakeOverConfigs(const std::string& text, MakeOverConfigs& out, std::string& error);
+Engine::Expected<MakeOverConfigs> ReadMakeOverConfigs(const std::string& text);
 // Reads `wardrobe` and `showForJson`; `show` is left to the caller.
-bool ReadMakeOverData(const std::string& text, MakeOverData& out, std::string& error);
+Engine::Expected<MakeOverData> ReadMakeOverData(const std::string& text);
 // Compact: {"wardrobe":[...],"showForJson":[...]}
 std::string WriteMakeOverData(const MakeOverData& data);

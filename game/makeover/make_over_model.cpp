@@ -37,11 +37,9 @@ void MakeOverModel::LoadCatalogue() {
     mConfigs.clear();
     auto asset = Engine::Resources::LoadText(kCataloguePath);
     if (!asset) return ReportDataError(std::string(kCataloguePath) + ": the resource is missing");
-    MakeOverConfigs configs;
-    std::string error;
-    if (!ReadMakeOverConfigs(asset->text, configs, error))
-        return ReportDataError(std::string(kCataloguePath) + ": " + error);
-    for (auto& c : configs.makeover) {
+    auto configs = ReadMakeOverConfigs(asset->text);
+    if (!configs) return ReportDataError(std::string(kCataloguePath) + ": " + configs.error());
+    for (auto& c : configs->makeover) {
         if (!IsPart(c.type))
             ReportDataError(std::string(kCataloguePath) + ": item " + std::to_string(c.id) + " dresses \"" + c.type +
                             "\", which is not a body part");
@@ -63,16 +61,15 @@ void MakeOverModel::SetDefaults() {
 void MakeOverModel::LoadData() {
     std::string saved = LocalDataManager::GetString(kMakeOverData, "");
     if (saved.empty()) return SetDefaults();
-    MakeOverData data;
-    std::string error;
-    if (!ReadMakeOverData(saved, data, error)) {
+    auto data = ReadMakeOverData(saved);
+    if (!data) {
         SetDefaults();
         LocalDataManager::SetString(kDamagedMakeOverData, saved);
-        GLogger::LogError(kTag, std::string(kMakeOverData) + " cannot be read (" + error + "); kept under " +
+        GLogger::LogError(kTag, std::string(kMakeOverData) + " cannot be read (" + data.error() + "); kept under " +
                                     kDamagedMakeOverData + ", starting from the default outfit");
         return;
     }
-    mData = std::move(data);
+    mData = *std::move(data);
     mData.show.clear();
     for (size_t i = 0; i < kParts.size(); ++i) {
         int id = kDefaultShow[i];

@@ -18,8 +18,8 @@ CellPos ReadCellPos(const Json& value, const std::string& where) {
 
 }  // namespace
 
-bool ReadConfigs(const std::string& text, Configs& out, std::string& error) {
-    return GameJson::ReadDocument(text, out, error, [](const Json& root, Configs& result) {
+Engine::Expected<Configs> ReadConfigs(const std::string& text) {
+    return GameJson::ReadDocument<Configs>(text, [](const Json& root, Configs& result) {
         GameJson::ForEachObject(root, "elements", "", [&](const Json& e, const std::string& where) {
             ElementConfig c;
             GameJson::ReadString(e, "name", c.name, where);
@@ -34,8 +34,8 @@ bool ReadConfigs(const std::string& text, Configs& out, std::string& error) {
     });
 }
 
-bool ReadElementJsonArray(const std::string& text, ElementJsonArray& out, std::string& error) {
-    return GameJson::ReadDocument(text, out, error, [](const Json& root, ElementJsonArray& result) {
+Engine::Expected<ElementJsonArray> ReadElementJsonArray(const std::string& text) {
+    return GameJson::ReadDocument<ElementJsonArray>(text, [](const Json& root, ElementJsonArray& result) {
         GameJson::ForEachObject(root, "elements", "", [&](const Json& e, const std::string& where) {
             ElementJson entry;
             if (const Json* pos = GameJson::Member(e, "pos")) entry.pos = ReadCellPos(*pos, where + ".pos");
@@ -45,8 +45,8 @@ bool ReadElementJsonArray(const std::string& text, ElementJsonArray& out, std::s
     });
 }
 
-bool ReadSpreaderJsonArray(const std::string& text, SpreaderJsonArray& out, std::string& error) {
-    return GameJson::ReadDocument(text, out, error, [](const Json& root, SpreaderJsonArray& result) {
+Engine::Expected<SpreaderJsonArray> ReadSpreaderJsonArray(const std::string& text) {
+    return GameJson::ReadDocument<SpreaderJsonArray>(text, [](const Json& root, SpreaderJsonArray& result) {
         GameJson::ForEachObject(root, "spreaders", "", [&](const Json& s, const std::string& where) {
             SpreaderConfig config;
             GameJson::ReadInt(s, "id", config.id, where);

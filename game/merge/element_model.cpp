@@ -17,15 +17,11 @@ constexpr const char* kCataloguePath = "Configs/configs";
 constexpr const char* kInitPath = "Configs/init";
 constexpr const char* kSpreaderPath = "Configs/spreader";
 
-// The text of a packaged resource, or none (with `error` set) when it is absent.
-bool LoadPackaged(const char* path, std::string& text, std::string& error) {
+// The text of a packaged resource, or the error that names it when it is absent.
+Engine::Expected<std::string> LoadPackaged(const char* path) {
     auto asset = Engine::Resources::LoadText(path);
-    if (!asset) {
-        error = std::string(path) + ": the resource is missing";
-        return false;
-    }
-    text = asset->text;
-    return true;
+    if (!asset) return Engine::Unexpected(std::string(path) + ": the resource is missing");
+    return asset->text;
 }
 
 }  // namespace
@@ -45,57 +41,53 @@ void ElementModel::ReportDataError(std::string text) {
 
 void ElementModel::LoadCatalogue() {
     mConfigs.clear();
-    std::string text, error;
-    Configs configs;
-    if (!LoadPackaged(kCataloguePath, text, error)) return ReportDataError(error);
-    if (!ReadConfigs(text, configs, error)) return ReportDataError(std::string(kCataloguePath) + ": " + error);
-    for (auto& c : configs.elements) mConfigs[c.id] = std::move(c);
+    auto text = LoadPackaged(kCataloguePath);
+    if (!text) return ReportDataError(text.error());
+    auto configs = ReadConfigs(*text);
+    if (!configs) return ReportDataError(std::string(kCataloguePath) + ": " + configs.error());
+    for (auto& c : configs->elements) mConfigs[c.id] = std::move(c);
 }
 
-bool ElementModel::PlaceAll(const ElementJsonArray& board, std::string& error) {
-    for (const auto& e : board.elements) {
-        if (!BoardSize{}.Contains(e.pos)) {
-            error = "element " + std::to_string(e.id) + " stands outside the board at (" + std::to_string(e.pos.x) +
-                    ", " + std::to_string(e.pos.y) + ")";
-            return false;
-        }
+Engine::Expected<void> ElementModel::PlaceAll(const std::string& boardText) {
+    auto board = ReadElementJsonArray(boardText);
+    if (!board) return Engine::Unexpected(board.error());
+    for (const auto& e : board->elements) {
+        if (!BoardSize{}.Contains(e.pos))
+            return Engine::Unexpected("element " + std::to_string(e.id) + " stands outside the board at (" +
+                                      std::to_string(e.pos.x) + ", " + std::to_string(e.pos.y) + ")");
     }
     mElements.clear();
-    for (const auto& e : board.elements) {
+    for (const auto& e : board->elements) {
         auto it = mConfigs.find(e.id);
         if (it == mConfigs.end()) continue;  // unknown ids leave the board for good with the next save
         mElements[e.pos] = std::make_shared<ElementData>(ElementData{&it->second, e.pos});
     }
-    return true;
+    return {};
 }
 
 void ElementModel::LoadBoard() {
     mElements.clear();
     std::string saved = LocalDataManager::GetString(kPlayerData, "");
     if (!saved.empty()) {
-        ElementJsonArray board;
-        std::string error;
-        if (ReadElementJsonArray(saved, board, error) && PlaceAll(board, error)) return;
+        const auto placed = PlaceAll(saved);
+        if (placed) return;
         // Keep the player's text where nothing overwrites it; the board starts over from the initial one.
         LocalDataManager::SetString(kDamagedPlayerData, saved);
-        GLogger::LogError(kTag, std::string(kPlayerData) + " cannot be read (" + error + "); kept under " +
+        GLogger::LogError(kTag, std::string(kPlayerData) + " cannot be read (" + placed.error() + "); kept under " +
                                     kDamagedPlayerData + ", starting from the initial board");
     }
-    std::string text, error;
-    ElementJsonArray board;
-    if (!LoadPackaged(kInitPath, text, error)) return ReportDataError(error);
-    if (!ReadElementJsonArray(text, board, error) || !PlaceAll(board, error))
-        ReportDataError(std::string(kInitPath) + ": " + error);
+    auto text = LoadPackaged(kInitPath);
+    if (!text) return ReportDataError(text.error());
+    if (auto placed = PlaceAll(*text); !placed) ReportDataError(std::string(kInitPath) + ": " + placed.error());
 }
 
 void ElementModel::LoadSpreaders() {
     mSpreaderConfig.clear();
-    std::string text, error;
-    SpreaderJsonArray spreaders;
-    if (!LoadPackaged(kSpreaderPath, text, error)) return ReportDataError(error);
-    if (!ReadSpreaderJsonArray(text, spreaders, error))
-        return ReportDataError(std::string(kSpreaderPath) + ": " + error);
-    for (auto& s : spreaders.spreaders) {
+    auto text = LoadPackaged(kSpreaderPath);
+    if (!text) return ReportDataError(text.error());
+    auto spreaders = ReadSpreaderJsonArray(*text);
+    if (!spreaders) return ReportDataError(std::string(kSpreaderPath) + ": " + spreaders.error());
+    for (auto& s : spreaders->spreaders) {
         int id = s.id;
         mSpreaderConfig[id] = std::move(s);
         mSpreaderConfig[id].Init();

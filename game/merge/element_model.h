@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/base/singleton.h"
+#include "engine/core/expected.h"
 #include "game/merge/element_config.h"
 #include "game/merge/spreader_config.h"
 
@@ -42,7 +43,8 @@ private:
     void LoadBoard();
     void LoadSpreaders();
     void CheckGameData();
-    bool PlaceAll(const ElementJsonArray& board, std::string& error);
+    // Reads a board's text and puts its elements in place; the board is untouched when it does not read.
+    Engine::Expected<void> PlaceAll(const std::string& boardText);
     void ReportDataError(std::string text);
     void Save();
 

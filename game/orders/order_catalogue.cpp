@@ -6,8 +6,8 @@
 
 using namespace GameJson;
 
-bool ReadOrderCatalogue(const std::string& text, OrderCatalogue& out, std::string& error) {
-    return ReadDocument(text, out, error, [](const Json& root, OrderCatalogue& catalogue) {
+Engine::Expected<OrderCatalogue> ReadOrderCatalogue(const std::string& text) {
+    return ReadDocument<OrderCatalogue>(text, [](const Json& root, OrderCatalogue& catalogue) {
         ForEachObject(root, "levels", "", [&](const Json& o, const std::string& at) {
             LevelConfig level;
             ReadInt(o, "level", level.level, at);

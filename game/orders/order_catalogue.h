@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/expected.h"
+
 struct OrderReward {
     int energy = 0;
     int stars = 0;
@@ -29,5 +31,5 @@ struct OrderCatalogue {
     std::vector<OrderConfig> orders;
 };
 
-// Reads the whole text; `out` changes only when it reads, otherwise `error` says why.
-bool ReadOrderCatalogue(const std::string& text, OrderCatalogue& out, std::string& error);
+// Reads the whole text: the catalogue, or why it does not read.
+Engine::Expected<OrderCatalogue> ReadOrderCatalogue(const std::string& text);

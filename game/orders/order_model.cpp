@@ -57,13 +57,11 @@ void OrderModel::LoadCatalogue() {
     mCatalogue = {};
     auto asset = Engine::Resources::LoadText(kCataloguePath);
     if (!asset) return ReportDataError(std::string(kCataloguePath) + ": the resource is missing");
-    OrderCatalogue read;
-    std::string error;
-    if (!ReadOrderCatalogue(asset->text, read, error))
-        return ReportDataError(std::string(kCataloguePath) + ": " + error);
+    auto read = ReadOrderCatalogue(asset->text);
+    if (!read) return ReportDataError(std::string(kCataloguePath) + ": " + read.error());
     const ElementModel* board = ElementModel::GetInstance();
     auto known = [&](int id) { return board->GetElementConfig(id) != nullptr; };
-    for (auto& level : read.levels) {
+    for (auto& level : read->levels) {
         if (level.unlock != 0 && !known(level.unlock)) {
             ReportDataError(std::string(kCataloguePath) + ": level " + std::to_string(level.level) + " unlocks " +
                             std::to_string(level.unlock) + ", which is not in the catalogue");
@@ -71,7 +69,7 @@ void OrderModel::LoadCatalogue() {
         }
     }
     std::set<int> ids;
-    for (auto& order : read.orders) {
+    for (auto& order : read->orders) {
         const std::string name = std::string(kCataloguePath) + ": order " + std::to_string(order.id);
         if (!ids.insert(order.id).second) {
             ReportDataError(name + " is listed twice; the later one is left out");
@@ -89,7 +87,7 @@ void OrderModel::LoadCatalogue() {
         }
         mCatalogue.orders.push_back(std::move(order));
     }
-    mCatalogue.levels = std::move(read.levels);
+    mCatalogue.levels = std::move(read->levels);
 }
 
 void OrderModel::LoadSaves() {
@@ -104,34 +102,32 @@ void OrderModel::LoadSaves() {
     if (std::string text = LocalDataManager::GetString(kPlayerLevel, ""); !text.empty()) {
         struct LevelSave {
             int level = 1, stars = 0;
-        } save;
-        std::string error;
-        const bool read = ReadDocument(text, save, error, [](const Json& root, LevelSave& s) {
+        };
+        const auto save = ReadDocument<LevelSave>(text, [](const Json& root, LevelSave& s) {
             ReadInt(root, "level", s.level, "player_level");
             ReadInt(root, "stars", s.stars, "player_level");
             if (s.level < 1 || s.stars < 0) throw ReadError("the level or stars are out of range");
         });
-        if (read)
-            mLevel = save.level, mStars = save.stars;
+        if (save)
+            mLevel = save->level, mStars = save->stars;
         else
-            setAside(kPlayerLevel, kDamagedPlayerLevel, text, error);
+            setAside(kPlayerLevel, kDamagedPlayerLevel, text, save.error());
     }
     if (std::string text = LocalDataManager::GetString(kOrdersData, ""); !text.empty()) {
         struct OrdersSave {
             std::vector<int> orders, pending;
-        } save;
-        std::string error;
-        const bool read = ReadDocument(text, save, error, [](const Json& root, OrdersSave& s) {
+        };
+        const auto save = ReadDocument<OrdersSave>(text, [](const Json& root, OrdersSave& s) {
             for (auto [key, list] : {std::pair{"orders", &s.orders}, std::pair{"pending", &s.pending}})
                 if (const Json* ids = ArrayMember(root, key, "orders_data"))
                     for (size_t i = 0; i < ids->size(); ++i)
                         list->push_back(ToInt((*ids)[i], std::string(key) + "[" + std::to_string(i) + "]"));
         });
-        if (!read) return setAside(kOrdersData, kDamagedOrdersData, text, error);
-        for (int id : save.orders)
+        if (!save) return setAside(kOrdersData, kDamagedOrdersData, text, save.error());
+        for (int id : save->orders)
             if (const OrderConfig* order = FindOrder(id))
                 mOrders.push_back(order);  // an order the catalogue no longer has is replaced by a fresh one
-        for (int id : save.pending)
+        for (int id : save->pending)
             if (ElementModel::GetInstance()->GetElementConfig(id)) mPending.push_back(id);
     }
 }

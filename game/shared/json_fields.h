@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/expected.h"
 #include "engine/core/json_reader.h"
 
 namespace GameJson {
@@ -82,20 +83,18 @@ inline Json Parse(const std::string& text) {
     }
 }
 
-// Reads one document into `out` through `fill(root, record)`: `out` changes only when the whole
-// text reads; otherwise `error` says what is wrong and false comes back.
+// Reads one document through `fill(root, record)`: the record when the whole text reads,
+// otherwise what is wrong with it.
 template <class Record, class Fill>
-bool ReadDocument(const std::string& text, Record& out, std::string& error, Fill fill) {
+Engine::Expected<Record> ReadDocument(const std::string& text, Fill fill) {
     try {
         Json root = Parse(text);
         ExpectObject(root, "the text");
         Record result;
         fill(root, result);
-        out = std::move(result);
-        return true;
+        return result;
     } catch (const ReadError& e) {
-        error = e.what();
-        return false;
+        return Engine::Unexpected(std::string(e.what()));
     }
 }
 

@@ -39,8 +39,8 @@ protected:
         mServer.reset();
         if (options.database.empty()) options.database = DefaultDatabase();
         mServer = std::make_unique<DevServer>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(mServer->Start(&error)) << error;
+        auto started = mServer->Start();
+        ASSERT_TRUE(started) << started.error();
         mClient = std::make_unique<httplib::Client>("127.0.0.1", mServer->port());
         mClient->set_read_timeout(5, 0);
     }
@@ -555,9 +555,9 @@ TEST(DevServerStart, BusyPortIsAClearError) {
     Server::ServerOptions options;
     options.port = first.port();
     DevServer second(options);
-    std::string error;
-    EXPECT_FALSE(second.Start(&error));
-    EXPECT_NE(error.find(std::to_string(first.port())), std::string::npos) << error;
+    auto started = second.Start();
+    ASSERT_FALSE(started);
+    EXPECT_NE(started.error().find(std::to_string(first.port())), std::string::npos) << started.error();
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ public:
     void Start() override { Show(); }
     void Add(int n) {
         PlayerPrefs::SetInt("count", PlayerPrefs::GetInt("count") + n);
-        PlayerPrefs::Save();
+        (void)PlayerPrefs::Save();
         Show();
     }
 
@@ -129,7 +129,7 @@ int Drive(const std::string& self, const std::string& script, const std::string&
     host.start = [] { SceneManager::LoadSceneNow("TestScene"); };
     host.shutdown = [] {
         World::Get().Reset();
-        PlayerPrefs::Save();
+        (void)PlayerPrefs::Save();
     };
     host.relaunchCommand = [=] { return std::vector<std::string>{self, "--drive", script, dataDir}; };
     const int status = App::Automation::RunScriptWith(script, host, App::Automation::TakeResumeLine());

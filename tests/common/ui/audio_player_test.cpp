@@ -64,7 +64,7 @@ TEST_F(AudioPlayerTest, FirstStartWritesBothSwitchesOn) {
 
 TEST_F(AudioPlayerTest, SwitchesPersistAcrossARelaunchAndOnlyAbsentKeysGetDefaults) {
     Engine::PlayerPrefs::SetInt("music", 0);
-    Engine::PlayerPrefs::Save();
+    ASSERT_TRUE(Engine::PlayerPrefs::Save());
     auto* player = Make(2);
     EXPECT_TRUE(player->enableAudio());
     EXPECT_FALSE(player->enableMusic()) << "a stored 0 is kept";

@@ -72,7 +72,7 @@ TEST_F(Preferences, AnyTextRoundTripsAndBrokenUtf8NeverMakesTheFileUnreadable) {
 
 TEST_F(Preferences, UnsavedChangesAreLostOnReloadLikeACrashedProcess) {
     PlayerPrefs::SetInt("a", 1);
-    PlayerPrefs::Save();
+    ASSERT_TRUE(PlayerPrefs::Save());
     PlayerPrefs::SetInt("a", 2);
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
@@ -80,7 +80,7 @@ TEST_F(Preferences, UnsavedChangesAreLostOnReloadLikeACrashedProcess) {
 
 TEST_F(Preferences, DamagedFileIsSetAsideReportedAndTheGameStartsEmpty) {
     PlayerPrefs::SetString("player_data", "[1,2,3]");
-    PlayerPrefs::Save();
+    ASSERT_TRUE(PlayerPrefs::Save());
     const std::string good = Read(file());
     const std::vector<std::pair<const char*, std::string>> damage = {
         {"truncated", good.substr(0, good.size() / 2)},
@@ -130,7 +130,7 @@ TEST_F(Preferences, FileThatCannotBeReadIsNeverReplaced) {
         PlayerPrefs::Reload();
         const bool empty = PlayerPrefs::GetString("player_data").empty();
         PlayerPrefs::SetString("player_data", "the initial board");
-        const bool wrote = PlayerPrefs::Save();
+        const bool wrote = PlayerPrefs::Save().has_value();
         const bool named = DurableFile::IsUnreadable(file());
         ::_exit(empty && !wrote && named ? 0 : 1);
     }
@@ -178,7 +178,7 @@ TEST_F(Preferences, KilledWriterLeavesOldOrNewContentNeverTorn) {
                 for (int k = 0; k < kKeys; ++k)
                     PlayerPrefs::SetString("key" + std::to_string(k),
                                            std::string(200, char('a' + generation % 26)) + std::to_string(generation));
-                PlayerPrefs::Save();
+                (void)PlayerPrefs::Save();
             }
         }
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<>(200, 6000)(rng)));
@@ -187,12 +187,13 @@ TEST_F(Preferences, KilledWriterLeavesOldOrNewContentNeverTorn) {
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        std::map<std::string, PlayerPrefs::Value> values;
         if (!fs::exists(file())) {
             ASSERT_EQ(lastSeen, -1) << "the file vanished after a kill";
             continue;
         }
-        ASSERT_TRUE(PlayerPrefs::Parse(Read(file()), values)) << "torn file after kill " << kill;
+        const auto parsed = PlayerPrefs::Parse(Read(file()));
+        ASSERT_TRUE(parsed) << "torn file after kill " << kill << ": " << parsed.error();
+        const auto& values = *parsed;
         const int generation = std::get<int32_t>(values.at("generation"));
         EXPECT_GE(generation, lastSeen);
         for (int k = 0; k < kKeys; ++k)

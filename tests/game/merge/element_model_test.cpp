@@ -197,13 +197,12 @@ TEST(ElementJsonTest, BoardTextIsCompactAndReadsBack) {
     for (const auto& c : cases) {
         const std::string text = WriteElementJsonArray(c.board);
         EXPECT_EQ(text, c.text);
-        ElementJsonArray back;
-        std::string error;
-        ASSERT_TRUE(ReadElementJsonArray(text, back, error)) << error;
-        ASSERT_EQ(back.elements.size(), c.board.elements.size());
-        for (size_t i = 0; i < back.elements.size(); ++i) {
-            EXPECT_EQ(back.elements[i].pos, c.board.elements[i].pos);
-            EXPECT_EQ(back.elements[i].id, c.board.elements[i].id);
+        const auto back = ReadElementJsonArray(text);
+        ASSERT_TRUE(back) << back.error();
+        ASSERT_EQ(back->elements.size(), c.board.elements.size());
+        for (size_t i = 0; i < back->elements.size(); ++i) {
+            EXPECT_EQ(back->elements[i].pos, c.board.elements[i].pos);
+            EXPECT_EQ(back->elements[i].id, c.board.elements[i].id);
         }
     }
 }

@@ -27,11 +27,10 @@ std::string BoardJson(const std::string& notation) {
 }
 
 std::string Notation(const std::string& json) {
-    ElementJsonArray board;
-    std::string error;
-    if (!ReadElementJsonArray(json, board, error)) return "<" + error + ">";
+    const auto board = ReadElementJsonArray(json);
+    if (!board) return "<" + board.error() + ">";
     std::vector<std::string> tokens;
-    for (auto& e : board.elements)
+    for (auto& e : board->elements)
         tokens.push_back(std::to_string(e.id) + "@" + std::to_string(e.pos.x) + "," + std::to_string(e.pos.y));
     std::sort(tokens.begin(), tokens.end());
     std::string out;

@@ -66,16 +66,14 @@ TEST(SpreaderConfigTest, DrawsFollowTheWeights) {
 }
 
 TEST(SpreaderConfigTest, ReadsTheGeneratorText) {
-    SpreaderJsonArray parsed;
-    std::string error;
-    ASSERT_TRUE(ReadSpreaderJsonArray(R"({"spreaders":[{"id":4,"weights":[{"id":9,"weight":2},{"id":10}]},{"id":5}]})",
-                                      parsed, error))
-        << error;
-    ASSERT_EQ(parsed.spreaders.size(), 2u);
-    parsed.spreaders[0].Init();
-    EXPECT_EQ(parsed.spreaders[0].sumWeights(), 2);  // an absent weight counts 0
-    EXPECT_EQ(parsed.spreaders[0].Pick(1), 9);
-    EXPECT_TRUE(parsed.spreaders[1].weights.empty());
+    auto parsed =
+        ReadSpreaderJsonArray(R"({"spreaders":[{"id":4,"weights":[{"id":9,"weight":2},{"id":10}]},{"id":5}]})");
+    ASSERT_TRUE(parsed) << parsed.error();
+    ASSERT_EQ(parsed->spreaders.size(), 2u);
+    parsed->spreaders[0].Init();
+    EXPECT_EQ(parsed->spreaders[0].sumWeights(), 2);  // an absent weight counts 0
+    EXPECT_EQ(parsed->spreaders[0].Pick(1), 9);
+    EXPECT_TRUE(parsed->spreaders[1].weights.empty());
 }
 
 }  // namespace
