@@ -5,21 +5,24 @@
 #include <iostream>
 
 #include "engine/core/application.h"
+#include "engine/core/expected.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_error.h"
 
 namespace App {
 namespace {
 
-bool ParseSize(const char* text, int& width, int& height) {
-    if (!text || !*text) return false;
+struct ScreenSize {
+    int width = 0, height = 0;
+};
+
+Engine::Expected<ScreenSize> ParseSize(const char* text) {
     int w = 0, h = 0;
     char x = 0, tail = 0;
-    if (std::sscanf(text, "%d%c%d%c", &w, &x, &h, &tail) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
+    if (!text || std::sscanf(text, "%d%c%d%c", &w, &x, &h, &tail) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
         w > 8192 || h > 8192)
-        return false;
-    width = w, height = h;
-    return true;
+        return Engine::Unexpected("is not WIDTHxHEIGHT");
+    return ScreenSize{w, h};
 }
 
 }  // namespace
@@ -31,8 +34,12 @@ void SetUpPresentation(const LaunchOptions& options, const Settings& settings) {
     if (options.headless) {
         o.width = 720, o.height = 1280;
         const char* env = std::getenv("ATELIER_SCREEN_SIZE");
-        if (env && *env && !ParseSize(env, o.width, o.height))
-            std::cerr << "atelier: ATELIER_SCREEN_SIZE \"" << env << "\" is not WIDTHxHEIGHT; using 720x1280\n";
+        if (env && *env) {
+            if (auto size = ParseSize(env))
+                o.width = size->width, o.height = size->height;
+            else
+                std::cerr << "atelier: ATELIER_SCREEN_SIZE \"" << env << "\" " << size.error() << "; using 720x1280\n";
+        }
     } else {
         o.width = settings.windowWidth, o.height = settings.windowHeight;
     }

@@ -1,10 +1,10 @@
 #include "engine/core/resources.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/core/context.h"
+#include "engine/core/durable_file.h"
+#include "engine/core/log.h"
 
 namespace Engine {
 
@@ -54,20 +54,22 @@ std::optional<fs::path> Resources::Locate(const std::string& path, const std::ve
     return std::nullopt;
 }
 
-std::optional<std::string> Resources::ReadText(const std::string& path) {
+Expected<std::optional<std::string>> Resources::ReadText(const std::string& path) {
     auto file = Locate(path, kTextExtensions);
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    auto read = DurableFile::Read(*file);
+    if (!read) return Unexpected(file->string() + " cannot be read (" + read.error() + ")");
+    return read;
 }
 
 std::shared_ptr<TextAsset> Resources::LoadText(const std::string& path) {
     auto text = ReadText(path);
-    if (!text) return nullptr;
-    return std::make_shared<TextAsset>(TextAsset{path, std::move(*text)});
+    if (!text) {
+        Log::Error("resources: " + text.error());
+        return nullptr;
+    }
+    if (!*text) return nullptr;
+    return std::make_shared<TextAsset>(TextAsset{path, std::move(**text)});
 }
 
 std::shared_ptr<void> Resources::LoadAny(std::type_index type, const std::string& path) {

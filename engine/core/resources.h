@@ -10,6 +10,8 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/expected.h"
+
 namespace Engine {
 
 // A text or binary resource.
@@ -34,8 +36,10 @@ public:
     // A path that tries to leave the resource root (absolute, "..") finds nothing.
     static bool IsSafePath(const std::string& path);
 
+    // None when no file answers the path; one that does but cannot be read is also logged.
     static std::shared_ptr<TextAsset> LoadText(const std::string& path);
-    static std::optional<std::string> ReadText(const std::string& path);
+    // The bytes, nothing when no file answers the path, or why the file that does cannot be read.
+    static Expected<std::optional<std::string>> ReadText(const std::string& path);
 
     // Typed loads through registered loaders: Load<TextAsset>, Load<Prefab>, Load<Texture> ...
     template <class T>

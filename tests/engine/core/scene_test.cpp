@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <vector>
@@ -123,6 +127,27 @@ TEST_F(Scenes, ResourcesReadByPathAndRefuseToLeaveTheirFolder) {
     for (const char* escape : {"../outside", "/etc/passwd", "Configs/../../outside"})
         EXPECT_EQ(Resources::LoadText(escape), nullptr) << escape;
     std::filesystem::remove(root.path().parent_path() / "outside.txt");
+}
+
+// A packaged file this process may not read is not taken for a missing one: the log names it and why.
+TEST_F(Scenes, ResourceThatCannotBeReadIsAnErrorNotAbsence) {
+    TestSupport::TempDir root;
+    std::filesystem::create_directories(root.path() / "Configs");
+    const auto file = root.path() / "Configs" / "init.json";
+    std::ofstream(file) << "[]";
+    ::chmod(file.c_str(), 0);
+    Resources::SetRoot(root.path());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);  // nobody
+        if (Resources::ReadText("Configs/init") || Resources::LoadText("Configs/init")) ::_exit(1);
+        ::_exit(mLog.Contains("resources: " + file.string() + " cannot be read (Permission denied)") ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read as if readable or missing, 2: not logged";
 }
 
 TEST_F(Scenes, SeededRandomRepeatsAndRangesHoldTheirBounds) {
