@@ -129,6 +129,10 @@ TEST(BundleWriterPack, SameInputSameBytesAndFoldersPackWithRelativePaths) {
     const auto empty = BundleWriter::Pack({});
     ASSERT_FALSE(empty);
     EXPECT_EQ(empty.error(), "a bundle needs at least one entry");
+    // A name libzip refuses (not UTF-8): the entries handed over so far go with the dropped archive.
+    const auto badName = BundleWriter::Pack({{"a.txt", "A"}, {"b\xff.txt", "B"}, {"c.txt", "C"}});
+    ASSERT_FALSE(badName);
+    EXPECT_EQ(badName.error().rfind("cannot add \"b\xff.txt\": ", 0), 0u) << badName.error();
 
     TestSupport::TempDir dir;
     WriteFile(dir.path() / "a.txt", "A");
