@@ -74,7 +74,7 @@ Expected<std::shared_ptr<AssetBundle>> AssetBundle::Open(UniqueZipSource source,
         return Unexpected(std::move(why));
     }
     zip_error_fini(&zerr);
-    source.release();  // the archive took it over
+    (void)source.release();  // the archive took it over
     if (zip_get_num_entries(archive.get(), 0) <= 0) return Unexpected("the archive holds no entries");
     std::shared_ptr<AssetBundle> bundle(new AssetBundle());
     bundle->mName = std::move(name);

@@ -38,11 +38,11 @@ Expected<std::string> BundleWriter::Pack(const std::map<std::string, std::string
         UniqueZipSource data(zip_source_buffer(archive.get(), content.data(), content.size(), 0));
         const zip_int64_t index = data ? zip_file_add(archive.get(), path.c_str(), data.get(), ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) return Unexpected("cannot add \"" + path + "\": " + zip_strerror(archive.get()));
-        data.release();  // added: the archive owns it
+        (void)data.release();  // added: the archive owns it
         zip_file_set_mtime(archive.get(), zip_uint64_t(index), kEntryTime, 0);
     }
     if (zip_close(archive.get()) != 0) return Unexpected(std::string(zip_strerror(archive.get())));
-    archive.release();  // written and freed by zip_close
+    (void)archive.release();  // written and freed by zip_close
 
     std::string out;
     zip_stat_t st;
