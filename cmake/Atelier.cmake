@@ -14,6 +14,16 @@ function(atelier_warnings target)
   endif()
 endfunction()
 
+# lld links a test binary in about a third of the CPU time of the default linker; without it (or
+# when the flags already choose a linker) the default one links.
+if(NOT CMAKE_EXE_LINKER_FLAGS MATCHES "-fuse-ld=")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld ATELIER_HAS_LLD)
+  if(ATELIER_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # clang 14 cannot emit the function-type check's prologue for some inline functions
 # ("Cannot represent a difference across sections"); the rest of UBSan stays on.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_FLAGS MATCHES "undefined")
@@ -64,11 +74,12 @@ function(atelier_layer target)
   endforeach()
 endfunction()
 
-# Precompiled headers: the heavy third-party headers, parsed once per target instead of once per
-# source. A target of one source gains nothing (the header is parsed once either way) and gets none.
-# Off by default: with GCC 12 a clean developer build took 14 % more CPU with them (a header per
-# target is made ~40 times and loading it costs most of what it saves in these small targets).
-option(ATELIER_PCH "Precompile the test framework, JSON, fmt and HTTP server headers" OFF)
+# Precompiled headers: the test framework, parsed once for the whole build instead of once per test
+# source. One header, made once by a target of its own and reused by every test binary: GCC loads a
+# precompiled header in about a third of the time it takes to parse it, but a header made per target
+# costs more than it saves, and one with JSON or fmt in it costs the many sources that use neither
+# more to load than the few that do save.
+option(ATELIER_PCH "Precompile the test framework's headers" ON)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND ATELIER_PCH)
   # ccache can cache a precompiled header's users only when the header carries no time stamp.
   add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
@@ -80,19 +91,20 @@ if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache" AND ATELIER_PCH)
       ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ccache)
 endif()
-function(atelier_precompile target)
-  get_target_property(sources ${target} SOURCES)
-  list(LENGTH sources count)
-  if(ATELIER_PCH AND count GREATER 1)
-    target_precompile_headers(${target} PRIVATE ${ARGN})
-  endif()
-endfunction()
+if(ATELIER_PCH AND ATELIER_BUILD_TESTS)
+  # Made with the flags of its users (a precompiled header built with other flags is refused).
+  file(WRITE ${PROJECT_BINARY_DIR}/atelier_test_pch.cpp "")
+  add_library(atelier_test_pch OBJECT ${PROJECT_BINARY_DIR}/atelier_test_pch.cpp)
+  target_link_libraries(atelier_test_pch PRIVATE GTest::gtest)
+  atelier_warnings(atelier_test_pch)
+  target_precompile_headers(atelier_test_pch PRIVATE <gtest/gtest.h> <filesystem> <functional> <string> <thread>
+    <vector>)
+endif()
 
-# atelier_library(NAME [SOURCES ...] [DEPS ...] [PRECOMPILE <header>...])
-# One static library per source folder; sources default to every .cpp of the folder. Every library
-# precompiles JSON and fmt (the engine core brings both); PRECOMPILE adds more.
+# atelier_library(NAME [SOURCES ...] [DEPS ...])
+# One static library per source folder; sources default to every .cpp of the folder.
 function(atelier_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -105,16 +117,14 @@ function(atelier_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   atelier_warnings(${name})
   target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json fmt::fmt)
-  atelier_precompile(${name} <nlohmann/json.hpp> <fmt/format.h> ${ARG_PRECOMPILE})
 endfunction()
 
-# atelier_test(NAME [OWN_MAIN] [THREADED] [SOURCES ...] [DEPS ...] [PRECOMPILE <header>...])
+# atelier_test(NAME [OWN_MAIN] [THREADED] [SOURCES ...] [DEPS ...])
 # One GoogleTest binary per source folder; sources default to every .cpp of the folder.
 # OWN_MAIN: the binary brings its own main() (for example to act as a child process).
 # THREADED: its code runs threads (timers, web, servers, logging); ThreadSanitizer checks it.
-# The test framework and JSON are precompiled; PRECOMPILE adds more.
 function(atelier_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN;THREADED" "" "SOURCES;DEPS;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN;THREADED" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -132,7 +142,9 @@ function(atelier_test name)
     ATELIER_BINARY_DIR="${PROJECT_BINARY_DIR}")
   atelier_warnings(${name})
   target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json)
-  atelier_precompile(${name} <gtest/gtest.h> <nlohmann/json.hpp> ${ARG_PRECOMPILE})
+  if(TARGET atelier_test_pch)
+    target_precompile_headers(${name} REUSE_FROM atelier_test_pch)
+  endif()
   set(labels)
   if(ARG_THREADED)
     set(labels LABELS threaded)  # the tsan preset runs these

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache git clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache git clang libclang-rt-14-dev lld
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libzip-dev
   libfmt-dev libcli11-dev libcpp-httplib-dev libsqlite3-dev libssl-dev
