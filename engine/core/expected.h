@@ -42,16 +42,17 @@ public:
     using value_type = T;
     using error_type = E;
 
-    Expected() requires std::is_default_constructible_v<T> : mState(std::in_place_index<0>) {}
-    template <class U = T>
-    requires std::is_constructible_v<T, U&&> &&(!std::is_same_v<std::remove_cvref_t<U>, Expected>)Expected(U&& value)
-        : mState(std::in_place_index<0>, std::forward<U>(value)) {}
-    template <class G>
-    requires std::is_constructible_v<E, const G&> Expected(const Unexpected<G>& error)
-        : mState(std::in_place_index<1>, error.error()) {}
-    template <class G>
-    requires std::is_constructible_v<E, G&&> Expected(Unexpected<G>&& error)
-        : mState(std::in_place_index<1>, std::move(error).error()) {}
+    // Constraints are written with enable_if, which clang-format and clang-tidy 14 read correctly.
+    template <class U = T, std::enable_if_t<std::is_default_constructible_v<U>, int> = 0>
+    Expected() : mState(std::in_place_index<0>) {}
+    template <
+        class U = T,
+        std::enable_if_t<std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Expected>, int> = 0>
+    Expected(U&& value) : mState(std::in_place_index<0>, std::forward<U>(value)) {}
+    template <class G, std::enable_if_t<std::is_constructible_v<E, const G&>, int> = 0>
+    Expected(const Unexpected<G>& error) : mState(std::in_place_index<1>, error.error()) {}
+    template <class G, std::enable_if_t<std::is_constructible_v<E, G&&>, int> = 0>
+    Expected(Unexpected<G>&& error) : mState(std::in_place_index<1>, std::move(error).error()) {}
 
     bool has_value() const { return mState.index() == 0; }
     explicit operator bool() const { return has_value(); }
@@ -97,12 +98,10 @@ public:
     using error_type = E;
 
     Expected() = default;
-    template <class G>
-    requires std::is_constructible_v<E, const G&> Expected(const Unexpected<G>& error)
-        : mError(error.error()), mFailed(true) {}
-    template <class G>
-    requires std::is_constructible_v<E, G&&> Expected(Unexpected<G>&& error)
-        : mError(std::move(error).error()), mFailed(true) {}
+    template <class G, std::enable_if_t<std::is_constructible_v<E, const G&>, int> = 0>
+    Expected(const Unexpected<G>& error) : mError(error.error()), mFailed(true) {}
+    template <class G, std::enable_if_t<std::is_constructible_v<E, G&&>, int> = 0>
+    Expected(Unexpected<G>&& error) : mError(std::move(error).error()), mFailed(true) {}
 
     bool has_value() const { return !mFailed; }
     explicit operator bool() const { return has_value(); }

@@ -273,14 +273,14 @@ public:
     template <class T>
     void Add(const T& value) {
         static_assert(std::is_trivially_copyable_v<T>);
-        Bytes(&value, sizeof value);
+        Bytes(&value, sizeof value);  // NOLINT(bugprone-sizeof-expression): a pointer is hashed as its address
     }
     void Add(const std::string& text) {
         Add(text.size());
         Bytes(text.data(), text.size());
     }
     void Add(const std::shared_ptr<Sprite>& sprite) {
-        Add(sprite.get());  // NOLINT(bugprone-sizeof-expression): the picture is known by its address
+        Add(sprite.get());  // the picture is known by its address
         if (!sprite) return;
         Add(sprite->file);
         Add(sprite->rect);

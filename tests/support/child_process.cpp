@@ -80,6 +80,16 @@ void ChildProcess::Signal(int signal) {
     if (mPid > 0 && !mReaped) kill(mPid, signal);
 }
 
+void ChildProcess::Pause() {
+    if (mPid <= 0 || mReaped || kill(mPid, SIGSTOP) != 0) return;
+    int status = 0;
+    while (waitpid(mPid, &status, WUNTRACED) < 0 && errno == EINTR) {}
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+        mStatus = status;
+        mReaped = true;
+    }
+}
+
 int ChildProcess::Wait() {
     if (mPid > 0 && !mReaped) {
         while (waitpid(mPid, &mStatus, 0) < 0 && errno == EINTR) {}

@@ -32,6 +32,8 @@ public:
     std::vector<std::string> ReadLines(size_t count);
 
     void Signal(int signal);
+    // Stops the child (SIGSTOP) and returns once it has stopped: a signal alone is delivered later.
+    void Pause();
     // Waits for the end once and gives the raw wait status (later calls give the same status).
     int Wait();
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 
 #include "engine/core/preferences.h"
 #include "tests/engine/web/loopback_server.h"
+#include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -141,30 +143,18 @@ TEST_F(Startup, SecondGameOnTheSameFolderIsToldAndTouchesNothing) {
     // The first game holds the folder while it runs; its first dump says it is up.
     const auto script = mDir.path() / "long.txt";
     std::ofstream(script) << "dump\nwait-seconds 1000000\n";
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t first = ::fork();
-    ASSERT_GE(first, 0);
-    if (first == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::close(out[0]);
-        const std::string binary = std::string(ATELIER_BINARY_DIR) + "/app/atelier";
-        ::execl(binary.c_str(), binary.c_str(), "--script", script.c_str(), "--data-dir", data().c_str(), nullptr);
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string firstOutput;
-    char c;
-    while (firstOutput.find("{\"line\":") == std::string::npos && ::read(out[0], &c, 1) == 1) firstOutput += c;
-    ASSERT_NE(firstOutput.find("{\"line\":"), std::string::npos) << firstOutput;
+    TestSupport::ChildProcess first(std::string(ATELIER_BINARY_DIR) + "/app/atelier",
+                                    {"--script", script.string(), "--data-dir", data().string()});
+    std::optional<std::string> line;
+    while ((line = first.NextLine()) && !line->starts_with("{\"line\":")) {}
+    ASSERT_TRUE(line) << "the first game ended before its first dump";
 
-    ::kill(first, SIGSTOP);  // still holding the folder, but writing nothing while the second tries
+    first.Pause();  // still holding the folder, but writing nothing while the second tries
     std::map<fs::path, fs::file_time_type> stamps;
     for (const auto& entry : fs::directory_iterator(data())) stamps[entry.path()] = entry.last_write_time();
     const GameRunResult second = Play({"dump"});
-    ::kill(first, SIGKILL);
-    ::waitpid(first, nullptr, 0);
-    ::close(out[0]);
+    first.Signal(SIGKILL);
+    first.Wait();
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(second.output.find("another game is already running on the data folder"), std::string::npos)
         << second.output;
