@@ -19,7 +19,8 @@ void ReadOptions(const nlohmann::json& raw, Server::ServerOptions& options) {
     options.minimumClientVersion = it->value("minimum_client_version", options.minimumClientVersion);
     // The switches are 0 or 1; anything else (2.5, 1e30) keeps the default rather than wrapping.
     for (auto [key, out] : {std::pair{"redeem", &options.redeem}, std::pair{"idle", &options.idle}})
-        if (auto v = it->find(key); v != it->end() && v->is_number_integer() && (*v == 0 || *v == 1))
+        if (auto v = it->find(key);
+            v != it->end() && v->is_number_integer() && v->get<int64_t>() >= 0 && v->get<int64_t>() <= 1)
             *out = v->get<int>();
 }
 

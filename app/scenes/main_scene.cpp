@@ -20,7 +20,6 @@ namespace App {
 
 namespace {
 
-using Engine::Color;
 using Engine::GameObject;
 using namespace GameUI;
 
@@ -118,10 +117,10 @@ void BuildMainScene() {
     Engine::Handle<OrderPanel> orderPanel(orders);
     Engine::Handle<BoardGuide> orderGuide(guide);
     guide->OrderTarget = [orderPanel](const char*& hint, Engine::Vec3& at) {
-        return orderPanel && orderPanel.get()->GuideTarget(hint, at);
+        return orderPanel && orderPanel->GuideTarget(hint, at);
     };
     orders->OnDelivered = [orderGuide] {
-        if (orderGuide) orderGuide.get()->OnOrderDelivered();
+        if (orderGuide) orderGuide->OnOrderDelivered();
     };
 
     // The makeover screen, hidden until the makeover button opens it.

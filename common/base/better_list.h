@@ -66,7 +66,7 @@ public:
     void RemoveAt(int index) {
         if (buffer.empty() || index < 0 || index >= size) return;
         --size;
-        for (int i = index; i < size; ++i) buffer[size_t(i)] = std::move(buffer[size_t(i + 1)]);
+        for (int i = index; i < size; ++i) buffer[size_t(i)] = std::move(buffer[size_t(i) + 1]);
         buffer[size_t(size)] = T{};
     }
 
@@ -97,8 +97,8 @@ public:
         while (changed) {
             changed = false;
             for (int i = start; i < max; ++i) {
-                if (comparer(buffer[size_t(i)], buffer[size_t(i + 1)]) > 0) {
-                    std::swap(buffer[size_t(i)], buffer[size_t(i + 1)]);
+                if (comparer(buffer[size_t(i)], buffer[size_t(i) + 1]) > 0) {
+                    std::swap(buffer[size_t(i)], buffer[size_t(i) + 1]);
                     changed = true;
                 } else if (!changed) {
                     start = i == 0 ? 0 : i - 1;

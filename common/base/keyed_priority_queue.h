@@ -220,7 +220,7 @@ private:
         for (;;) {
             const int left = 2 * i, right = left + 1;
             // The next level's slots are four in a row: ask for them while this level is compared.
-            if (4 * i + 3 <= mSize) __builtin_prefetch(&mHeap[size_t(4 * i)]);
+            if (4 * i + 3 <= mSize) __builtin_prefetch(&mHeap[4 * size_t(i)]);
             int best = i;
             const P* bestPriority = &moving.node.Priority;
             if (left <= mSize && Higher(plain, mHeap[size_t(left)].node.Priority, *bestPriority)) {

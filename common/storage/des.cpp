@@ -65,7 +65,7 @@ constexpr bool ExpansionIsSixBitWindows() {
     for (int b = 0; b < 8; ++b)
         for (int k = 0; k < 6; ++k) {
             const int p = (4 * b + k + 31) % 32 + 1;
-            if (kE[size_t(6 * b + k)] != p) return false;
+            if (kE[6 * size_t(b) + size_t(k)] != p) return false;
         }
     return true;
 }
@@ -107,7 +107,7 @@ const FastTables& Fast() {
             for (int v = 0; v < 64; ++v) {
                 const int row = ((v >> 5) & 1) * 2 + (v & 1);
                 const int col = (v >> 1) & 15;
-                const int s = kSBox[size_t(b)][size_t(16 * row + col)];
+                const int s = kSBox[size_t(b)][16 * size_t(row) + size_t(col)];
                 // The S-box output fills positions 4b+1..4b+4 of P's input; P picks them up.
                 uint32_t r = 0;
                 for (int o = 1; o <= 32; ++o) {

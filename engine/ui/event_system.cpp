@@ -44,7 +44,7 @@ void EventSystem::BuildTargets() {
         t.axisAligned = world.at(1, 0) == 0 && world.at(0, 1) == 0;
         t.local = local;
         if (!t.axisAligned) t.worldToLocal = world.Inverse();
-        mTargets.push_back(std::move(t));
+        mTargets.push_back(t);
     });
     mTargetsValid = true;
     mTargetsFrame = Time::frameCount();

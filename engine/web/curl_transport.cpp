@@ -42,7 +42,7 @@ struct Transfer {
     // curl_slist_append gives the list's new head, or none when it fails and the old list stays.
     void AddHeader(const std::string& line) {
         if (curl_slist* head = curl_slist_append(headers.get(), line.c_str())) {
-            headers.release();
+            (void)headers.release();  // the old head is part of the list `head` starts
             headers.reset(head);
         }
     }

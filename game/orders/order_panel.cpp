@@ -186,8 +186,8 @@ bool OrderPanel::ShowDelivery(size_t slot, const Pictures& before, const OrderMo
     Handle<OrderPanel> self(this);
     auto celebrate = [self, star, number, layerHandle, levelUp] {
         if (self) {
-            self.get()->mLevelHeld = false;
-            self.get()->Refresh();
+            self->mLevelHeld = false;
+            self->Refresh();
         }
         if (star) PopOnce(star.get(), 0, levelUp ? 1.5f : 1.2f);
         if (!levelUp) return;

@@ -28,10 +28,10 @@ int FreePort() {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof addr;
-    bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &length);
+    const bool bound = bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                       getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &length) == 0;
     close(sock);
-    return ntohs(addr.sin_port);
+    return bound ? ntohs(addr.sin_port) : 0;
 }
 
 // HAProxy in the background with the deployment's configuration; it has its listener when
@@ -85,6 +85,7 @@ TEST(Deployment, ServersBehindHaproxyKeepEveryAcknowledgedMessageOnceThroughASer
     }
     TestSupport::TempDir dir;
     const int front = FreePort();
+    ASSERT_NE(front, 0) << "no free loopback port";
     Balancer balancer(front, ports, dir.path());
     ASSERT_TRUE(balancer.started()) << "haproxy did not start";
 

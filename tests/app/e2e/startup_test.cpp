@@ -88,7 +88,7 @@ TEST_F(Startup, SavesThatCannotBeReadAreKeptAndThePlayerIsTold) {
     ASSERT_TRUE(Engine::PlayerPrefs::Save());
     Engine::PlayerPrefs::SetFile({});
     Engine::PlayerPrefs::Reload();
-    std::ofstream(data() / "NET_WORK.txt");
+    std::ofstream(data() / "NET_WORK.txt").close();  // there, and empty
     std::ofstream(data() / "device_id") << "0123456789abcdef0123456789abcdef\n";
     const std::vector<std::string> files = {"preferences.dat", "NET_WORK.txt", "device_id"};
     std::map<std::string, std::string> before;

@@ -54,7 +54,7 @@ TEST_F(CallbackTest, TargetsBuiltAnewCompareEqual) {
     // A capturing lambda equals only copies of the value it went into.
     int n = 0;
     Callback<> lambda([&n] { ++n; });
-    const Callback<> copy = lambda;
+    const Callback<> copy = lambda;  // NOLINT(performance-unnecessary-copy-initialization): the copy is under test
     EXPECT_EQ(lambda, copy);
     EXPECT_FALSE(lambda == Callback<>([&n] { ++n; }));
 }

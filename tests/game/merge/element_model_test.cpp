@@ -165,7 +165,7 @@ TEST(ElementUtilTest, MergeIdIsTheSuccessorOfTwoEqualElements) {
 
 TEST(ElementUtilTest, ChainRunsFromItsFirstLevelToItsLastFromAnyMember) {
     std::map<int, ElementConfig> configs;
-    for (ElementConfig c :
+    for (const ElementConfig& c :
          {ElementConfig{"box", 1, 0, 0}, ElementConfig{"a", 11, 0, 12}, ElementConfig{"b", 12, 0, 13},
           ElementConfig{"c", 13, 0, -1}, ElementConfig{"x", 21, 0, 22}, ElementConfig{"y", 22, 0, 21}})
         configs[c.id] = c;
