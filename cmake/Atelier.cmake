@@ -74,12 +74,12 @@ function(atelier_layer target)
   endforeach()
 endfunction()
 
-# Precompiled headers: the test framework, parsed once for the whole build instead of once per test
-# source. One header, made once by a target of its own and reused by every test binary: GCC loads a
-# precompiled header in about a third of the time it takes to parse it, but a header made per target
-# costs more than it saves, and one with JSON or fmt in it costs the many sources that use neither
-# more to load than the few that do save.
-option(ATELIER_PCH "Precompile the test framework's headers" ON)
+# Precompiled headers, each made once by a target of its own and reused by every target of its kind
+# (a header made per target costs more than it saves). GCC loads a precompiled header whole, in
+# about a third of the time it takes to parse it, so with GCC only the test framework, which nearly
+# every test source uses, pays; a header with JSON in it costs the many sources that use neither more
+# than the few that do save. Clang reads one lazily: there the libraries precompile JSON and fmt too.
+option(ATELIER_PCH "Precompile the test framework (with clang also JSON and fmt)" ON)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND ATELIER_PCH)
   # ccache can cache a precompiled header's users only when the header carries no time stamp.
   add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
@@ -91,14 +91,26 @@ if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache" AND ATELIER_PCH)
       ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ccache)
 endif()
-if(ATELIER_PCH AND ATELIER_BUILD_TESTS)
-  # Made with the flags of its users (a precompiled header built with other flags is refused).
-  file(WRITE ${PROJECT_BINARY_DIR}/atelier_test_pch.cpp "")
-  add_library(atelier_test_pch OBJECT ${PROJECT_BINARY_DIR}/atelier_test_pch.cpp)
-  target_link_libraries(atelier_test_pch PRIVATE GTest::gtest)
-  atelier_warnings(atelier_test_pch)
-  target_precompile_headers(atelier_test_pch PRIVATE <gtest/gtest.h> <filesystem> <functional> <string> <thread>
-    <vector>)
+# Makes the target `name` that precompiles the given headers; it links `libs` to get the compile
+# flags of the targets that reuse it, which a precompiled header needs.
+function(atelier_pch_target name libs)
+  file(WRITE ${PROJECT_BINARY_DIR}/${name}.cpp "")
+  add_library(${name} OBJECT ${PROJECT_BINARY_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE ${libs})
+  atelier_warnings(${name})
+  target_precompile_headers(${name} PRIVATE ${ARGN})
+endfunction()
+if(ATELIER_PCH)
+  set(std_headers <filesystem> <functional> <string> <thread> <vector>)
+  set(json_fmt)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(json_fmt <nlohmann/json.hpp> <fmt/format.h>)
+    atelier_pch_target(atelier_library_pch "nlohmann_json::nlohmann_json;fmt::fmt" ${json_fmt} ${std_headers})
+  endif()
+  if(ATELIER_BUILD_TESTS)
+    atelier_pch_target(atelier_test_pch "GTest::gtest;nlohmann_json::nlohmann_json;fmt::fmt" <gtest/gtest.h>
+      ${json_fmt} ${std_headers})
+  endif()
 endif()
 
 # atelier_library(NAME [SOURCES ...] [DEPS ...])
@@ -117,6 +129,9 @@ function(atelier_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   atelier_warnings(${name})
   target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json fmt::fmt)
+  if(TARGET atelier_library_pch)
+    target_precompile_headers(${name} REUSE_FROM atelier_library_pch)
+  endif()
 endfunction()
 
 # atelier_test(NAME [OWN_MAIN] [THREADED] [SOURCES ...] [DEPS ...])
@@ -141,7 +156,7 @@ function(atelier_test name)
     ATELIER_RESOURCES_DIR="${ATELIER_RESOURCES_DIR}"
     ATELIER_BINARY_DIR="${PROJECT_BINARY_DIR}")
   atelier_warnings(${name})
-  target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json)
+  target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json fmt::fmt)
   if(TARGET atelier_test_pch)
     target_precompile_headers(${name} REUSE_FROM atelier_test_pch)
   endif()
