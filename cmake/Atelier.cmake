@@ -6,11 +6,8 @@ function(atelier_warnings target)
     -Wno-missing-field-initializers)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 reports false positives inside std::string once it inlines enough of it (GCC bug
-    # 105329): -Wrestrict at -O3, -Warray-bounds with precompiled headers. The latter stays a warning.
+    # 105329): -Wrestrict at -O3, -Warray-bounds with precompiled headers (see atelier_test).
     target_compile_options(${target} PRIVATE -Wno-restrict)
-    if(ATELIER_PCH)
-      target_compile_options(${target} PRIVATE -Wno-error=array-bounds)
-    endif()
   endif()
 endfunction()
 
@@ -159,6 +156,9 @@ function(atelier_test name)
   target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json fmt::fmt)
   if(TARGET atelier_test_pch)
     target_precompile_headers(${name} REUSE_FROM atelier_test_pch)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-error=array-bounds)  # stays a warning: GCC bug 105329
+    endif()
   endif()
   set(labels)
   if(ARG_THREADED)
