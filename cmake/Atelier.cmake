@@ -149,9 +149,6 @@ function(atelier_test name)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE atelier_test_main)
   endif()
-  target_compile_definitions(${name} PRIVATE
-    ATELIER_RESOURCES_DIR="${ATELIER_RESOURCES_DIR}"
-    ATELIER_BINARY_DIR="${PROJECT_BINARY_DIR}")
   atelier_warnings(${name})
   target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json fmt::fmt)
   if(TARGET atelier_test_pch)

@@ -10,6 +10,7 @@
 #include "common/base/messenger.h"
 #include "engine/core/engine.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace GameTest {
 
@@ -27,13 +28,13 @@ public:
         namespace fs = std::filesystem;
         for (const char* folder : {"Configs", "Tables"}) {
             fs::create_directories(mRoot / folder);
-            for (auto& entry : fs::directory_iterator(fs::path(ATELIER_RESOURCES_DIR) / folder))
+            for (auto& entry : fs::directory_iterator(fs::path(TestSupport::ResourcesDir()) / folder))
                 fs::copy_file(entry.path(), mRoot / folder / entry.path().filename(),
                               fs::copy_options::overwrite_existing);
         }
         Engine::Resources::SetRoot(mRoot);
     }
-    ~ConfigRoot() { Engine::Resources::SetRoot(ATELIER_RESOURCES_DIR); }
+    ~ConfigRoot() { Engine::Resources::SetRoot(TestSupport::ResourcesDir()); }
 
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(mRoot / "Configs" / (name + ".json"), std::ios::binary | std::ios::trunc) << text;

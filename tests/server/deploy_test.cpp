@@ -18,6 +18,7 @@
 #include "tests/server/postgres_cluster.h"
 #include "tests/server/server_child.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ public:
         for (size_t i = 0; i < servers.size(); ++i)
             command += " ATELIER_SERVER" + std::to_string(i + 1) + "=127.0.0.1:" + std::to_string(servers[i]);
         command += " PATH=\"$PATH:/usr/sbin:/sbin\" haproxy -D -q -p '" + pidFile + "' -f '" +
-                   std::string(ATELIER_SOURCE_DIR) + "/server/deploy/haproxy.cfg'";
+                   std::string(TestSupport::SourceDir()) + "/server/deploy/haproxy.cfg'";
         mStarted = std::system(command.c_str()) == 0;
         std::ifstream in(pidFile);
         in >> mPid;

@@ -14,6 +14,7 @@
 #include "server/dev_server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class GameChild {
 public:
     GameChild(const fs::path& data, const fs::path& settings, const fs::path& script)
         : mProcess(
-              std::string(ATELIER_BINARY_DIR) + "/app/atelier",
+              std::string(TestSupport::BinaryDir()) + "/app/atelier",
               {"--headless", "--data-dir", data.string(), "--settings", settings.string(), "--script", script.string()},
               {.quietStderr = true}) {}
 
@@ -54,7 +55,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(mServer.Start());
         // The build's settings with every endpoint on this server.
-        std::ifstream in(fs::path(ATELIER_RESOURCES_DIR) / "settings.json");
+        std::ifstream in(fs::path(TestSupport::ResourcesDir()) / "settings.json");
         json settings = json::parse(in);
         for (auto& [name, url] : settings["endpoints"].items()) {
             std::string text = url.get<std::string>();

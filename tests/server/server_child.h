@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/test_paths.h"
 
 namespace TestSupport {
 
 class ServerChild {
 public:
     explicit ServerChild(const std::vector<std::string>& args)
-        : mProcess(std::string(ATELIER_BINARY_DIR) + "/server/atelier-server", args) {
+        : mProcess(std::string(TestSupport::BinaryDir()) + "/server/atelier-server", args) {
         if (auto first = mProcess.NextLine()) {
             mUrl = *first;
             const size_t colon = mUrl.rfind(':');

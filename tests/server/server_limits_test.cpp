@@ -14,6 +14,7 @@
 #include "server/dev_server.h"
 #include "tests/server/server_child.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ protected:
         return c.StatusLine();
     }
 
-    TestSupport::ServerChild mServer{{"--port", "0", "--resources", ATELIER_RESOURCES_DIR}};
+    TestSupport::ServerChild mServer{{"--port", "0", "--resources", TestSupport::ResourcesDir()}};
 };
 
 TEST_F(ServerLimits, OversizedBodiesAndHeaderBlocksAreRefusedUnread) {

@@ -6,13 +6,14 @@
 
 #include "tests/server/server_child.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 TEST(ServerProcess, ServesUntilTerminatedAndKeepsAccountsInItsDatabase) {
     TestSupport::TempDir dir;
     const std::string db = (dir.path() / "accounts.db").string();
-    TestSupport::ServerChild server({"--port", "0", "--db", db, "--resources", ATELIER_RESOURCES_DIR});
+    TestSupport::ServerChild server({"--port", "0", "--db", db, "--resources", TestSupport::ResourcesDir()});
     ASSERT_EQ(server.url().rfind("http://127.0.0.1:", 0), 0u) << "the server prints its address first";
     const int port = server.port();
 

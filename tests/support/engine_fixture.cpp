@@ -1,4 +1,5 @@
 #include "tests/support/engine_fixture.h"
+#include "tests/support/test_paths.h"
 
 #include <unistd.h>
 
@@ -61,8 +62,8 @@ bool LogCapture::Contains(const std::string& fragment) const {
 void EngineTest::SetUp() {
     Engine::Log::SetEcho(false);
     Engine::Application::SetPersistentDataPath(mDir.path());
-    Engine::Application::SetDataPath(ATELIER_RESOURCES_DIR);
-    Engine::Resources::SetRoots({ATELIER_BUILD_RESOURCES_DIR, ATELIER_RESOURCES_DIR});
+    Engine::Application::SetDataPath(TestSupport::ResourcesDir());
+    Engine::Resources::SetRoots({TestSupport::BuildResourcesDir(), TestSupport::ResourcesDir()});
     mLog.Clear();
 }
 

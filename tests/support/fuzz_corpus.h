@@ -9,13 +9,14 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "tests/support/test_paths.h"
 
 namespace TestSupport {
 
 template <class Check>
 void ReplayFuzzCorpus(const char* name, Check check) {
     Engine::Log::SetEcho(false);
-    const auto dir = std::filesystem::path(ATELIER_RESOURCES_DIR).parent_path() / "fuzz/corpus" / name;
+    const auto dir = std::filesystem::path(TestSupport::ResourcesDir()).parent_path() / "fuzz/corpus" / name;
     int replayed = 0;
     for (auto& entry : std::filesystem::directory_iterator(dir)) {
         std::ifstream in(entry.path(), std::ios::binary);

@@ -14,6 +14,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
+#include "tests/support/test_paths.h"
 
 using namespace Engine;
 
@@ -110,7 +111,7 @@ void BuildScene() {
 int Drive(const std::string& self, const std::string& script, const std::string& dataDir) {
     Application::SetPersistentDataPath(dataDir);
     PlayerPrefs::SetFile(std::filesystem::path(dataDir) / "preferences.dat");
-    Resources::SetRoot(ATELIER_RESOURCES_DIR);
+    Resources::SetRoot(TestSupport::ResourcesDir());
     Clock::UseSteppedTime(1.0 / 60.0);
     Application::SetHeadless(true);
     Screen::SetSize(1080, 1920);  // canvas scale 1.5

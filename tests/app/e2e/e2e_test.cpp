@@ -17,6 +17,7 @@
 
 #include "engine/core/preferences.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ protected:
         std::ofstream out(script);
         for (const auto& l : lines) out << l << "\n";
         out.close();
-        const std::string cmd = std::string("'") + ATELIER_BINARY_DIR + "/app/atelier' --headless --data-dir '" +
+        const std::string cmd = std::string("'") + TestSupport::BinaryDir() + "/app/atelier' --headless --data-dir '" +
                                 (mDir.path() / "data").string() + "' --script '" + script.string() + "' " + extraFlags +
                                 " 2>&1";
         GameOutput run;
@@ -96,10 +97,10 @@ protected:
         namespace fs = std::filesystem;
         const fs::path resources = mDir.path() / "resources";
         fs::create_directories(resources / "Configs");
-        for (const auto& entry : fs::directory_iterator(ATELIER_RESOURCES_DIR))
+        for (const auto& entry : fs::directory_iterator(TestSupport::ResourcesDir()))
             if (entry.path().filename() != "Configs")
                 fs::create_directory_symlink(entry.path(), resources / entry.path().filename());
-        for (const auto& entry : fs::directory_iterator(fs::path(ATELIER_RESOURCES_DIR) / "Configs"))
+        for (const auto& entry : fs::directory_iterator(fs::path(TestSupport::ResourcesDir()) / "Configs"))
             fs::copy_file(entry.path(), resources / "Configs" / entry.path().filename());
         for (const auto& [name, text] : configs)
             std::ofstream(resources / "Configs" / (name + ".json"), std::ios::trunc) << text;
@@ -129,7 +130,8 @@ TEST_F(GameRun, GeneratorDropsUntilEnergyRunsOutThenOffersTen) {
     EXPECT_TRUE(spent["message_box"].is_null());
     // Everything new on the board is something a generator gives.
     std::set<int> given;
-    const Json spreaders = ReadJsonFile(std::filesystem::path(ATELIER_RESOURCES_DIR) / "Configs" / "spreader.json");
+    const Json spreaders =
+        ReadJsonFile(std::filesystem::path(TestSupport::ResourcesDir()) / "Configs" / "spreader.json");
     for (const auto& s : spreaders["spreaders"])
         for (const auto& w : s["weights"]) given.insert(w["id"].get<int>());
     std::set<std::string> startCells;

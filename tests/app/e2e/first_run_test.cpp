@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/engine_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ ShellRun Shell(const std::string& command) {
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
-const fs::path kGame = fs::path(ATELIER_BINARY_DIR) / "app" / "atelier";
+const fs::path kGame = fs::path(TestSupport::BinaryDir()) / "app" / "atelier";
 
 TEST(FirstRun, WithoutADisplayTheGameSaysSoAndNamesHeadless) {
     TestSupport::TempDir dir;
@@ -49,7 +50,7 @@ TEST(FirstRun, WithoutADisplayTheGameSaysSoAndNamesHeadless) {
 }
 
 TEST(FirstRun, PlayScriptTakesRelativePathsFromWhereItWasRun) {
-    const fs::path root = fs::path(ATELIER_RESOURCES_DIR).parent_path();
+    const fs::path root = fs::path(TestSupport::ResourcesDir()).parent_path();
     TestSupport::TempDir dir;
     const ShellRun run = Shell("cd " + Quoted(dir.path()) + " && " + Quoted(root / "scripts" / "play.sh") +
                                " --headless --frames 3 --data-dir saves --screenshot shot.png");

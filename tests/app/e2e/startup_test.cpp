@@ -20,6 +20,7 @@
 #include "tests/engine/web/loopback_server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ protected:
         for (const auto& l : lines) out << l << "\n";
         out.close();
         ::chmod(script.c_str(), 0644);
-        const std::string cmd = prefix + "'" + ATELIER_BINARY_DIR + "/app/atelier' --headless --data-dir '" +
+        const std::string cmd = prefix + "'" + TestSupport::BinaryDir() + "/app/atelier' --headless --data-dir '" +
                                 data().string() + "' --script '" + script.string() + "' " + flags + " 2>&1";
         GameRunResult run;
         FILE* pipe = ::popen(cmd.c_str(), "r");
@@ -68,7 +69,7 @@ protected:
 
     // Settings as shipped, with some endpoints pointed elsewhere.
     std::string Settings(const std::map<std::string, std::string>& endpoints, bool embedded = true) {
-        Json settings = Json::parse(Slurp(fs::path(ATELIER_RESOURCES_DIR) / "settings.json"));
+        Json settings = Json::parse(Slurp(fs::path(TestSupport::ResourcesDir()) / "settings.json"));
         for (const auto& [name, url] : endpoints) settings["endpoints"][name] = url;
         settings["embedded_server"] = embedded;
         const auto file = mDir.path() / "settings.json";
@@ -143,7 +144,7 @@ TEST_F(Startup, SecondGameOnTheSameFolderIsToldAndTouchesNothing) {
     // The first game holds the folder while it runs; its first dump says it is up.
     const auto script = mDir.path() / "long.txt";
     std::ofstream(script) << "dump\nwait-seconds 1000000\n";
-    TestSupport::ChildProcess first(std::string(ATELIER_BINARY_DIR) + "/app/atelier",
+    TestSupport::ChildProcess first(std::string(TestSupport::BinaryDir()) + "/app/atelier",
                                     {"--script", script.string(), "--data-dir", data().string()});
     std::optional<std::string> line;
     while ((line = first.NextLine()) && !line->starts_with("{\"line\":")) {}

@@ -5,11 +5,12 @@
 
 #include "app/settings.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 TEST(Settings, PackagedFileLoadsAndNamesTheEmbeddedServer) {
-    const auto s = App::LoadSettings(std::filesystem::path(ATELIER_RESOURCES_DIR) / "settings.json");
+    const auto s = App::LoadSettings(std::filesystem::path(TestSupport::ResourcesDir()) / "settings.json");
     EXPECT_FALSE(s.cipherKey.empty());
     EXPECT_GT(s.frameRate, 0);
     auto copy = s;
@@ -61,7 +62,8 @@ TEST(Settings, UnknownMembersAreNamedAndTheRestIsRead) {
     EXPECT_EQ(s.warnings, (std::vector<std::string>{"test.json: unknown member \"dev_server.idel\" ignored",
                                                     "test.json: unknown member \"frame_rat\" ignored",
                                                     "test.json: unknown member \"window.widht\" ignored"}));
-    EXPECT_TRUE(App::LoadSettings(std::filesystem::path(ATELIER_RESOURCES_DIR) / "settings.json").warnings.empty());
+    EXPECT_TRUE(
+        App::LoadSettings(std::filesystem::path(TestSupport::ResourcesDir()) / "settings.json").warnings.empty());
 }
 
 struct Run {
@@ -70,7 +72,7 @@ struct Run {
 };
 
 Run Atelier(const std::string& arguments) {
-    const std::string command = std::string(ATELIER_BINARY_DIR) + "/app/atelier " + arguments + " 2>&1";
+    const std::string command = std::string(TestSupport::BinaryDir()) + "/app/atelier " + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -98,7 +100,7 @@ TEST(Executable, RunsFramesHeadlessAndRejectsBadSettingsWithStatusTwo) {
     EXPECT_EQ(folder.status, 2);
     EXPECT_NE(folder.output.find("is a folder, not a settings file"), std::string::npos) << folder.output;
 
-    std::ifstream packaged(std::filesystem::path(ATELIER_RESOURCES_DIR) / "settings.json");
+    std::ifstream packaged(std::filesystem::path(TestSupport::ResourcesDir()) / "settings.json");
     std::string text((std::istreambuf_iterator<char>(packaged)), std::istreambuf_iterator<char>());
     text.insert(text.find('{') + 1, "\"fram_rate\": 30,");
     std::ofstream(dir.path() / "typo.json") << text;

@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "project_test_support.h"
 #include "server/notice_image.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(RedeemPanelTest, PackagedImageIsShownWithoutADownload) {
     std::ofstream(data.path() / "StreamingAssets" / "notice.png", std::ios::binary) << Server::MakeNoticePng(40, 20);
     auto* redeem = Build();
     const bool shown = RunUntil([&] { return redeem->NoticeImage->sprite() != nullptr; });
-    Engine::Application::SetDataPath(ATELIER_RESOURCES_DIR);
+    Engine::Application::SetDataPath(TestSupport::ResourcesDir());
     ASSERT_TRUE(shown);
     EXPECT_EQ(redeem->NoticeImage->sprite()->rect, (Engine::Rect{0, 0, 40, 20}));
     EXPECT_EQ(redeem->NoticeImage->sprite()->file, (data.path() / "StreamingAssets" / "notice.png").string());

@@ -16,6 +16,7 @@
 #include "engine/core/engine.h"
 #include "engine/web/web_request.h"
 #include "project_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -409,7 +410,7 @@ TEST_F(VersionManagerTest, PackagedBundlesLoadFromStreamingAssetsAndUnsafeNamesA
 
     auto* vm = Build();
     RunCheck(vm, [&] { return mCompletions > 0; });
-    Engine::Application::SetDataPath(ATELIER_RESOURCES_DIR);
+    Engine::Application::SetDataPath(TestSupport::ResourcesDir());
     EXPECT_EQ(mCompletions, 1);
     for (const auto& name : unsafe) EXPECT_FALSE(vm->GetAssetBundle(name)) << name;
     ASSERT_TRUE(vm->GetAssetBundle("ui"));
@@ -439,7 +440,7 @@ TEST(BundleAddresses, PackagedBundlesByPlatform) {
     info.URL = "https://cdn.example/ui";
     EXPECT_EQ(VersionManager::BundleAddress(info), "https://cdn.example/ui");
     Engine::Application::SetPlatform(saved);
-    Engine::Application::SetDataPath(ATELIER_RESOURCES_DIR);
+    Engine::Application::SetDataPath(TestSupport::ResourcesDir());
 }
 
 }  // namespace

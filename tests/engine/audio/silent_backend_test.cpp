@@ -4,6 +4,7 @@
 #include "engine/audio/audio_source.h"
 #include "tests/engine/audio/wav_fixture.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/test_paths.h"
 
 using namespace Engine;
 
@@ -131,7 +132,7 @@ TEST_F(SilentAudioTest, DisablingOrDestroyingTheObjectStopsItsSound) {
 }
 
 TEST_F(SilentAudioTest, GameSoundsAreReadable) {
-    Resources::SetRoot(ATELIER_RESOURCES_DIR);
+    Resources::SetRoot(TestSupport::ResourcesDir());
     struct Case {
         const char* path;
         float minLength;

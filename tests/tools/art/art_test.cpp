@@ -13,14 +13,15 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/engine_fixture.h"
+#include "tests/support/test_paths.h"
 #include "tools/art/art.h"
 #include "tools/art/generate.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kResources = ATELIER_RESOURCES_DIR;
-const fs::path kPictures = ATELIER_ART_PICTURES;
+const fs::path kResources = TestSupport::ResourcesDir();
+const fs::path kPictures = fs::path(TestSupport::SourceDir()) / "tools/art/pictures.json";
 
 std::string Bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
