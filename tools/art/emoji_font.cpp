@@ -59,19 +59,9 @@ std::optional<Image> EmojiFont::Render(const std::string& emoji) const {
     const UniqueSurface rendered(
         TTF_RenderUTF8_Blended(mImpl->font.get(), emoji.c_str(), SDL_Color{255, 255, 255, 255}));
     if (!rendered) return std::nullopt;
-    const UniqueSurface rgba(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba) return std::nullopt;
-    Image img(rgba->w, rgba->h);
-    SDL_LockSurface(rgba.get());
-    for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
-        for (int x = 0; x < rgba->w; ++x) {
-            const uint8_t* p = row + x * 4;
-            if (p[3]) img.Set(x, y, {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f});
-        }
-    }
-    SDL_UnlockSurface(rgba.get());
-    const Image trimmed = Trimmed(img);
+    const std::optional<Image> img = ImageOfSurface(rendered.get());
+    if (!img) return std::nullopt;
+    const Image trimmed = Trimmed(*img);
     // A font without a colour picture for it draws nothing or an empty box: not a picture.
     float cover = 0;
     for (auto& p : trimmed.pixels()) cover += p.a;

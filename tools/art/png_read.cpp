@@ -8,7 +8,11 @@ namespace Art {
 std::optional<Image> ReadPng(const std::string& file) {
     const UniqueSurface loaded(IMG_Load(file.c_str()));
     if (!loaded) return std::nullopt;
-    const UniqueSurface rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    return ImageOfSurface(loaded.get());
+}
+
+std::optional<Image> ImageOfSurface(SDL_Surface* surface) {
+    const UniqueSurface rgba(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) return std::nullopt;
     Image img(rgba->w, rgba->h);
     SDL_LockSurface(rgba.get());

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace Art {
 
 struct Rgba {
@@ -102,5 +104,7 @@ bool WritePngIfChanged(const Image& image, const std::string& file, bool& change
 std::vector<uint8_t> EncodePng(const Image& image);
 // Any PNG as straight-alpha RGBA; none when it cannot be read.
 std::optional<Image> ReadPng(const std::string& file);
+// Any SDL surface as straight-alpha RGBA; none when it cannot be converted.
+std::optional<Image> ImageOfSurface(SDL_Surface* surface);
 
 }  // namespace Art

@@ -32,15 +32,20 @@ protected:
         setenv("SDL_RENDER_DRIVER", "software", 1);
         setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     }
+
+    // A window of this size, drawn by the frame loop.
+    static void OpenWindow(int width, int height) {
+        Engine::RenderDevice::Options o;
+        o.headless = false;
+        o.width = width;
+        o.height = height;
+        Engine::RenderDevice::Open(o);
+        Engine::RenderDevice::InstallFrameHandlers();
+    }
 };
 
 TEST_F(WindowTest, OpensDrawsFollowsResizesSurvivesDeviceLossAndQuits) {
-    Engine::RenderDevice::Options o;
-    o.headless = false;
-    o.width = 450;
-    o.height = 800;
-    Engine::RenderDevice::Open(o);
-    Engine::RenderDevice::InstallFrameHandlers();
+    OpenWindow(450, 800);
     EXPECT_FALSE(Engine::RenderDevice::isHeadless());
     EXPECT_EQ(Engine::Screen::width(), 450);
     EXPECT_EQ(Engine::Screen::height(), 800);
@@ -83,12 +88,7 @@ TEST_F(WindowTest, OpensDrawsFollowsResizesSurvivesDeviceLossAndQuits) {
 }
 
 TEST_F(WindowTest, AFrameIsDrawnOnlyWhenWhatItShowsChangesOrTheWindowAsks) {
-    Engine::RenderDevice::Options o;
-    o.headless = false;
-    o.width = 450;
-    o.height = 800;
-    Engine::RenderDevice::Open(o);
-    Engine::RenderDevice::InstallFrameHandlers();
+    OpenWindow(450, 800);
     auto* back = AddImage("Back", {0, 0}, {720, 1280}, {0, 1, 0, 1});
     auto* label = AddText("Label", {0, 200}, {400, 80}, "Energy 50", 32);
     auto shownOver = [](int frames) {
@@ -134,12 +134,7 @@ uint32_t OnScreen(int x, int y) {
 }
 
 TEST_F(WindowTest, APieceThatChangesIsDrawnAgainWithoutTrailsOrLosingTheRest) {
-    Engine::RenderDevice::Options o;
-    o.headless = false;
-    o.width = 360;
-    o.height = 640;  // half the reference size: 0.5 pixel per point
-    Engine::RenderDevice::Open(o);
-    Engine::RenderDevice::InstallFrameHandlers();
+    OpenWindow(360, 640);  // half the reference size: 0.5 pixel per point
     AddImage("Back", {0, 0}, {720, 1280}, {0, 1, 0, 1});
     auto* moving = AddImage("Moving", {-200, 0}, {100, 100}, {1, 0, 0, 1});
     AddImage("Still", {200, 0}, {100, 100}, {0, 0, 1, 1});
