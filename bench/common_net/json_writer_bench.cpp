@@ -1,6 +1,8 @@
 // The channel's JSON writer against nlohmann's own ASCII-only dump of the same records.
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
+
 #include "common/net/json_writer.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -69,7 +70,10 @@ struct Dev {
         auto bundle = Engine::BundleWriter::Pack({{"a.txt", std::string(4096, 'a')}});
         options.bundles = {{"ui", 1, *bundle}, {"tables", 1, *bundle}};
         server = std::make_unique<Server::DevServer>(options);
-        server->Start();
+        if (auto started = server->Start(); !started) {
+            std::fprintf(stderr, "server_bench: the server did not start: %s\n", started.error().c_str());
+            std::exit(1);
+        }
         httplib::Client client("127.0.0.1", server->port());
         auto res = client.Post("/game", {{"au", R"({"device_id":"bench","social_id":0,"social_type":0})"}},
                                R"({"cmd":"login"})", "application/octect-stream");
