@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -60,7 +64,53 @@ void Unmark(const fs::path& path) {
     std::erase_if(u.files, [&](const auto& entry) { return entry.first == Canonical(path); });
 }
 
+struct AfterWrite {
+    std::mutex mutex;
+    std::function<void()> hook;
+};
+AfterWrite& Hook() {
+    static AfterWrite h;
+    return h;
+}
+
+std::atomic<uint64_t> sWrites{0};
+std::atomic<uint64_t> sKillAt{0};  // the write index that stops the process; 0 for none
+
+#ifdef ATELIER_FAULT_INJECTION
+void KillIfAsked(uint64_t index) {
+    static const uint64_t fromEnvironment = [] {
+        const char* text = std::getenv("ATELIER_KILL_AT_WRITE");
+        return text && *text ? std::strtoull(text, nullptr, 10) : 0ull;
+    }();
+    if (index == fromEnvironment || index == sKillAt.load()) ::raise(SIGKILL);
+}
+#else
+void KillIfAsked(uint64_t) {}
+#endif
+
 }  // namespace
+
+void SetAfterWriteHook(std::function<void()> hook) {
+    auto& h = Hook();
+    std::lock_guard lock(h.mutex);
+    h.hook = std::move(hook);
+}
+
+uint64_t WriteCount() { return sWrites.load(); }
+
+void KillAtWrite(uint64_t n) { sKillAt = n == 0 ? 0 : sWrites.load() + n; }
+
+Expected<void> CreateFolders(const fs::path& folder) {
+    if (folder.empty()) return {};
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return {};
+    if (auto parent = folder.parent_path(); parent != folder)
+        if (auto made = CreateFolders(parent); !made) return made;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return Unexpected("cannot create " + folder.string() + ": " + std::strerror(errno));
+    ::chmod(folder.c_str(), 0700);  // mkdir's rights went through the umask
+    return {};
+}
 
 Expected<std::optional<std::string>> Read(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -138,18 +188,27 @@ void SyncFolder(const fs::path& folder) {
 Expected<void> Write(const fs::path& path, std::string_view bytes, mode_t mode) {
     if (IsUnreadable(path))
         return Unexpected("not saved to " + path.string() + ": it could not be read and is kept as it is");
+    const uint64_t index = ++sWrites;
     fs::path tmp = path;
     tmp += ".tmp";
     if (auto written = WriteSynced(tmp, bytes, mode); !written) {
         ::unlink(tmp.c_str());
         return written;
     }
+    KillIfAsked(index);
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
         return Unexpected("cannot replace " + path.string() + ": " + std::strerror(err));
     }
     SyncFolder(path.has_parent_path() ? path.parent_path() : fs::path("."));
+    std::function<void()> hook;
+    {
+        auto& h = Hook();
+        std::lock_guard lock(h.mutex);
+        hook = h.hook;
+    }
+    if (hook) hook();
     return {};
 }
 

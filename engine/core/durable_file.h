@@ -5,7 +5,9 @@
 // (no permission, an I/O error, a folder in its place) is left where it is and not written this run.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,22 @@ Expected<void> Write(const std::filesystem::path& path, std::string_view bytes, 
 Expected<void> WriteSynced(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0600);
 
 void SyncFolder(const std::filesystem::path& folder);
+
+// Creates `folder` and its missing parents readable by the user alone (0700), whatever the umask.
+// Folders that already exist keep their rights.
+Expected<void> CreateFolders(const std::filesystem::path& folder);
+
+// Runs `hook` after every successful Write, on the thread that wrote (the main thread in the game):
+// the browser build copies its save folder to IndexedDB there. An empty function removes it.
+void SetAfterWriteHook(std::function<void()> hook);
+
+// Writes done by Write this process, successful or not (a test counts the writes of an action).
+uint64_t WriteCount();
+
+// Test builds only: stop the process with SIGKILL inside its Nth Write, the temporary file written
+// and synced but not yet renamed. The environment variable ATELIER_KILL_AT_WRITE=N counts from the
+// start of the process; KillAtWrite(n) from now (0 turns it off). Release builds ignore both.
+void KillAtWrite(uint64_t n);
 
 // Renames `file` to "<file>.damaged-<local time>" (with a counter if taken). Returns the new path,
 // or why the rename failed.

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/core/application.h"
 #include "engine/core/context.h"
@@ -21,6 +23,11 @@ constexpr const char* kMagic = "atelier-preferences 1\n";
 struct PrefsState {
     std::optional<std::map<std::string, PlayerPrefs::Value>> values;
     fs::path file;
+    int batchDepth = 0;
+    bool changedInBatch = false;
+    std::vector<std::pair<std::string, std::function<void()>>> atBatchEnd;
+    bool unsaved = false;  // the last write failed: memory holds what the file does not
+    std::function<void(const std::string&)> saveStateListener;
 };
 PrefsState& S() { return Context::Get<PrefsState>(); }
 
@@ -185,17 +192,82 @@ void PlayerPrefs::SetInt(const std::string& key, int32_t value) { Values()[key] 
 void PlayerPrefs::DeleteKey(const std::string& key) { Values().erase(key); }
 void PlayerPrefs::DeleteAll() { Values().clear(); }
 
+namespace {
+Expected<void> Flush() {
+    auto& s = S();
+    const fs::path target = PlayerPrefs::file();
+    (void)DurableFile::CreateFolders(target.parent_path());
+    // 0600: the store holds the login token.
+    auto written = DurableFile::Write(target, PlayerPrefs::Serialize(Values()), 0600);
+    const bool wasUnsaved = s.unsaved;
+    s.unsaved = !written;
+    if (!written && !wasUnsaved) {
+        // Said once per spell of failures: the retries that follow would only repeat it.
+        Log::Error("preferences: " + written.error() + "; play goes on and the save is tried again");
+        if (s.saveStateListener) s.saveStateListener(written.error());
+    } else if (written && wasUnsaved) {
+        Log::Info("preferences: saved again after failed writes");
+        if (s.saveStateListener) s.saveStateListener("");
+    }
+    return written;
+}
+}  // namespace
+
 Expected<void> PlayerPrefs::Save() {
     const fs::path target = file();
     Values();                               // reads the file first, if not yet read
     if (DurableFile::IsUnreadable(target))  // said once when it was read
         return Unexpected("preferences: " + target.string() + " could not be read and is kept as it is");
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    // 0600: the store holds the login token.
-    auto written = DurableFile::Write(target, Serialize(Values()), 0600);
-    if (!written) Log::Error("preferences: " + written.error());
-    return written;
+    auto& s = S();
+    if (s.batchDepth > 0) {
+        s.changedInBatch = true;
+        return {};
+    }
+    return Flush();
+}
+
+PlayerPrefs::Batch::Batch() { ++S().batchDepth; }
+
+PlayerPrefs::Batch::~Batch() {
+    auto& s = S();
+    if (s.batchDepth > 1) {
+        --s.batchDepth;
+        return;
+    }
+    // Still inside the batch: what this work saves joins the one write below.
+    while (!s.atBatchEnd.empty()) {
+        auto work = std::move(s.atBatchEnd.front().second);
+        s.atBatchEnd.erase(s.atBatchEnd.begin());
+        try {
+            work();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("preferences: work at the end of a batch failed: ") + e.what());
+        }
+    }
+    s.batchDepth = 0;
+    if (!std::exchange(s.changedInBatch, false)) return;
+    (void)Save();  // a failure is logged and kept for the next try
+}
+
+bool PlayerPrefs::InBatch() { return S().batchDepth > 0; }
+
+void PlayerPrefs::AtBatchEnd(const std::string& key, std::function<void()> work) {
+    auto& s = S();
+    if (s.batchDepth == 0) return work();
+    for (const auto& [k, w] : s.atBatchEnd)
+        if (k == key) return;
+    s.atBatchEnd.emplace_back(key, std::move(work));
+}
+
+bool PlayerPrefs::HasUnsavedChanges() { return S().unsaved; }
+
+Expected<void> PlayerPrefs::RetryUnsaved() {
+    if (!S().unsaved || InBatch()) return {};
+    return Save();
+}
+
+void PlayerPrefs::SetSaveStateListener(std::function<void(const std::string& error)> listener) {
+    S().saveStateListener = std::move(listener);
 }
 
 std::map<std::string, PlayerPrefs::Value> PlayerPrefs::Snapshot() { return Values(); }

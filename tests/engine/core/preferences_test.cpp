@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,6 +206,142 @@ TEST_F(Preferences, KilledWriterLeavesOldOrNewContentNeverTorn) {
     EXPECT_GT(lastSeen, 0) << "the writer never finished a single flush";
     for (auto& entry : fs::directory_iterator(dataDir()))
         EXPECT_FALSE(entry.path().filename().string().starts_with("preferences.dat.damaged-"));
+}
+
+TEST_F(Preferences, ABatchWritesOnceAtItsOutermostEndAndNestedBatchesJoinIt) {
+    int hookRuns = 0;
+    DurableFile::SetAfterWriteHook([&] { ++hookRuns; });
+    const uint64_t before = DurableFile::WriteCount();
+    std::vector<std::string> atEnd;
+    {
+        PlayerPrefs::Batch action;
+        PlayerPrefs::SetString("player_data", "cell emptied");
+        ASSERT_TRUE(PlayerPrefs::Save());
+        {
+            PlayerPrefs::Batch inner;
+            PlayerPrefs::SetString("player_data", "element placed");
+            ASSERT_TRUE(PlayerPrefs::Save());
+            PlayerPrefs::AtBatchEnd("cloud", [&] {
+                atEnd.push_back("cloud");
+                PlayerPrefs::SetString("save_rev", "7");
+                (void)PlayerPrefs::Save();
+            });
+        }
+        PlayerPrefs::AtBatchEnd("cloud", [&] { atEnd.push_back("twice"); });
+        EXPECT_TRUE(PlayerPrefs::InBatch());
+        EXPECT_EQ(DurableFile::WriteCount(), before);
+        EXPECT_FALSE(fs::exists(file()));
+        EXPECT_TRUE(atEnd.empty());
+    }
+    EXPECT_FALSE(PlayerPrefs::InBatch());
+    EXPECT_EQ(DurableFile::WriteCount(), before + 1);
+    EXPECT_EQ(hookRuns, 1);
+    EXPECT_EQ(atEnd, std::vector<std::string>{"cloud"});
+    const auto saved = PlayerPrefs::Parse(Read(file()));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(std::get<std::string>(saved->at("player_data")), "element placed");
+    EXPECT_EQ(std::get<std::string>(saved->at("save_rev")), "7");
+
+    // Outside a batch each save writes at once, and a batch that changed nothing writes nothing.
+    PlayerPrefs::SetInt("music", 0);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    { PlayerPrefs::Batch idle; }
+    EXPECT_EQ(DurableFile::WriteCount(), before + 2);
+    EXPECT_EQ(hookRuns, 2);
+    DurableFile::SetAfterWriteHook({});
+}
+
+TEST_F(Preferences, AKillAtTheWriteOfABatchLeavesTheStateBeforeIt) {
+    PlayerPrefs::SetString("board", "generator on (1, 1)");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DurableFile::KillAtWrite(1);
+        {
+            PlayerPrefs::Batch move;
+            PlayerPrefs::SetString("board", "");
+            (void)PlayerPrefs::Save();
+            PlayerPrefs::SetString("board", "generator on (2, 1)");
+            (void)PlayerPrefs::Save();
+        }
+        ::_exit(0);  // the batch's write never returns
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetString("board"), "generator on (1, 1)");
+}
+
+TEST_F(Preferences, AFullDiskIsToldOnceKeepsTheOldFileAndTheLatestStateIsWrittenWhenSpaceReturns) {
+    PlayerPrefs::SetString("board", "before the disk filled");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const std::string old = Read(file());
+    // A child under a file-size limit: every write past a few bytes fails as on a full disk.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        std::vector<std::string> heard;
+        PlayerPrefs::SetSaveStateListener([&](const std::string& error) { heard.push_back(error); });
+        struct rlimit small {
+            16, RLIM_INFINITY
+        };
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::string report;
+        for (int move = 1; move <= 3; ++move) {
+            PlayerPrefs::Batch action;
+            PlayerPrefs::SetString("board", "move " + std::to_string(move));
+            (void)PlayerPrefs::Save();
+        }
+        report += PlayerPrefs::HasUnsavedChanges() ? "unsaved " : "saved ";
+        report += std::to_string(heard.size()) + " ";
+        report += (Read(file()) == old) ? "old-kept " : "old-changed ";
+        report += PlayerPrefs::RetryUnsaved() ? "retry-ok " : "retry-failed ";
+        struct rlimit room {
+            RLIM_INFINITY, RLIM_INFINITY
+        };
+        ::setrlimit(RLIMIT_FSIZE, &room);
+        report += PlayerPrefs::RetryUnsaved() ? "retry-ok " : "retry-failed ";
+        report += PlayerPrefs::HasUnsavedChanges() ? "unsaved " : "saved ";
+        report += std::to_string(heard.size()) + (heard.size() == 2 && heard[1].empty() ? " cleared" : " kept");
+        if (!heard.empty()) report += "|" + heard[0];
+        (void)!::write(fds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(n));
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    const std::string summary = report.substr(0, report.find('|'));
+    EXPECT_EQ(summary, "unsaved 1 old-kept retry-failed retry-ok saved 2 cleared");
+    EXPECT_NE(report.find("File too large"), std::string::npos) << report;
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetString("board"), "move 3");
+    EXPECT_FALSE(fs::exists(fs::path(file()) += ".tmp"));
+}
+
+TEST_F(Preferences, TheFolderAndTheFileAreTheUsersAloneWhateverTheUmask) {
+    const mode_t old = ::umask(0);
+    PlayerPrefs::SetFile(dataDir() / "new" / "deeper" / "preferences.dat");
+    PlayerPrefs::SetString("token", "t");
+    const bool saved = bool(PlayerPrefs::Save());
+    ::umask(old);
+    ASSERT_TRUE(saved);
+    struct stat st {};
+    for (const fs::path& folder : {dataDir() / "new", dataDir() / "new" / "deeper"}) {
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+    ASSERT_EQ(::stat((dataDir() / "new" / "deeper" / "preferences.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace
