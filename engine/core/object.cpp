@@ -20,6 +20,12 @@ FreeSlots& Free() {
 }
 }  // namespace
 
+void DeadHandle(const char* why) {
+    std::fprintf(stderr, "handle dereferenced, but %s (test it, or take get(), first)\n", why);
+    std::fflush(stderr);
+    std::abort();
+}
+
 ObjectId ObjectTable::Add() {
     auto& f = Free();
     uint32_t slot;

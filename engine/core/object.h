@@ -54,7 +54,11 @@ private:
     ObjectId mId;
 };
 
+// Stops the program: a handle was dereferenced while its target is not alive.
+[[noreturn]] void DeadHandle(const char* why);
+
 // A reference to a scene object or component that reads as none once its target is destroyed.
+// It never turns into a raw pointer by itself: get() says so where one is taken.
 template <class T>
 class Handle {
 public:
@@ -69,11 +73,14 @@ public:
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Handle(const Handle<U>& other) : mTarget(other.mTarget), mId(other.mId) {}
 
+    // The target, or none once it has been destroyed: the one way to a raw pointer.
     T* get() const { return ObjectTable::IsLive(mId) ? mTarget : nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Reaching through a handle whose target is gone is a fault of the caller, caught here (in
+    // every build) rather than as a null dereference somewhere below: test the handle first.
+    T* operator->() const { return &Checked(); }
+    T& operator*() const { return Checked(); }
     explicit operator bool() const { return ObjectTable::IsLive(mId); }
-    operator T*() const { return get(); }  // NOLINT
+    bool valid() const { return ObjectTable::IsLive(mId); }
     void reset() { *this = Handle(); }
 
     // Identity of the referenced object, valid even after it died (for equality of listeners).
@@ -84,6 +91,11 @@ public:
 private:
     template <class>
     friend class Handle;
+    T& Checked() const {
+        if (!ObjectTable::IsLive(mId)) [[unlikely]]
+            DeadHandle(mTarget ? "the object it refers to has been destroyed" : "it refers to no object");
+        return *mTarget;
+    }
     T* mTarget = nullptr;
     ObjectId mId = 0;
 };
@@ -91,6 +103,14 @@ private:
 template <class T, class U>
 bool operator==(const Handle<T>& a, const Handle<U>& b) {
     return a.get() == b.get();
+}
+template <class T, class U>
+bool operator==(const Handle<T>& a, const U* b) {
+    return a.get() == b;
+}
+template <class T>
+bool operator==(const Handle<T>& a, std::nullptr_t) {
+    return !a;
 }
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tests/support/engine_fixture.h"
@@ -148,6 +149,21 @@ TEST_F(Lifecycle, HandleToDestroyedObjectReadsAsNone) {
     EXPECT_EQ(widened.get(), b);
     DestroyImmediate(b->gameObject());
     EXPECT_FALSE(widened);
+}
+
+static_assert(!std::is_convertible_v<Handle<Recorder>, Recorder*>, "a raw pointer is taken with get()");
+
+TEST_F(Lifecycle, ReachingThroughADeadHandleStopsWithItsReason) {
+    auto* a = Spawn("a");
+    Handle<Recorder> component = a;
+    EXPECT_EQ(&*component, a);
+    EXPECT_EQ(component->updates, 0);
+    EXPECT_TRUE(component == a);
+    DestroyImmediate(a->gameObject());
+    EXPECT_TRUE(component == nullptr);
+    EXPECT_DEATH((void)*component, "handle dereferenced, but the object it refers to has been destroyed");
+    EXPECT_DEATH((void)component->updates, "has been destroyed");
+    EXPECT_DEATH((void)*Handle<Recorder>(), "it refers to no object");
 }
 
 TEST_F(Lifecycle, DestroyedComponentLeavesItsObject) {
