@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 #include "server/postgres_account_store.h"
 #include "server/sqlite_account_store.h"
@@ -18,8 +20,20 @@ bool IsPostgresUrl(const std::string& database) {
 }
 
 std::unique_ptr<AccountStore> OpenAccountStore(const std::string& database, int connections) {
-    if (IsPostgresUrl(database)) return std::make_unique<PostgresAccountStore>(database, connections);
+    if (IsPostgresUrl(database))
+        return std::make_unique<PostgresAccountStore>(database,
+                                                      connections > 0 ? connections : DefaultDatabaseConnections());
     return std::make_unique<SqliteAccountStore>(database);
+}
+
+int DefaultDatabaseConnections() { return std::max(4, int(std::thread::hardware_concurrency())); }
+
+Engine::Expected<std::optional<int64_t>> AccountStore::StoreMessageForToken(const std::string& token, Message message) {
+    auto user = UserForToken(token);
+    if (!user || !*user) return user;
+    message.userId = **user;
+    if (auto stored = StoreMessage(message); !stored) return Engine::Unexpected(stored.error());
+    return user;
 }
 
 std::string NewToken() {

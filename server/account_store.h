@@ -4,12 +4,17 @@
 // Everything lives in the database, so any number of server processes on one database agree. Only
 // a SHA-256 digest of a token is stored, so the database never holds a usable credential.
 // Implementations are safe to use from several threads.
+//
+// Operations that answer a client return Engine::Expected: the error means the database failed
+// (down, restarting, unreachable), which is never to be mistaken for "no such account".
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/core/expected.h"
 
 namespace Server {
 
@@ -27,9 +32,9 @@ public:
         std::string token;  // handed to the client once; only its digest is kept
     };
     // Finds or creates the account of `deviceId` and gives it a fresh token (the old one stops working).
-    virtual std::optional<Credentials> LoginDevice(const std::string& deviceId, std::chrono::seconds lifetime) = 0;
-    // The account of an unexpired token.
-    virtual std::optional<int64_t> UserForToken(const std::string& token) = 0;
+    virtual Engine::Expected<Credentials> LoginDevice(const std::string& deviceId, std::chrono::seconds lifetime) = 0;
+    // The account of an unexpired token; none when the token is unknown or expired.
+    virtual Engine::Expected<std::optional<int64_t>> UserForToken(const std::string& token) = 0;
     // Makes every token expire now (an operator's tool; tests use it too).
     virtual void ExpireAllTokens() = 0;
     virtual std::optional<int64_t> UserForDevice(const std::string& deviceId) = 0;
@@ -44,8 +49,12 @@ public:
         std::string sender;
         int64_t messageId = 0;
     };
-    // True once the message is stored, also when it already was.
-    virtual bool StoreMessage(const Message& message) = 0;
+    // Succeeds once the message is stored, also when it already was.
+    virtual Engine::Expected<void> StoreMessage(const Message& message) = 0;
+    // The token's account, and `message` stored under it (its userId is ignored): what a game
+    // message costs, in one exchange with the database where the store can. None, and nothing
+    // stored, when the token is unknown or expired.
+    virtual Engine::Expected<std::optional<int64_t>> StoreMessageForToken(const std::string& token, Message message);
     virtual std::vector<Message> Messages(int64_t userId) = 0;
 
     struct Save {
@@ -54,10 +63,10 @@ public:
         bool operator==(const Save&) const = default;
     };
     // Keeps `save` when its revision is above the one held (or none is held) and answers the save
-    // held afterwards; none when the database failed.
-    virtual std::optional<Save> OfferSave(int64_t userId, const Save& save) = 0;
-    // The save held for the account; none when there is none (or the database failed).
-    virtual std::optional<Save> LatestSave(int64_t userId) = 0;
+    // held afterwards.
+    virtual Engine::Expected<Save> OfferSave(int64_t userId, const Save& save) = 0;
+    // The save held for the account; none when there is none.
+    virtual Engine::Expected<std::optional<Save>> LatestSave(int64_t userId) = 0;
 
     // The version of the tables, after the migrations of this start.
     virtual int schemaVersion() = 0;
@@ -69,9 +78,12 @@ protected:
 };
 
 // A "postgresql://" (or "postgres://") URL, or a key=value connection text starting with
-// "host=", opens PostgreSQL with a pool of `connections`; anything else is an SQLite file, and an
-// empty text keeps everything in memory. Check ok() before use.
-std::unique_ptr<AccountStore> OpenAccountStore(const std::string& database, int connections = 8);
+// "host=", opens PostgreSQL with a pool of `connections` (0: sized from the machine's cores);
+// anything else is an SQLite file, and an empty text keeps everything in memory. Check ok() before use.
+std::unique_ptr<AccountStore> OpenAccountStore(const std::string& database, int connections = 0);
+// The PostgreSQL pool of a process on this machine when none is given: a connection per core,
+// at least 4, so every worker thread that is on a core has a connection to wait on.
+int DefaultDatabaseConnections();
 bool IsPostgresUrl(const std::string& database);
 
 // 32 lowercase hexadecimal digits from the system's secure random source.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 
 #include <fmt/format.h>
@@ -158,6 +159,7 @@ struct DevServer::Impl {
     std::string minimumVersion;
     int redeem = 0, idle = 0;
     int listenSocket = -1;
+    std::atomic<bool> databaseFailing{false};  // reported once when it starts, once when it ends
 
     // True when the fault answered the request (the handler must stop).
     bool ApplyFault(const std::string& path, httplib::Response& res) {
@@ -209,74 +211,99 @@ struct DevServer::Impl {
         return true;
     }
 
+    bool HasFault(const std::string& path) {
+        std::lock_guard lock(server.mMutex);
+        return server.mFaults.count(path) > 0;
+    }
+
+    // The database failed: the client is to keep its message and send it again shortly. Never a
+    // 401 (the client would drop a valid token) and never a 200 (the message is not stored).
+    void Unavailable(httplib::Response& res, const std::string& why) {
+        if (!databaseFailing.exchange(true)) Engine::Log::Error("server: the database failed: " + why);
+        res.set_header("Retry-After", "1");
+        Json(res, 503, {{"error", "the server cannot reach its database; try again"}});
+    }
+    void DatabaseAnswered() {
+        if (databaseFailing.load(std::memory_order_relaxed) && databaseFailing.exchange(false))
+            Engine::Log::Info("server: the database answers again");
+    }
+
     void Game(const httplib::Request& req, httplib::Response& res) {
         if (ApplyFault("/game", res)) return;
         AccountStore& accounts = *server.mAccounts;
         const std::string au = req.get_header_value("au");
+        const auto message = ReadClientJson(req.body);
+        const bool wellFormed = message.is_object() && message.contains("cmd") && message["cmd"].is_string();
+        const std::string cmd = wellFormed ? message["cmd"].get<std::string>() : std::string();
+        const std::optional<AccountStore::Save> offered = cmd == "save" ? SaveOf(message) : std::nullopt;
+        const std::string cache = req.get_header_value("CacheState");
+        const AccountStore::Message record{
+            0, cmd, req.body, cache == "1" ? 1 : cache == "2" ? 2 : 0, SenderOf(req), MessageIdOf(req)};
+
         std::optional<int64_t> user;
         std::optional<AccountStore::Credentials> issued;
+        bool stored = false;
         if (au.rfind("token ", 0) == 0) {
-            user = accounts.UserForToken(au.substr(6));
+            // The common case, a message under a token, is one statement: the token checked and
+            // the message stored together.
+            const bool storeAtOnce =
+                wellFormed && cmd != "login" && (cmd != "save" || offered) && !HasFault("/game " + cmd);
+            auto found =
+                storeAtOnce ? accounts.StoreMessageForToken(au.substr(6), record) : accounts.UserForToken(au.substr(6));
+            if (!found) return Unavailable(res, found.error());
+            user = *found;
+            stored = storeAtOnce && user;
         } else {
             // The device form: a client without a valid token identifies itself by device.
             const auto device = ReadClientJson(au);
             if (device.is_object() && device.contains("device_id") && device["device_id"].is_string() &&
                 !device["device_id"].get<std::string>().empty()) {
-                issued = accounts.LoginDevice(device["device_id"].get<std::string>(), server.mOptions.tokenLifetime);
-                if (!issued) {
-                    Json(res, 500, {{"error", "cannot store the account"}});  // the device was fine, the server was not
-                    return;
-                }
+                auto login =
+                    accounts.LoginDevice(device["device_id"].get<std::string>(), server.mOptions.tokenLifetime);
+                if (!login) return Unavailable(res, login.error());  // the device was fine, the server was not
+                issued = *login;
                 user = issued->userId;
             }
         }
+        DatabaseAnswered();
         if (!user) {
             Json(res, 401, {{"error", "unauthorized"}});
             return;
         }
-        const auto message = ReadClientJson(req.body);
-        if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+        if (!wellFormed) {
             Json(res, 400, {{"error", "a message is a JSON object with a \"cmd\" text"}});
             return;
         }
-        const std::string cmd = message["cmd"].get<std::string>();
         if (ApplyFault("/game " + cmd, res)) return;
-        std::optional<AccountStore::Save> offered;
-        if (cmd == "save") {
-            offered = SaveOf(message);
-            if (!offered) {
-                Json(res, 400, {{"error", "a save has a \"rev\" above 0 and a \"data\" object"}});
-                return;
-            }
-        }
-        if (issued) {
-            res.set_header("need_replace", "1");
-            res.set_header("token", issued->token);
-            res.set_header("userid", std::to_string(issued->userId));
+        if (cmd == "save" && !offered) {
+            Json(res, 400, {{"error", "a save has a \"rev\" above 0 and a \"data\" object"}});
+            return;
         }
         ordered_json answer = {{"cmd", cmd}, {"code", 0}, {"userid", std::to_string(*user)}};
-        if (cmd != "login") {
-            const std::string cache = req.get_header_value("CacheState");
-            const int cacheState = cache == "1" ? 1 : cache == "2" ? 2 : 0;
-            if (!accounts.StoreMessage({*user, cmd, req.body, cacheState, SenderOf(req), MessageIdOf(req)})) {
-                Json(res, 500, {{"error", "cannot store the message"}});
-                return;
-            }
+        if (cmd != "login" && !stored) {
+            AccountStore::Message own = record;
+            own.userId = *user;
+            if (auto done = accounts.StoreMessage(own); !done) return Unavailable(res, done.error());
         }
         if (offered) {
             // Stored before it is weighed: a repeat after a lost answer weighs it again, with the
             // same outcome, and finds the message already there.
             const auto held = accounts.OfferSave(*user, *offered);
-            if (!held) {
-                Json(res, 500, {{"error", "cannot store the save"}});
-                return;
-            }
+            if (!held) return Unavailable(res, held.error());
             if (*held == *offered)
                 answer["rev"] = held->revision;
             else
                 answer["save"] = SaveJson(*held);
         } else if (cmd == "login") {
-            if (const auto held = accounts.LatestSave(*user)) answer["save"] = SaveJson(*held);
+            const auto held = accounts.LatestSave(*user);
+            if (!held) return Unavailable(res, held.error());
+            if (*held) answer["save"] = SaveJson(**held);
+        }
+        // Credentials last: an answer that fails on the way gives none (the client keeps its own).
+        if (issued) {
+            res.set_header("need_replace", "1");
+            res.set_header("token", issued->token);
+            res.set_header("userid", std::to_string(issued->userId));
         }
         Json(res, 200, answer);
     }

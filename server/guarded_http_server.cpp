@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -166,6 +167,41 @@ void SendRefusal(socket_t sock, std::string_view statusLine, std::chrono::millis
     if (WaitFor(sock, POLLOUT, int(timeout.count()))) ::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL);
 }
 
+bool NameIs(std::string_view line, std::string_view lowerName) {
+    return line.size() > lowerName.size() && line[lowerName.size()] == ':' &&
+           std::equal(lowerName.begin(), lowerName.end(), line.begin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// True when the header block leaves the body's length in doubt: Content-Length given twice with
+// different values (or as a list of them), or together with Transfer-Encoding. A proxy in front
+// may read such a request one way and this server another, so one request could smuggle a second
+// past the proxy; the request is refused instead.
+bool AmbiguousFraming(std::string_view block) {
+    std::optional<std::string_view> length;
+    bool chunked = false;
+    for (size_t start = block.find("\r\n"); start != std::string_view::npos && start + 2 < block.size();) {
+        start += 2;
+        const size_t end = block.find("\r\n", start);
+        const std::string_view line = block.substr(start, end - start);
+        if (NameIs(line, "content-length")) {
+            const std::string_view value = Trimmed(line.substr(15));
+            if (value.find(',') != std::string_view::npos || (length && *length != value)) return true;
+            length = value;
+        } else if (NameIs(line, "transfer-encoding")) {
+            chunked = true;
+        }
+        start = end;
+    }
+    return chunked && length;
+}
+
 // The Content-Length of a header block; 0 when it has none (httplib judges a malformed one).
 size_t AnnouncedLength(std::string_view block) {
     constexpr std::string_view kName = "content-length:";
@@ -239,6 +275,11 @@ size_t GuardedHttpServer::ReadHeaderBlock(socket_t sock, std::string& buffer, Cl
     for (;;) {
         const size_t end = buffer.find("\r\n\r\n", scanned > 3 ? scanned - 3 : 0);
         const size_t limit = end == std::string::npos ? buffer.size() : end + 4;
+        // Lines end in CR LF. A bare LF would make the block end where this server does not look
+        // for it (and where another reader might): refused at once rather than waited out.
+        for (size_t lf = buffer.find('\n', scanned); lf != std::string::npos && lf < limit;
+             lf = buffer.find('\n', lf + 1))
+            if (lf == 0 || buffer[lf - 1] != '\r') return kMalformed;
         // Lines and their lengths, of what has come so far.
         size_t lines = 0, start = 0;
         for (size_t eol; (eol = buffer.find("\r\n", start)) != std::string::npos && eol < limit; start = eol + 2) {
@@ -267,6 +308,11 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
             if (headerEnd == 0) break;
             if (headerEnd == SIZE_MAX) {
                 SendRefusal(sock, "431 Request Header Fields Too Large", mLimits.ioTimeout);
+                refused = true;
+                break;
+            }
+            if (headerEnd == kMalformed || AmbiguousFraming(std::string_view(buffer).substr(0, headerEnd))) {
+                SendRefusal(sock, "400 Bad Request", mLimits.ioTimeout);
                 refused = true;
                 break;
             }

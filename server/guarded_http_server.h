@@ -1,7 +1,8 @@
 #pragma once
 // httplib's server with the bounds a public server needs and this version of httplib lacks: the
 // header block is bounded in bytes and lines (431) and must arrive within a deadline, a body
-// above its bound is refused (413) without being read whole, every read and write has a time-out,
+// above its bound is refused (413) without being read whole, a block whose lines end in a bare LF
+// or that leaves the body's length in doubt is refused (400), every read and write has a time-out,
 // workers grow with the open connections up to a cap (so slow clients cannot take every worker),
 // and Shutdown() closes every open connection at once, whatever its client does.
 #include <httplib.h>
@@ -35,7 +36,9 @@ public:
 private:
     bool process_and_close_socket(socket_t sock) override;
     // Reads into `buffer` up to the end of one header block; its length, or 0 when the
-    // connection ended or was too slow, or SIZE_MAX when the block is over its bounds.
+    // connection ended or was too slow, SIZE_MAX when the block is over its bounds, or
+    // kMalformed when a line ends in a bare LF.
+    static constexpr size_t kMalformed = SIZE_MAX - 1;
     size_t ReadHeaderBlock(socket_t sock, std::string& buffer, std::chrono::steady_clock::time_point deadline);
     bool Track(socket_t sock);
     void Untrack(socket_t sock);

@@ -21,8 +21,9 @@ int Run(int argc, char** argv) {
     app.add_option("--port", options.port, "port to listen on (0: any free port)");
     app.add_option("--db", options.database,
                    "SQLite file, or a PostgreSQL URL (postgresql://...; host=/socket/folder ...) (default: in memory)");
-    app.add_option("--db-connections", options.databaseConnections, "PostgreSQL connections of this process")
-        ->check(CLI::Range(1, 256));
+    app.add_option("--db-connections", options.databaseConnections,
+                   "PostgreSQL connections of this process (default: one per core)")
+        ->check(CLI::Range(0, 256));
     app.add_option("--resources", resources, "resources folder whose Configs and Tables are served as bundles");
     app.add_option("--min-version", options.minimumClientVersion, "clients below this version are told to update");
     app.add_option("--redeem", options.redeem, "the configuration's redeem switch");

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <iterator>
 
 namespace Server {
 namespace {
@@ -45,6 +46,7 @@ const std::vector<Migration> kMigrations = {
 };
 
 using Param = PostgresAccountStore::Param;
+using Statement = PostgresAccountStore::Statement;
 Param Text(std::string value) { return {std::move(value)}; }
 Param Number(int64_t value) { return {std::to_string(value)}; }
 Param Bytes(std::string value) { return {std::move(value), false, true}; }
@@ -71,44 +73,106 @@ std::string ByteaColumn(PGresult* result, int row, int column) {
     return out;
 }
 
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+constexpr const char* kStoreMessageForToken =
+    "WITH account AS (SELECT id FROM accounts WHERE token_sha256 = $1::text AND token_expires > $2::bigint),"
+    " stored AS (INSERT INTO messages(user_id, cmd, body, cache_state, received, sender, message_id)"
+    " SELECT id, $3::text, $4::bytea, $5::integer, $2::bigint, $6::text, $7::bigint FROM account"
+    " ON CONFLICT DO NOTHING RETURNING id)"
+    " SELECT id FROM account";
+
 }  // namespace
+
+enum class PostgresAccountStore::Statement : int {
+    LoginDevice,
+    UserForToken,
+    UserForDevice,
+    ExpireAllTokens,
+    StoreMessage,
+    StoreMessageForToken,
+    Messages,
+    OfferSave,
+    LatestSave,
+    SchemaVersion,
+    Count
+};
+
+namespace {
+
+// By Statement, in its order.
+constexpr const char* kStatements[] = {
+    // One statement: the account is made if needed and given the new token, whoever else logs in.
+    "INSERT INTO accounts(device_id, created, token_sha256, token_expires) VALUES($1, $2, $3, $4)"
+    " ON CONFLICT(device_id) DO UPDATE SET token_sha256 = excluded.token_sha256,"
+    " token_expires = excluded.token_expires RETURNING id",
+    "SELECT id FROM accounts WHERE token_sha256 = $1 AND token_expires > $2",
+    "SELECT id FROM accounts WHERE device_id = $1",
+    "UPDATE accounts SET token_expires = 0",
+    "INSERT INTO messages(user_id, cmd, body, cache_state, received, sender, message_id)"
+    " VALUES($1, $2, $3, $4, $5, $6, $7) ON CONFLICT DO NOTHING",
+    kStoreMessageForToken,
+    "SELECT cmd, body, cache_state, sender, message_id FROM messages WHERE user_id = $1 ORDER BY id",
+    // The save held afterwards in the same statement: the new row when it was kept, else the old one
+    // (which the second branch still sees, as it reads the table as it was before the statement).
+    "WITH kept AS (INSERT INTO saves(user_id, revision, data, updated) VALUES($1, $2, $3, $4)"
+    " ON CONFLICT(user_id) DO UPDATE SET revision = excluded.revision, data = excluded.data,"
+    " updated = excluded.updated WHERE excluded.revision > saves.revision RETURNING revision, data)"
+    " SELECT revision, data FROM kept"
+    " UNION ALL SELECT revision, data FROM saves WHERE user_id = $1 AND NOT EXISTS (SELECT 1 FROM kept)",
+    "SELECT revision, data FROM saves WHERE user_id = $1",
+    "SELECT version FROM schema_version",
+};
+static_assert(std::size(kStatements) == size_t(Statement::Count));
+
+}  // namespace
+
+const char* PostgresAccountStore::StoreMessageForTokenSql() { return kStoreMessageForToken; }
 
 void PostgresAccountStore::FinishConnection::operator()(pg_conn* connection) const { PQfinish(connection); }
 void PostgresAccountStore::ClearResult::operator()(pg_result* result) const { PQclear(result); }
 
-// A pooled connection on loan for one statement or transaction.
+// A pooled connection on loan for one statement.
 class PostgresAccountStore::Lease {
 public:
-    Lease(PostgresAccountStore& store, Connection connection) : mStore(store), mConnection(std::move(connection)) {}
+    Lease(PostgresAccountStore& store, Pooled pooled) : mStore(store), mPooled(std::move(pooled)) {}
     ~Lease() {
-        if (mConnection) mStore.Release(std::move(mConnection));
+        if (mPooled.connection) mStore.Release(std::move(mPooled));
     }
-    Lease(Lease&& other) noexcept : mStore(other.mStore), mConnection(std::move(other.mConnection)) {}
+    Lease(Lease&& other) noexcept : mStore(other.mStore), mPooled(std::move(other.mPooled)) {}
     Lease& operator=(Lease&&) = delete;
-    pg_conn* get() const { return mConnection.get(); }
+    Pooled& pooled() { return mPooled; }
 
 private:
     PostgresAccountStore& mStore;
-    Connection mConnection;
+    Pooled mPooled;
 };
 
-PostgresAccountStore::PostgresAccountStore(const std::string& url, int connections) : mUrl(url) {
-    for (int i = 0; i < std::max(1, connections); ++i) {
-        Connection connection(PQconnectdb(mUrl.c_str()));
-        if (!connection || PQstatus(connection.get()) != CONNECTION_OK) {
-            mError = connection ? PQerrorMessage(connection.get()) : "out of memory";
-            while (!mError.empty() && (mError.back() == '\n' || mError.back() == ' ')) mError.pop_back();
-            mIdle.clear();
-            return;
-        }
+PostgresAccountStore::Connection PostgresAccountStore::Connect() {
+    Connection connection(PQconnectdb(mUrl.c_str()));
+    if (connection && PQstatus(connection.get()) == CONNECTION_OK)
         // "already exists, skipping" and the like are for a person at a console, not a log.
         PQsetNoticeProcessor(
             connection.get(), [](void*, const char*) {}, nullptr);
+    return connection;
+}
+
+PostgresAccountStore::PostgresAccountStore(const std::string& url, int connections) : mUrl(url) {
+    for (int i = 0; i < std::max(1, connections); ++i) {
+        Connection connection = Connect();
+        if (!connection || PQstatus(connection.get()) != CONNECTION_OK) {
+            mError = connection ? Trimmed(PQerrorMessage(connection.get())) : "out of memory";
+            mIdle.clear();
+            return;
+        }
         if (i == 0 && !Migrate(connection.get())) {
             mIdle.clear();
             return;
         }
-        mIdle.push_back(std::move(connection));
+        mIdle.push_back({std::move(connection)});
     }
     mOk = true;
 }
@@ -118,26 +182,38 @@ PostgresAccountStore::~PostgresAccountStore() = default;
 PostgresAccountStore::Lease PostgresAccountStore::Acquire() {
     std::unique_lock lock(mPoolMutex);
     mReturned.wait(lock, [this] { return !mIdle.empty(); });
-    Connection connection = std::move(mIdle.back());
+    Pooled pooled = std::move(mIdle.back());
     mIdle.pop_back();
-    return Lease(*this, std::move(connection));
+    return Lease(*this, std::move(pooled));
 }
 
-void PostgresAccountStore::Release(Connection connection) {
+void PostgresAccountStore::Release(Pooled pooled) {
     {
         std::lock_guard lock(mPoolMutex);
-        mIdle.push_back(std::move(connection));
+        mIdle.push_back(std::move(pooled));
     }
     mReturned.notify_one();
 }
 
-void PostgresAccountStore::NoteError(const std::string& error) {
-    std::lock_guard lock(mPoolMutex);
-    mError = error;
+Engine::Expected<PostgresAccountStore::Result> PostgresAccountStore::Exec(pg_conn* connection, const char* sql) {
+    Result result(PQexec(connection, sql));
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
+    return Engine::Unexpected(Trimmed(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(connection)));
 }
 
-std::optional<PostgresAccountStore::Result> PostgresAccountStore::RunOn(pg_conn* connection, const char* sql,
-                                                                        const std::vector<Param>& params) {
+Engine::Expected<PostgresAccountStore::Result> PostgresAccountStore::RunOn(Pooled& pooled, Statement statement,
+                                                                           const std::vector<Param>& params) {
+    pg_conn* connection = pooled.connection.get();
+    const int index = int(statement);
+    const std::string name = "s" + std::to_string(index);
+    if (!(pooled.prepared & (uint64_t(1) << index))) {
+        Result prepared(PQprepare(connection, name.c_str(), kStatements[index], int(params.size()), nullptr));
+        if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+            return Engine::Unexpected(
+                Trimmed(prepared ? PQresultErrorMessage(prepared.get()) : PQerrorMessage(connection)));
+        pooled.prepared |= uint64_t(1) << index;
+    }
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
     for (const Param& p : params) {
@@ -146,102 +222,127 @@ std::optional<PostgresAccountStore::Result> PostgresAccountStore::RunOn(pg_conn*
         formats.push_back(p.binary ? 1 : 0);
     }
     Result result(
-        PQexecParams(connection, sql, int(params.size()), nullptr, values.data(), lengths.data(), formats.data(), 0));
+        PQexecPrepared(connection, name.c_str(), int(params.size()), values.data(), lengths.data(), formats.data(), 0));
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
-    NoteError(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(connection));
-    return std::nullopt;
+    return Engine::Unexpected(Trimmed(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(connection)));
 }
 
-std::optional<PostgresAccountStore::Result> PostgresAccountStore::Run(const char* sql,
-                                                                      const std::vector<Param>& params) {
-    if (!mOk) return std::nullopt;
+Engine::Expected<PostgresAccountStore::Result> PostgresAccountStore::Run(Statement statement,
+                                                                         const std::vector<Param>& params) {
+    if (!mOk) return Engine::Unexpected(std::string("the database is not open"));
     Lease lease = Acquire();
-    auto result = RunOn(lease.get(), sql, params);
-    if (result || PQstatus(lease.get()) == CONNECTION_OK) return result;
-    // The database restarted or the link broke: one fresh connection, one more try. Every
-    // statement here is safe to repeat.
-    PQreset(lease.get());
-    if (PQstatus(lease.get()) != CONNECTION_OK) return std::nullopt;
-    return RunOn(lease.get(), sql, params);
+    Pooled& pooled = lease.pooled();
+    if (PQstatus(pooled.connection.get()) == CONNECTION_OK) {
+        auto result = RunOn(pooled, statement, params);
+        if (result || PQstatus(pooled.connection.get()) == CONNECTION_OK) return result;
+    }
+    // The database restarted or the link broke: a fresh connection, one more try. While the
+    // database is away this fails at once, and the next statement on this connection tries again.
+    PQreset(pooled.connection.get());
+    pooled.prepared = 0;
+    if (PQstatus(pooled.connection.get()) != CONNECTION_OK)
+        return Engine::Unexpected("the database is unreachable: " + Trimmed(PQerrorMessage(pooled.connection.get())));
+    PQsetNoticeProcessor(
+        pooled.connection.get(), [](void*, const char*) {}, nullptr);
+    return RunOn(pooled, statement, params);
 }
 
 bool PostgresAccountStore::Migrate(pg_conn* connection) {
-    auto run = [&](const char* sql) { return RunOn(connection, sql, {}).has_value(); };
+    std::string error;
+    auto run = [&](const char* sql) {
+        auto result = Exec(connection, sql);
+        if (!result) error = result.error();
+        return result.has_value();
+    };
     bool ok = run("BEGIN") && run(kMigrationLock) &&
               run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)") &&
               run("INSERT INTO schema_version(version) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM schema_version)");
     int64_t version = 0;
     if (ok) {
-        auto current = RunOn(connection, "SELECT version FROM schema_version", {});
+        auto current = Exec(connection, "SELECT version FROM schema_version");
         ok = current && PQntuples(current->get()) == 1;
         if (ok) version = Int(current->get(), 0, 0);
     }
     for (const Migration& step : kMigrations) {
         if (!ok || step.version <= version) continue;
         for (const char* sql : step.statements) ok = ok && run(sql);
-        ok = ok && RunOn(connection, "UPDATE schema_version SET version = $1", {Number(step.version)}).has_value();
+        ok = ok && run(fmt::format("UPDATE schema_version SET version = {}", step.version).c_str());
     }
     if (ok && run("COMMIT")) return true;
-    const std::string error = mError;
+    const std::string reason = error;
     run("ROLLBACK");
-    mError = "migrating the tables: " + error;
+    mError = "migrating the tables: " + reason;
     return false;
 }
 
 int PostgresAccountStore::schemaVersion() {
-    auto result = Run("SELECT version FROM schema_version", {});
+    auto result = Run(Statement::SchemaVersion, {});
     if (!result || PQntuples(result->get()) != 1) return 0;
     return int(Int(result->get(), 0, 0));
 }
 
-std::optional<AccountStore::Credentials> PostgresAccountStore::LoginDevice(const std::string& deviceId,
-                                                                           std::chrono::seconds lifetime) {
-    if (deviceId.empty()) return std::nullopt;
+Engine::Expected<AccountStore::Credentials> PostgresAccountStore::LoginDevice(const std::string& deviceId,
+                                                                              std::chrono::seconds lifetime) {
+    if (deviceId.empty()) return Engine::Unexpected(std::string("no device id"));
     const int64_t now = NowSeconds();
     Credentials out;
     out.token = NewToken();
-    // One statement: the account is made if needed and given the new token, whoever else logs in.
-    auto result =
-        Run("INSERT INTO accounts(device_id, created, token_sha256, token_expires) VALUES($1, $2, $3, $4)"
-            " ON CONFLICT(device_id) DO UPDATE SET token_sha256 = excluded.token_sha256,"
-            " token_expires = excluded.token_expires RETURNING id",
-            {Text(deviceId), Number(now), Text(Sha256Hex(out.token)), Number(now + int64_t(lifetime.count()))});
-    if (!result || PQntuples(result->get()) != 1) return std::nullopt;
+    auto result = Run(Statement::LoginDevice, {Text(deviceId), Number(now), Text(Sha256Hex(out.token)),
+                                               Number(now + int64_t(lifetime.count()))});
+    if (!result) return Engine::Unexpected(result.error());
+    if (PQntuples(result->get()) != 1) return Engine::Unexpected(std::string("the account was not stored"));
     out.userId = Int(result->get(), 0, 0);
     return out;
 }
 
-std::optional<int64_t> PostgresAccountStore::UserForToken(const std::string& token) {
-    if (token.empty()) return std::nullopt;
-    auto result = Run("SELECT id FROM accounts WHERE token_sha256 = $1 AND token_expires > $2",
-                      {Text(Sha256Hex(token)), Number(NowSeconds())});
-    if (!result || PQntuples(result->get()) != 1) return std::nullopt;
-    return Int(result->get(), 0, 0);
+Engine::Expected<std::optional<int64_t>> PostgresAccountStore::UserForToken(const std::string& token) {
+    if (token.empty()) return std::optional<int64_t>();
+    auto result = Run(Statement::UserForToken, {Text(Sha256Hex(token)), Number(NowSeconds())});
+    if (!result) return Engine::Unexpected(result.error());
+    if (PQntuples(result->get()) != 1) return std::optional<int64_t>();
+    return std::optional<int64_t>(Int(result->get(), 0, 0));
 }
 
 std::optional<int64_t> PostgresAccountStore::UserForDevice(const std::string& deviceId) {
-    auto result = Run("SELECT id FROM accounts WHERE device_id = $1", {Text(deviceId)});
+    auto result = Run(Statement::UserForDevice, {Text(deviceId)});
     if (!result || PQntuples(result->get()) != 1) return std::nullopt;
     return Int(result->get(), 0, 0);
 }
 
-void PostgresAccountStore::ExpireAllTokens() { Run("UPDATE accounts SET token_expires = 0", {}); }
+void PostgresAccountStore::ExpireAllTokens() { (void)Run(Statement::ExpireAllTokens, {}); }
 
-bool PostgresAccountStore::StoreMessage(const Message& message) {
-    const bool numbered = !message.sender.empty() && message.messageId != 0;
-    return Run("INSERT INTO messages(user_id, cmd, body, cache_state, received, sender, message_id)"
-               " VALUES($1, $2, $3, $4, $5, $6, $7) ON CONFLICT DO NOTHING",
-               {Number(message.userId), Text(message.cmd), Bytes(message.body), Number(message.cacheState),
-                Number(NowSeconds()), numbered ? Text(message.sender) : Null(),
-                numbered ? Number(message.messageId) : Null()})
-        .has_value();
+namespace {
+// Half a key would make every unnumbered message of a sender look like one message.
+bool Numbered(const AccountStore::Message& message) { return !message.sender.empty() && message.messageId != 0; }
+}  // namespace
+
+Engine::Expected<void> PostgresAccountStore::StoreMessage(const Message& message) {
+    const bool numbered = Numbered(message);
+    auto result = Run(Statement::StoreMessage,
+                      {Number(message.userId), Text(message.cmd), Bytes(message.body), Number(message.cacheState),
+                       Number(NowSeconds()), numbered ? Text(message.sender) : Null(),
+                       numbered ? Number(message.messageId) : Null()});
+    if (!result) return Engine::Unexpected(result.error());
+    return {};
+}
+
+Engine::Expected<std::optional<int64_t>> PostgresAccountStore::StoreMessageForToken(const std::string& token,
+                                                                                    Message message) {
+    if (token.empty()) return std::optional<int64_t>();
+    const bool numbered = Numbered(message);
+    auto result = Run(Statement::StoreMessageForToken,
+                      {Text(Sha256Hex(token)), Number(NowSeconds()), Text(message.cmd), Bytes(message.body),
+                       Number(message.cacheState), numbered ? Text(message.sender) : Null(),
+                       numbered ? Number(message.messageId) : Null()});
+    if (!result) return Engine::Unexpected(result.error());
+    if (PQntuples(result->get()) != 1) return std::optional<int64_t>();
+    return std::optional<int64_t>(Int(result->get(), 0, 0));
 }
 
 std::vector<AccountStore::Message> PostgresAccountStore::Messages(int64_t userId) {
     std::vector<Message> out;
-    auto result = Run("SELECT cmd, body, cache_state, sender, message_id FROM messages WHERE user_id = $1 ORDER BY id",
-                      {Number(userId)});
+    auto result = Run(Statement::Messages, {Number(userId)});
     if (!result) return out;
     PGresult* r = result->get();
     for (int row = 0; row < PQntuples(r); ++row)
@@ -250,19 +351,24 @@ std::vector<AccountStore::Message> PostgresAccountStore::Messages(int64_t userId
     return out;
 }
 
-std::optional<AccountStore::Save> PostgresAccountStore::OfferSave(int64_t userId, const Save& save) {
-    if (!Run("INSERT INTO saves(user_id, revision, data, updated) VALUES($1, $2, $3, $4)"
-             " ON CONFLICT(user_id) DO UPDATE SET revision = excluded.revision, data = excluded.data,"
-             " updated = excluded.updated WHERE excluded.revision > saves.revision",
-             {Number(userId), Number(save.revision), Text(save.data), Number(NowSeconds())}))
-        return std::nullopt;
-    return LatestSave(userId);
+Engine::Expected<AccountStore::Save> PostgresAccountStore::OfferSave(int64_t userId, const Save& save) {
+    auto result =
+        Run(Statement::OfferSave, {Number(userId), Number(save.revision), Text(save.data), Number(NowSeconds())});
+    if (!result) return Engine::Unexpected(result.error());
+    if (PQntuples(result->get()) == 1) return Save{Int(result->get(), 0, 0), Str(result->get(), 0, 1)};
+    // A save of another server committed after this statement began: kept over ours, and only a
+    // fresh look sees it.
+    auto held = LatestSave(userId);
+    if (!held) return Engine::Unexpected(held.error());
+    if (!*held) return Engine::Unexpected(std::string("the save was not stored"));
+    return **held;
 }
 
-std::optional<AccountStore::Save> PostgresAccountStore::LatestSave(int64_t userId) {
-    auto result = Run("SELECT revision, data FROM saves WHERE user_id = $1", {Number(userId)});
-    if (!result || PQntuples(result->get()) != 1) return std::nullopt;
-    return Save{Int(result->get(), 0, 0), Str(result->get(), 0, 1)};
+Engine::Expected<std::optional<AccountStore::Save>> PostgresAccountStore::LatestSave(int64_t userId) {
+    auto result = Run(Statement::LatestSave, {Number(userId)});
+    if (!result) return Engine::Unexpected(result.error());
+    if (PQntuples(result->get()) != 1) return std::optional<Save>();
+    return std::optional<Save>(Save{Int(result->get(), 0, 0), Str(result->get(), 0, 1)});
 }
 
 }  // namespace Server

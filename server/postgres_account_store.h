@@ -1,7 +1,11 @@
 #pragma once
 // The accounts in PostgreSQL, for any number of server processes on one database. Each process
 // keeps a small pool of connections; a statement holds one connection for its own time only.
+// Statements are prepared once per connection, and a game message is one statement, so each
+// costs the database one round trip. A connection that breaks (the database restarted) is made
+// again by the next statement that takes it.
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -19,15 +23,21 @@ public:
     PostgresAccountStore(const std::string& url, int connections);
     ~PostgresAccountStore() override;
 
-    std::optional<Credentials> LoginDevice(const std::string& deviceId, std::chrono::seconds lifetime) override;
-    std::optional<int64_t> UserForToken(const std::string& token) override;
+    Engine::Expected<Credentials> LoginDevice(const std::string& deviceId, std::chrono::seconds lifetime) override;
+    Engine::Expected<std::optional<int64_t>> UserForToken(const std::string& token) override;
     void ExpireAllTokens() override;
     std::optional<int64_t> UserForDevice(const std::string& deviceId) override;
-    bool StoreMessage(const Message& message) override;
+    Engine::Expected<void> StoreMessage(const Message& message) override;
+    Engine::Expected<std::optional<int64_t>> StoreMessageForToken(const std::string& token, Message message) override;
     std::vector<Message> Messages(int64_t userId) override;
-    std::optional<Save> OfferSave(int64_t userId, const Save& save) override;
-    std::optional<Save> LatestSave(int64_t userId) override;
+    Engine::Expected<Save> OfferSave(int64_t userId, const Save& save) override;
+    Engine::Expected<std::optional<Save>> LatestSave(int64_t userId) override;
     int schemaVersion() override;
+
+    // The statement a game message costs, with its parameters in order: the token's SHA-256 digest,
+    // now (seconds), cmd, body, cache state, sender, message id. It answers the account's id, or
+    // no row for an unknown token. Benchmarks run the same text against the database alone.
+    static const char* StoreMessageForTokenSql();
 
     struct FinishConnection {
         void operator()(pg_conn* connection) const;
@@ -45,21 +55,31 @@ public:
         bool binary = false;
     };
 
+    // The statements, each prepared under its index on a connection the first time it runs there.
+    enum class Statement : int;
+
 private:
+    // A connection of the pool and which statements it has prepared.
+    struct Pooled {
+        Connection connection;
+        uint64_t prepared = 0;  // bit i: statement i
+    };
     class Lease;
     Lease Acquire();
-    void Release(Connection connection);
-    // Runs one statement on a pooled connection, reconnecting once when the connection was lost.
-    // None on failure (and mError says why).
-    std::optional<Result> Run(const char* sql, const std::vector<Param>& params);
-    std::optional<Result> RunOn(pg_conn* connection, const char* sql, const std::vector<Param>& params);
+    void Release(Pooled pooled);
+    // Runs one statement on a pooled connection; a connection found broken is made again and the
+    // statement tried once more on it (every statement here is safe to repeat).
+    Engine::Expected<Result> Run(Statement statement, const std::vector<Param>& params);
+    Engine::Expected<Result> RunOn(Pooled& pooled, Statement statement, const std::vector<Param>& params);
+    // A statement with no parameters, not prepared (migrations).
+    Engine::Expected<Result> Exec(pg_conn* connection, const char* sql);
     bool Migrate(pg_conn* connection);
-    void NoteError(const std::string& error);
+    Connection Connect();
 
     std::string mUrl;
-    std::mutex mPoolMutex;  // the idle connections and the error text
+    std::mutex mPoolMutex;  // the idle connections
     std::condition_variable mReturned;
-    std::vector<Connection> mIdle;
+    std::vector<Pooled> mIdle;
 };
 
 }  // namespace Server

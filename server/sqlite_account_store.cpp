@@ -199,18 +199,21 @@ sqlite3_stmt* SqliteAccountStore::Prepare(const char* sql) {
     return stmt;
 }
 
-std::optional<AccountStore::Credentials> SqliteAccountStore::LoginDevice(const std::string& deviceId,
-                                                                         std::chrono::seconds lifetime) {
-    if (!mOk || deviceId.empty()) return std::nullopt;
+std::string SqliteAccountStore::LastError() { return mDb ? sqlite3_errmsg(mDb.get()) : "the database is not open"; }
+
+Engine::Expected<AccountStore::Credentials> SqliteAccountStore::LoginDevice(const std::string& deviceId,
+                                                                            std::chrono::seconds lifetime) {
+    if (!mOk) return Engine::Unexpected(std::string("the database is not open"));
+    if (deviceId.empty()) return Engine::Unexpected(std::string("no device id"));
     std::lock_guard lock(mMutex);
     const int64_t now = NowSeconds();
     {
         Statement insert(
             Prepare("INSERT INTO accounts(device_id, created) VALUES(?1, ?2) ON CONFLICT(device_id) DO NOTHING"));
-        if (!insert) return std::nullopt;
+        if (!insert) return Engine::Unexpected(LastError());
         insert.Bind(1, deviceId);
         insert.Bind(2, now);
-        if (sqlite3_step(insert.s) != SQLITE_DONE) return std::nullopt;
+        if (sqlite3_step(insert.s) != SQLITE_DONE) return Engine::Unexpected(LastError());
     }
     Credentials out;
     out.token = NewToken();
@@ -218,11 +221,11 @@ std::optional<AccountStore::Credentials> SqliteAccountStore::LoginDevice(const s
     const int64_t expires = now + int64_t(lifetime.count());
     Statement update(
         Prepare("UPDATE accounts SET token_sha256 = ?1, token_expires = ?2 WHERE device_id = ?3 RETURNING id"));
-    if (!update) return std::nullopt;
+    if (!update) return Engine::Unexpected(LastError());
     update.Bind(1, digest);
     update.Bind(2, expires);
     update.Bind(3, deviceId);
-    if (sqlite3_step(update.s) != SQLITE_ROW) return std::nullopt;
+    if (sqlite3_step(update.s) != SQLITE_ROW) return Engine::Unexpected(LastError());
     out.userId = sqlite3_column_int64(update.s, 0);
     if (auto old = mTokenOfUser.find(out.userId); old != mTokenOfUser.end()) mTokens.erase(old->second);
     mTokens[digest] = {out.userId, expires};
@@ -230,25 +233,28 @@ std::optional<AccountStore::Credentials> SqliteAccountStore::LoginDevice(const s
     return out;
 }
 
-std::optional<int64_t> SqliteAccountStore::UserForToken(const std::string& token) {
-    if (!mOk || token.empty()) return std::nullopt;
+Engine::Expected<std::optional<int64_t>> SqliteAccountStore::UserForToken(const std::string& token) {
+    if (!mOk) return Engine::Unexpected(std::string("the database is not open"));
+    if (token.empty()) return std::optional<int64_t>();
     const std::string digest = Sha256Hex(token);
     const int64_t now = NowSeconds();
     std::lock_guard lock(mMutex);
     if (auto it = mTokens.find(digest); it != mTokens.end()) {
-        if (it->second.second > now) return it->second.first;
-        return std::nullopt;
+        if (it->second.second > now) return std::optional<int64_t>(it->second.first);
+        return std::optional<int64_t>();
     }
     // Issued by an earlier run of the server: looked up once, then kept.
     Statement find(Prepare("SELECT id, token_expires FROM accounts WHERE token_sha256 = ?1 AND token_expires > ?2"));
-    if (!find) return std::nullopt;
+    if (!find) return Engine::Unexpected(LastError());
     find.Bind(1, digest);
     find.Bind(2, now);
-    if (sqlite3_step(find.s) != SQLITE_ROW) return std::nullopt;
+    const int step = sqlite3_step(find.s);
+    if (step == SQLITE_DONE) return std::optional<int64_t>();
+    if (step != SQLITE_ROW) return Engine::Unexpected(LastError());
     const int64_t user = sqlite3_column_int64(find.s, 0);
     mTokens[digest] = {user, sqlite3_column_int64(find.s, 1)};
     mTokenOfUser[user] = digest;
-    return user;
+    return std::optional<int64_t>(user);
 }
 
 std::optional<int64_t> SqliteAccountStore::UserForDevice(const std::string& deviceId) {
@@ -270,14 +276,14 @@ void SqliteAccountStore::ExpireAllTokens() {
     mTokenOfUser.clear();
 }
 
-bool SqliteAccountStore::StoreMessage(const Message& message) {
-    if (!mOk) return false;
+Engine::Expected<void> SqliteAccountStore::StoreMessage(const Message& message) {
+    if (!mOk) return Engine::Unexpected(std::string("the database is not open"));
     // Group commit: messages that arrive while a batch is being written go into the next one, so
     // many clients share one transaction instead of queueing for one each.
     std::unique_lock queue(mQueueMutex);
     const uint64_t ticket = ++mQueued;
     mPending.push_back(message);
-    const std::shared_ptr<bool> result = mNextResult;  // shared by everyone in the same batch
+    const std::shared_ptr<std::string> result = mNextResult;  // shared by everyone in the same batch
     while (mCommitted < ticket) {
         if (mWriting) {
             mQueueChanged.wait(queue);
@@ -287,26 +293,27 @@ bool SqliteAccountStore::StoreMessage(const Message& message) {
         std::vector<Message> batch;
         batch.swap(mPending);
         const uint64_t last = mQueued;
-        const std::shared_ptr<bool> batchResult = std::exchange(mNextResult, std::make_shared<bool>(true));
+        const std::shared_ptr<std::string> batchResult = std::exchange(mNextResult, std::make_shared<std::string>());
         queue.unlock();
-        const bool ok = WriteBatch(batch);
+        std::string error = WriteBatch(batch);
         queue.lock();
-        *batchResult = ok;
+        *batchResult = std::move(error);
         mCommitted = last;
         mWriting = false;
         mQueueChanged.notify_all();
     }
-    return *result;
+    if (!result->empty()) return Engine::Unexpected(*result);
+    return {};
 }
 
-bool SqliteAccountStore::WriteBatch(const std::vector<Message>& batch) {
+std::string SqliteAccountStore::WriteBatch(const std::vector<Message>& batch) {
     std::lock_guard lock(mMutex);
     auto run = [this](const char* sql) {
         Statement statement(Prepare(sql));
         return statement && sqlite3_step(statement.s) == SQLITE_DONE;
     };
     const bool transaction = batch.size() > 1;  // one message commits on its own
-    if (transaction && !run("BEGIN")) return false;
+    if (transaction && !run("BEGIN")) return LastError();
     const int64_t now = NowSeconds();
     for (const Message& message : batch) {
         Statement insert(
@@ -326,13 +333,15 @@ bool SqliteAccountStore::WriteBatch(const std::vector<Message>& batch) {
             ok = sqlite3_step(insert.s) == SQLITE_DONE;
         }
         if (!ok) {
+            std::string error = LastError();
             if (transaction) run("ROLLBACK");
-            return false;
+            return error.empty() ? "the message was not stored" : error;
         }
     }
-    if (!transaction || run("COMMIT")) return true;
+    if (!transaction || run("COMMIT")) return {};
+    std::string error = LastError();
     run("ROLLBACK");
-    return false;
+    return error.empty() ? "the messages were not committed" : error;
 }
 
 std::vector<AccountStore::Message> SqliteAccountStore::Messages(int64_t userId) {
@@ -349,32 +358,37 @@ std::vector<AccountStore::Message> SqliteAccountStore::Messages(int64_t userId) 
     return out;
 }
 
-std::optional<AccountStore::Save> SqliteAccountStore::OfferSave(int64_t userId, const Save& save) {
-    if (!mOk) return std::nullopt;
+Engine::Expected<AccountStore::Save> SqliteAccountStore::OfferSave(int64_t userId, const Save& save) {
+    if (!mOk) return Engine::Unexpected(std::string("the database is not open"));
     {
         std::lock_guard lock(mMutex);
         Statement upsert(
             Prepare("INSERT INTO saves(user_id, revision, data, updated) VALUES(?1, ?2, ?3, ?4)"
                     " ON CONFLICT(user_id) DO UPDATE SET revision = excluded.revision, data = excluded.data,"
                     " updated = excluded.updated WHERE excluded.revision > saves.revision"));
-        if (!upsert) return std::nullopt;
+        if (!upsert) return Engine::Unexpected(LastError());
         upsert.Bind(1, userId);
         upsert.Bind(2, save.revision);
         upsert.Bind(3, save.data);
         upsert.Bind(4, NowSeconds());
-        if (sqlite3_step(upsert.s) != SQLITE_DONE) return std::nullopt;
+        if (sqlite3_step(upsert.s) != SQLITE_DONE) return Engine::Unexpected(LastError());
     }
-    return LatestSave(userId);
+    auto held = LatestSave(userId);
+    if (!held) return Engine::Unexpected(held.error());
+    if (!*held) return Engine::Unexpected(std::string("the save was not stored"));
+    return **held;
 }
 
-std::optional<AccountStore::Save> SqliteAccountStore::LatestSave(int64_t userId) {
-    if (!mOk) return std::nullopt;
+Engine::Expected<std::optional<AccountStore::Save>> SqliteAccountStore::LatestSave(int64_t userId) {
+    if (!mOk) return Engine::Unexpected(std::string("the database is not open"));
     std::lock_guard lock(mMutex);
     Statement select(Prepare("SELECT revision, data FROM saves WHERE user_id = ?1"));
-    if (!select) return std::nullopt;
+    if (!select) return Engine::Unexpected(LastError());
     select.Bind(1, userId);
-    if (sqlite3_step(select.s) != SQLITE_ROW) return std::nullopt;
-    return Save{sqlite3_column_int64(select.s, 0), select.Text(1)};
+    const int step = sqlite3_step(select.s);
+    if (step == SQLITE_DONE) return std::optional<Save>();
+    if (step != SQLITE_ROW) return Engine::Unexpected(LastError());
+    return std::optional<Save>(Save{sqlite3_column_int64(select.s, 0), select.Text(1)});
 }
 
 }  // namespace Server

@@ -22,14 +22,14 @@ public:
     explicit SqliteAccountStore(const std::filesystem::path& database);
     ~SqliteAccountStore() override;
 
-    std::optional<Credentials> LoginDevice(const std::string& deviceId, std::chrono::seconds lifetime) override;
-    std::optional<int64_t> UserForToken(const std::string& token) override;
+    Engine::Expected<Credentials> LoginDevice(const std::string& deviceId, std::chrono::seconds lifetime) override;
+    Engine::Expected<std::optional<int64_t>> UserForToken(const std::string& token) override;
     void ExpireAllTokens() override;
     std::optional<int64_t> UserForDevice(const std::string& deviceId) override;
-    bool StoreMessage(const Message& message) override;
+    Engine::Expected<void> StoreMessage(const Message& message) override;
     std::vector<Message> Messages(int64_t userId) override;
-    std::optional<Save> OfferSave(int64_t userId, const Save& save) override;
-    std::optional<Save> LatestSave(int64_t userId) override;
+    Engine::Expected<Save> OfferSave(int64_t userId, const Save& save) override;
+    Engine::Expected<std::optional<Save>> LatestSave(int64_t userId) override;
     int schemaVersion() override;
 
 private:
@@ -44,7 +44,10 @@ private:
     bool Migrate();
     void Close();
     bool Exec(const char* sql);
-    bool WriteBatch(const std::vector<Message>& batch);
+    // Empty when the batch was stored, else why not.
+    std::string WriteBatch(const std::vector<Message>& batch);
+    // Why the last statement failed.
+    std::string LastError();
     sqlite3_stmt* Prepare(const char* sql);
     int64_t ReadVersion();
 
@@ -60,7 +63,8 @@ private:
     std::vector<Message> mPending;
     uint64_t mQueued = 0, mCommitted = 0;
     bool mWriting = false;
-    std::shared_ptr<bool> mNextResult = std::make_shared<bool>(true);  // outcome of the batch being collected
+    // Outcome of the batch being collected: empty when stored, else the error.
+    std::shared_ptr<std::string> mNextResult = std::make_shared<std::string>();
 };
 
 }  // namespace Server

@@ -224,12 +224,17 @@ Engine::Routine HttpNetwork::Post(HttpMessagePtr message) {
         mPendingMsg.erase(it);
 }
 
+bool HttpNetwork::IsTransientFailure(const Engine::WebRequest& response) {
+    const long code = response.responseCode();
+    if (code == 0) return response.error().has_value();
+    return code == 502 || code == 503 || code == 504;
+}
+
 void HttpNetwork::NoteAnswer(const Engine::WebRequest& response) {
-    if (response.responseCode() != 0) {
-        mRetryDelay = 0;
-    } else if (response.error()) {
+    if (IsTransientFailure(response))
         DelayResend();
-    }
+    else if (response.responseCode() != 0)
+        mRetryDelay = 0;
 }
 
 void HttpNetwork::OnResponse(const HttpMessagePtr& msg) {

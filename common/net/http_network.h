@@ -5,8 +5,9 @@
 // and is re-sent by the channel, also after a restart, whenever nothing else of the channel is in
 // flight: every HIGH message before any LOW one, each list oldest first, one at a time.
 //
-// After a failure that brought no HTTP status (server unreachable, time-out) the re-send step
-// waits 1 s, doubling up to 60 s, until the server answers again.
+// After a transient failure (no HTTP status: server unreachable, time-out; or 502, 503, 504: a
+// balancer or server that cannot serve now) the re-send step waits 1 s, doubling up to 60 s,
+// until the server answers again.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,6 +62,8 @@ public:
     virtual void OnResponse(const HttpMessagePtr& msg);
     // Removes one message from the cache; nothing happens when it is no longer there.
     void RemoveCacheMsg(uint64_t msgID, Priority pri);
+    // No answer, or an answer that says to come back later: the message is to be sent again.
+    static bool IsTransientFailure(const Engine::WebRequest& response);
 
     // Where "channel" and "version" of "dinfo" come from (the version check, once it exists).
     void SetClientInfoSource(std::function<ClientInfo()> source) { mClientInfo = std::move(source); }

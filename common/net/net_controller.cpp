@@ -40,7 +40,9 @@ HttpHeaders NetController::GetHttpUserHeadersDic(const HttpMessagePtr& message) 
 
 void NetController::OnResponse(const HttpMessagePtr& msg) {
     const auto& response = msg->response;
-    const bool answered = response && response->responseCode() != 0;
+    // No answer, or a server or balancer that cannot serve now (its database down, every backend
+    // busy): the message was not taken, so it stays cached for the re-send step.
+    const bool taken = response && response->responseCode() != 0 && !IsTransientFailure(*response);
     if (response && !response->error()) {
         if (response->GetResponseHeader("need_replace").value_or("") == "1") {
             const std::string token = response->GetResponseHeader("token").value_or("");
@@ -78,7 +80,7 @@ void NetController::OnResponse(const HttpMessagePtr& msg) {
         return;
     }
     if (msg->failed) msg->failed(msg);
-    if (msg->cache != CacheState::NO_CACHE && answered) RemoveCachedMessage(*msg);
+    if (msg->cache != CacheState::NO_CACHE && taken) RemoveCachedMessage(*msg);
 }
 
 }  // namespace Common::Net

@@ -9,7 +9,8 @@
 // Only successful answers reach a message's callback; a failure that is not repeated reaches its
 // `failed` callback. A cached message leaves the cache with its first answer other than 401 (a
 // refused one is repeated under its own id and stays cached), and stays for the re-send step
-// when no HTTP status came back at all.
+// when no HTTP status came back at all or the answer was 502, 503 or 504 (nothing was stored:
+// the server or its database could not serve for now).
 #include <memory>
 
 #include "common/net/credentials.h"

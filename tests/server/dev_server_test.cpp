@@ -280,9 +280,9 @@ TEST_P(DevServerTest, SaveKeepsTheHighestRevisionAndAnswersItsCopyToOlderOnes) {
         EXPECT_EQ(answer.value("save", json()), t.copy) << t.body;
     }
     const auto held = mServer->accounts().LatestSave(std::stoll(user));
-    ASSERT_TRUE(held);
-    EXPECT_EQ(held->revision, 3);
-    EXPECT_EQ(json::parse(held->data), c);
+    ASSERT_TRUE(held && *held);
+    EXPECT_EQ((*held)->revision, 3);
+    EXPECT_EQ(json::parse((*held)->data), c);
     EXPECT_EQ(mServer->accounts().Messages(std::stoll(user)).size(), 5u) << "refused saves are not stored";
 }
 

@@ -64,9 +64,7 @@ PostgresCluster::PostgresCluster() {
         mError = "initdb failed; see " + (mRoot / "log").string();
         return;
     }
-    mStarted = Run({(mBin / "pg_ctl").string(), "-D", mData.string(), "-l", (mRoot / "server.log").string(), "-w", "-o",
-                    "-k " + mSocket.string() + " -c listen_addresses= -F -c max_connections=300", "start"});
-    if (!mStarted) {
+    if (!Start()) {
         mError = "pg_ctl start failed; see " + (mRoot / "server.log").string();
         return;
     }
@@ -84,10 +82,18 @@ PostgresCluster& PostgresCluster::Shared() {
     return cluster;
 }
 
-void PostgresCluster::Stop() {
-    if (!mStarted) return;
-    Run({(mBin / "pg_ctl").string(), "-D", mData.string(), "-m", "immediate", "-w", "stop"});
-    mStarted = false;
+bool PostgresCluster::Start() {
+    if (mStarted) return true;
+    mStarted = Run({(mBin / "pg_ctl").string(), "-D", mData.string(), "-l", (mRoot / "server.log").string(), "-w", "-o",
+                    "-k " + mSocket.string() + " -c listen_addresses= -F -c max_connections=300", "start"});
+    return mStarted;
+}
+
+bool PostgresCluster::Stop() {
+    if (!mStarted) return true;
+    const bool stopped = Run({(mBin / "pg_ctl").string(), "-D", mData.string(), "-m", "immediate", "-w", "stop"});
+    mStarted = !stopped;
+    return stopped;
 }
 
 bool PostgresCluster::Run(const std::vector<std::string>& args) {

@@ -24,9 +24,13 @@ public:
     std::string NewDatabase();
     const std::filesystem::path& socketFolder() const { return mSocket; }
 
+    // The database going away under its clients (as a crash would: no clean shutdown) and coming
+    // back with its data. Both return once the cluster is down, or up and accepting connections.
+    bool Stop();
+    bool Start();
+
 private:
     bool Run(const std::vector<std::string>& args);
-    void Stop();
 
     std::filesystem::path mRoot, mData, mSocket, mBin;
     bool mOk = false;

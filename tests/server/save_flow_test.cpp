@@ -127,9 +127,9 @@ TEST_F(SaveFlow, KilledWithASaveInFlightTheServerEndsWithTheLatestRevisionOnce) 
     for (const json& save : SavesOf(user)) copies += save["rev"] == latest;
     EXPECT_EQ(copies, 1);
     const auto held = mServer.accounts().LatestSave(user);
-    ASSERT_TRUE(held);
-    EXPECT_EQ(held->revision, latest);
-    EXPECT_EQ(json::parse(held->data)["player_data"], before["preferences"]["player_data"]);
+    ASSERT_TRUE(held && *held);
+    EXPECT_EQ((*held)->revision, latest);
+    EXPECT_EQ(json::parse((*held)->data)["player_data"], before["preferences"]["player_data"]);
 }
 
 TEST_F(SaveFlow, AReinstallWithTheOldDeviceIdRestoresBoardWardrobeAndOutfit) {
@@ -187,8 +187,8 @@ TEST_F(SaveFlow, LongPlayWithoutAnswersLeavesOneSavePending) {
     ASSERT_EQ(online.size(), 1u);
     EXPECT_EQ(online[0]["preferences"]["key_high_keys"], "");
     const auto held = mServer.accounts().LatestSave(User(offline[0]));
-    ASSERT_TRUE(held);
-    EXPECT_EQ(held->revision, Revision(offline[0]));
+    ASSERT_TRUE(held && *held);
+    EXPECT_EQ((*held)->revision, Revision(offline[0]));
 }
 
 TEST_F(SaveFlow, ASaveOlderThanTheServersIsAnsweredWithTheCopyWhichTheGameTakes) {
@@ -226,8 +226,8 @@ TEST_F(SaveFlow, ASaveOlderThanTheServersIsAnsweredWithTheCopyWhichTheGameTakes)
     EXPECT_EQ(after[0]["board"].size(), board["elements"].size()) << "the board shown is the copy";
     EXPECT_EQ(Revision(after[0]), local + 10);
     const auto held = mServer.accounts().LatestSave(User(after[0]));
-    ASSERT_TRUE(held);
-    EXPECT_EQ(held->revision, local + 10);
+    ASSERT_TRUE(held && *held);
+    EXPECT_EQ((*held)->revision, local + 10);
 }
 
 }  // namespace

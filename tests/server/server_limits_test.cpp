@@ -55,6 +55,15 @@ public:
         return line;
     }
 
+    // Everything that follows until the server closes the connection.
+    std::string Rest() {
+        std::string out;
+        char chunk[4096];
+        ssize_t n;
+        while ((n = recv(mSock, chunk, sizeof chunk, 0)) > 0) out.append(chunk, size_t(n));
+        return out;
+    }
+
 private:
     int mSock = -1;
     bool mConnected = false;
@@ -99,6 +108,62 @@ TEST_F(ServerLimits, OversizedBodiesAndHeaderBlocksAreRefusedUnread) {
         client.Post("/game", {{"au", "token x"}}, std::string(1024 * 1024 + 1, ' '), "application/octect-stream");
     ASSERT_TRUE(over) << "the refusal reaches a client that sent its whole body";
     EXPECT_EQ(over->status, 413);
+}
+
+// Requests a proxy in front could frame differently from this server (so one request might carry
+// a second past it) are refused before anything reads them; their clean forms are served.
+TEST(ServerFraming, RequestsWithADoubtfulBodyLengthOrBareLineFeedsAreRefused) {
+    Server::DevServer server;
+    ASSERT_TRUE(server.Start());
+    const std::string device = "au: {\"device_id\":\"d\"}\r\n";
+    const std::string login = R"({"cmd":"login"})";
+    const std::string length = std::to_string(login.size());
+    const std::string chunked = "f\r\n" + login + "\r\n0\r\n\r\n";
+    struct Case {
+        std::string what, request, status;
+    };
+    const Case cases[] = {
+        {"two different lengths",
+         "POST /game HTTP/1.1\r\nHost: a\r\n" + device + "Content-Length: " + length + "\r\nContent-Length: 4\r\n\r\n" +
+             login,
+         "HTTP/1.1 400 Bad Request"},
+        {"a list of lengths",
+         "POST /game HTTP/1.1\r\nHost: a\r\n" + device + "Content-Length: " + length + ", 4\r\n\r\n" + login,
+         "HTTP/1.1 400 Bad Request"},
+        {"chunked and a length",
+         "POST /game HTTP/1.1\r\nHost: a\r\n" + device + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n" +
+             chunked,
+         "HTTP/1.1 400 Bad Request"},
+        {"bare line feeds",
+         "POST /game HTTP/1.1\nHost: a\n" + device.substr(0, device.size() - 2) + "\nContent-Length: " + length +
+             "\n\n" + login,
+         "HTTP/1.1 400 Bad Request"},
+        {"a bare line feed among CR LF lines",
+         "POST /game HTTP/1.1\r\nHost: a\nX-Other: b\r\n" + device + "Content-Length: " + length + "\r\n\r\n" + login,
+         "HTTP/1.1 400 Bad Request"},
+        {"the same length twice",
+         "POST /game HTTP/1.1\r\nHost: a\r\n" + device + "Content-Length: " + length + "\r\ncontent-length: " + length +
+             "\r\n\r\n" + login,
+         "HTTP/1.1 200 OK"},
+        {"chunked alone",
+         "POST /game HTTP/1.1\r\nHost: a\r\n" + device + "Transfer-Encoding: chunked\r\n\r\n" + chunked,
+         "HTTP/1.1 200 OK"},
+    };
+    for (const Case& c : cases) {
+        server.ClearRequests();
+        RawConnection connection(server.port());
+        ASSERT_TRUE(connection.connected());
+        connection.Send(c.request);
+        EXPECT_EQ(connection.StatusLine(), c.status) << c.what;
+        const bool refused = c.status.find("400") != std::string::npos;
+        EXPECT_EQ(server.requests("/game").size(), refused ? 0u : 1u) << c.what;
+        if (refused) {
+            // Nothing of the rest is taken for a request of its own: the connection ends.
+            const std::string rest = connection.Rest();
+            EXPECT_EQ(rest.find("HTTP/"), std::string::npos) << c.what << ": " << rest;
+            EXPECT_EQ(server.requests().size(), 0u) << c.what;
+        }
+    }
 }
 
 TEST_F(ServerLimits, KnownPathsWithAnotherMethodAnswer405) {

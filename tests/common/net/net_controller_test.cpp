@@ -2,6 +2,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "common/net/init_controller.h"
 #include "common/util/base64.h"
 #include "tests/common/net/net_fixture.h"
@@ -225,6 +229,63 @@ TEST_F(NetControllerTest, CachedMessageLeavesWithItsAnswerButNotWithSilence) {
     ASSERT_TRUE(PumpFramesUntil([&] { return net->lowKeys().empty(); }, 30));
     EXPECT_EQ(mServer.seen().back().body, "to nobody");
     EXPECT_EQ(mServer.seen().back().Header("CacheState"), "2");
+}
+
+// A balancer with no free backend, or a server whose database is down, answers 502, 503 or 504:
+// nothing was stored, so the message stays cached and goes again after a pause; any other answer
+// lets it go. The server here keeps what it acknowledged by "msgid", as the game server does.
+TEST_F(NetControllerTest, CachedMessageAnsweredBusyStaysAndIsStoredOnceWhenTheServerIsBack) {
+    struct Case {
+        int status;
+        bool kept;
+    };
+    const Case cases[] = {{502, true}, {503, true}, {504, true}, {500, false}, {400, false}, {404, false}};
+    for (const Case& c : cases) {
+        const std::string path = "/busy" + std::to_string(c.status);
+        auto refusals = std::make_shared<std::atomic<int>>(0);
+        auto stored = std::make_shared<std::map<std::string, std::string>>();  // msgid -> body
+        auto storedMutex = std::make_shared<std::mutex>();
+        mServer.Post(path, [=](const httplib::Request& req, httplib::Response& res) {
+            if (refusals->fetch_add(1) < 3) {
+                res.status = c.status;
+                if (c.status == 503) res.set_header("Retry-After", "1");
+                res.set_content("not now", "text/plain");
+                return;
+            }
+            std::lock_guard lock(*storedMutex);
+            stored->emplace(req.get_header_value("msgid"), req.body);
+            res.set_content("stored", "text/plain");
+        });
+        Relaunch();
+        mAnswers.clear();
+        auto* net = MakeGameChannel(mServer.Url(path), "T1");
+        std::vector<double> pauses;
+        const uint64_t id = net->PostMessage(Bytes("progress"), Record(), true, {}, Priority::HIGH);
+        ASSERT_TRUE(PumpFramesUntil([&] {
+            if (net->retryDelay() > 0 && (pauses.empty() || pauses.back() != net->retryDelay()))
+                pauses.push_back(net->retryDelay());
+            return net->pendingCount() == 0 && (!c.kept || net->highKeys().empty());
+        })) << c.status;
+        RunFrames(150);  // more than the longest pause seen: nothing further goes out
+        std::vector<LoopbackServer::Seen> seen;
+        for (auto& s : mServer.seen())
+            if (s.path == path) seen.push_back(s);
+        EXPECT_TRUE(net->highKeys().empty()) << c.status;
+        EXPECT_EQ(StoredMessages().count("high" + std::to_string(id)), 0u) << c.status;
+        EXPECT_TRUE(mAnswers.empty()) << c.status;  // the re-sends carry no callback
+        if (c.kept) {
+            ASSERT_EQ(seen.size(), 4u) << c.status;  // three refusals, then the one that was stored
+            EXPECT_EQ(pauses, (std::vector<double>{1, 2, 4})) << c.status;
+            EXPECT_EQ(net->retryDelay(), 0) << c.status;
+            for (const auto& s : seen) EXPECT_EQ(s.Header("msgid"), std::to_string(id)) << c.status;
+            EXPECT_EQ(seen[1].Header("CacheState"), "2") << c.status;
+            std::lock_guard lock(*storedMutex);
+            EXPECT_EQ(*stored, (std::map<std::string, std::string>{{std::to_string(id), "progress"}})) << c.status;
+        } else {
+            EXPECT_EQ(seen.size(), 1u) << c.status;
+            EXPECT_TRUE(pauses.empty()) << c.status;
+        }
+    }
 }
 
 TEST_F(NetControllerTest, RefusedReSendStaysCachedUntilItsRepeatIsAnswered) {
