@@ -21,6 +21,7 @@
 #include "app/presentation.h"
 #include "common/ui/message_box_controller.h"
 #include "engine/core/engine.h"
+#include "engine/core/float_text.h"
 #include "engine/input/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -72,11 +73,9 @@ std::vector<std::string> Words(const std::string& line, std::string* restAfterSe
 }
 
 float Number(const std::string& word) {
-    float v = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v))
-        throw Failure(2, "\"" + word + "\" is not a number");
-    return v;
+    const std::optional<float> v = Engine::ParseFloat(word);
+    if (!v || !std::isfinite(*v)) throw Failure(2, "\"" + word + "\" is not a number");
+    return *v;
 }
 
 int Whole(const std::string& word) {

@@ -1,6 +1,5 @@
 #include "common/base/list_sort_util.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +7,8 @@
 #include <locale>
 #include <stdexcept>
 #include <string_view>
+
+#include "engine/core/float_text.h"
 
 namespace Common::Base::SortDetail {
 
@@ -39,10 +40,9 @@ double NumberOf(const std::any& v) {
     if (auto* f = std::any_cast<float>(&v)) return *f;
     if (auto* b = std::any_cast<bool>(&v)) return *b ? 1 : 0;
     const std::string text = TextOf(v);
-    double out = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    if (ec != std::errc() || end != text.data() + text.size()) throw std::invalid_argument("not a number: " + text);
-    return out;
+    const std::optional<double> out = Engine::ParseDouble(text);
+    if (!out) throw std::invalid_argument("not a number: " + text);
+    return *out;
 }
 
 template <class I>

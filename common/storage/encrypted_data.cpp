@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include "common/base/g_logger.h"
@@ -12,6 +14,7 @@
 #include "common/util/base64.h"
 #include "engine/core/application.h"
 #include "engine/core/durable_file.h"
+#include "engine/core/float_text.h"
 
 namespace Common::Base {
 
@@ -37,11 +40,17 @@ T ParseNumber(const std::string& key, const std::string& text) {
         s.remove_prefix(1);
         if (!s.empty() && (s.front() == '-' || s.front() == '+')) s = {};
     }
-    T value{};
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+    std::optional<T> value;
+    if constexpr (std::is_floating_point_v<T>) {
+        value = Engine::ParseFloat(s);
+    } else {
+        T whole{};
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), whole);
+        if (ec == std::errc() && end == s.data() + s.size()) value = whole;
+    }
+    if (s.empty() || !value)
         throw StoredNumberFormatError("the value \"" + text + "\" of \"" + key + "\" is not a valid number");
-    return value;
+    return *value;
 }
 
 std::string StripPadding(std::string text) {
@@ -148,9 +157,7 @@ float EncryptedData::GetFloat(const std::string& key) const { return ParseNumber
 
 void EncryptedData::SetFloat(const std::string& key, float value) {
     // The shortest text that reads back as the same float, with '.' whatever the locale.
-    char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    Set(key, std::string(buf, ec == std::errc() ? end : buf));
+    Set(key, Engine::FormatShortest(value));
 }
 
 void EncryptedData::Delete(const std::string& key) {

@@ -4,9 +4,12 @@
 
 #include <charconv>
 #include <exception>
+#include <optional>
+#include <type_traits>
 
 #include "common/base/g_logger.h"
 #include "common/base/resource_loader.h"
+#include "engine/core/float_text.h"
 #include "engine/core/resources.h"
 
 namespace Common::Table {
@@ -79,8 +82,13 @@ bool ParseReal(std::string_view text, T& out) {
     if (!StripPlus(s) || s.empty()) return false;
     for (char c : s)
         if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')) return false;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
-    return ec == std::errc() && end == s.data() + s.size();
+    std::optional<T> value;
+    if constexpr (std::is_same_v<T, float>)
+        value = Engine::ParseFloat(s);
+    else
+        value = Engine::ParseDouble(s);
+    if (value) out = *value;
+    return value.has_value();
 }
 
 std::string Unescape(std::string_view cell) {

@@ -1,6 +1,8 @@
 #include "engine/core/resources.h"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "engine/core/context.h"
 #include "engine/core/durable_file.h"
@@ -34,8 +36,12 @@ bool Resources::IsSafePath(const std::string& path) {
     if (path.empty() || path.front() == '/' || path.find('\0') != std::string::npos ||
         path.find('\\') != std::string::npos)
         return false;
-    for (auto& part : fs::path(path))
-        if (part == "..") return false;
+    // Split by hand: libc++ refuses a range-for over the parts of an fs::path.
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        if (std::string_view(path).substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
     return true;
 }
 

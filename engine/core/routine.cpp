@@ -14,7 +14,7 @@ bool Routine::Step() {
     return done();
 }
 
-void Routine::await_suspend(std::coroutine_handle<promise_type> parent) {
+void Routine::await_suspend(coro::coroutine_handle<promise_type> parent) {
     auto child = std::make_shared<Routine>(std::move(*this));
     mState = child->mState;  // keep the outcome readable for await_resume
     parent.promise().ready = [child] { return child->Step(); };

@@ -10,11 +10,12 @@
 //   behaviour->StartCoroutine(Blink(image));
 //
 // Every co_await suspends at least until the next routine step of the frame loop.
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
+
+#include "engine/core/coroutine.h"
 
 namespace Engine {
 
@@ -37,9 +38,9 @@ public:
         Wake wake;
         std::shared_ptr<State> state = std::make_shared<State>();
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_never initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept {
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_never initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept {
             state->done = true;
             return {};
         }
@@ -49,7 +50,7 @@ public:
             state->done = true;
         }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : mHandle(h), mState(h.promise().state) {}
@@ -81,7 +82,7 @@ public:
 
     // Awaiting a routine runs it to its end first; the awaiting routine steps it.
     bool await_ready() const noexcept { return done(); }
-    void await_suspend(std::coroutine_handle<promise_type> parent);
+    void await_suspend(coro::coroutine_handle<promise_type> parent);
     void await_resume() const { RethrowIfFailed(); }
 
 private:
@@ -100,7 +101,7 @@ struct WaitUntil {
     explicit WaitUntil(std::function<bool()> r) : ready(std::move(r)) {}
     WaitUntil(std::function<bool()> r, Routine::Wake w) : ready(std::move(r)), wake(w) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+    void await_suspend(coro::coroutine_handle<Routine::promise_type> h) {
         h.promise().ready = ready;
         h.promise().wake = wake;
     }

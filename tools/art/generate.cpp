@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <string_view>
 
 #include "tools/art/art.h"
 
@@ -16,8 +17,12 @@ bool SafeName(const std::string& name) {
     if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
         name.find('\0') != std::string::npos)
         return false;
-    for (auto& part : fs::path(name))
+    for (size_t start = 0; start <= name.size();) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part = std::string_view(name).substr(start, end - start);
         if (part == ".." || part == ".") return false;
+        start = end + 1;
+    }
     return true;
 }
 
