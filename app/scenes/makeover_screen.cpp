@@ -22,6 +22,9 @@ using namespace GameUI;
 
 constexpr float kCell = 165;
 constexpr int kColumns = 4;
+// The wardrobe bar's rim is 16 units wide; the tabs take its top 80.
+constexpr float kViewBottom = 24;
+constexpr float kViewHeight = 2 * kCell + 2;
 
 // One object per clothing item at the item's path below the root, hidden until worn.
 void BuildCharacter(GameObject* root) {
@@ -92,10 +95,13 @@ void BuildWardrobe(GameObject* panel, MakeoverController* makeover) {
         x += 134;
     }
 
-    GameObject* view = Node("View", wardrobe, {{0.5f, 0}, {0, 12}, {kCell * kColumns, 350}, {0.5f, 0}});
+    // Two rows high, between the tabs and the bar's lower rim: a row scrolled half out is cut at
+    // the rim, never drawn over it.
+    GameObject* view =
+        Node("View", wardrobe, {{0.5f, 0}, {0, kViewBottom}, {kCell * kColumns, kViewHeight}, {0.5f, 0}});
     AddImage(view, Color::Clear(), true);  // a finger between the buttons still scrolls
     auto* scroll = view->AddComponent<Engine::ScrollView>();
-    GameObject* container = Node("Container", view, {{0, 1}, {0, 0}, {kCell * kColumns, 350}, {0, 1}});
+    GameObject* container = Node("Container", view, {{0, 1}, {0, 0}, {kCell * kColumns, kViewHeight}, {0, 1}});
     scroll->Content = container->GetComponent<Engine::RectTransform>();
 
     list->Container = container;
@@ -112,7 +118,8 @@ MakeoverController* BuildMakeoverScreen(GameObject* root, GameObject* gamePanel)
     GameObject* panel = Fill("MakeOverPanel", root);
     AddSprite(panel, "UI/background");
     auto* makeover = panel->AddComponent<MakeoverController>();
-    AddLocalizedText(Node("Title", panel, {{0.5f, 1}, {0, -70}, {400, 90}}), "wardrobe", 44, kInk);
+    // Named as the button that opens it.
+    AddLocalizedText(Node("Title", panel, {{0.5f, 1}, {0, -70}, {400, 90}}), "makeover", 44, kInk);
     GameObject* close = Node("CloseButton", panel, {{1, 1}, {-80, -70}, {96, 96}});
     auto* closeButton = AddButton(close, "UI/button_close", "", 30);
     OnClick(closeButton, makeover, &MakeoverController::OnClose);

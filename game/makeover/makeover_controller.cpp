@@ -7,7 +7,10 @@
 void MakeoverController::Open() {
     gameObject()->SetActive(true);
     if (CharacterRoot) CharacterRoot->SetActive(true);
-    if (Wardrobe) Wardrobe->UpdateList();
+    if (Wardrobe) {
+        Wardrobe->SetNews(WardrobeNews::Unseen() > 0 ? WardrobeNews::Seen() : -1);
+        Wardrobe->UpdateList();
+    }
     UpdateCharacter();
     WardrobeNews::MarkSeen();
 }

@@ -1,5 +1,8 @@
 #include "game/makeover/wardrobe_controller.h"
 
+#include <map>
+#include <vector>
+
 #include "common/base/g_logger.h"
 #include "common/base/resource_loader.h"
 #include "common/table/localization_manager.h"
@@ -17,18 +20,35 @@ void WardrobeController::UpdateList() {
     Common::UI::Util::RemoveAllChildren(Container.get());
 
     auto* model = MakeOverModel::GetInstance();
+    // Wardrobe entries to list: the new ones first (newest first), then the rest in the order gained.
+    struct Entry {
+        int index;
+        const MakeOverConfig* item;
+        bool isNew;
+    };
+    std::vector<Entry> fresh, seen;
+    int clothing = 0;
+    const std::vector<int>& wardrobe = model->wardrobe();
+    for (size_t i = 0; i < wardrobe.size(); ++i) {
+        const MakeOverConfig* item = model->GetConfig(wardrobe[i]);
+        if (!item) continue;
+        const bool isNew = mFirstNew >= 0 && clothing++ >= mFirstNew;
+        if (!mFilter.empty() && item->type != mFilter) continue;
+        (isNew ? fresh : seen).push_back({int(i), item, isNew});
+    }
+    std::vector<Entry> entries(fresh.rbegin(), fresh.rend());
+    entries.insert(entries.end(), seen.begin(), seen.end());
+
     const int columns = Columns > 0 ? Columns : 1;
     int index = 0;
-    for (int id : model->wardrobe()) {
-        const MakeOverConfig* item = model->GetConfig(id);
-        if (!item || (!mFilter.empty() && item->type != mFilter)) continue;
+    for (const Entry& e : entries) {
         auto prefab = Common::Project::ResourceLoader::LoadResource<Engine::Prefab>(kItemPrefab, false);
         if (!prefab) {
             Common::Base::GLogger::LogError("game", std::string(kItemPrefab) + " is not registered");
             return;
         }
         Engine::GameObject* copy = Engine::Prefabs::Instantiate(*prefab);
-        if (auto* button = copy->GetComponent<WardrobeItemController>()) button->Init(item);
+        if (auto* button = copy->GetComponent<WardrobeItemController>()) button->Init(e.item, e.index, e.isNew);
         copy->SetParent(Container.get(), false);
         copy->transform().SetLocalScale({1, 1, 1});
         auto* rect = Engine::GetOrAddRectTransform(copy);
@@ -49,6 +69,18 @@ void WardrobeController::UpdateList() {
     ShowWorn();
 }
 
+void WardrobeController::SetNews(int first) {
+    mFirstNew = first;
+    if (first < 0) return;
+    // What is new is listed first: show it from the top, whatever tab was chosen.
+    if (View) View->SetOffset({0, 0});
+    mFilter.clear();
+    for (const Tab& tab : Tabs)
+        if (tab.background) tab.background->SetColor(tab.part.empty() ? ChosenTabColor : TabColor);
+}
+
+void WardrobeController::NoteChosen(const MakeOverConfig& item, int entry) { mChosenEntry[item.type] = entry; }
+
 void WardrobeController::SetFilter(const std::string& part) {
     for (const Tab& tab : Tabs)
         if (tab.background) tab.background->SetColor(tab.part == part ? ChosenTabColor : TabColor);
@@ -60,17 +92,39 @@ void WardrobeController::SetFilter(const std::string& part) {
 
 void WardrobeController::ShowWorn() {
     if (!Container) return;
-    const auto& show = MakeOverModel::GetInstance()->data().show;
+    auto* model = MakeOverModel::GetInstance();
+    const auto& show = model->data().show;
+    const std::vector<int>& wardrobe = model->wardrobe();
+    // Per part, the entry whose button carries the frame: the copy chosen, while it is what is worn.
+    std::map<std::string, int> framed;
+    for (const auto& [part, entry] : mChosenEntry) {
+        auto it = show.find(part);
+        if (it != show.end() && entry >= 0 && size_t(entry) < wardrobe.size() && wardrobe[size_t(entry)] == it->second)
+            framed[part] = entry;
+    }
+    std::vector<WardrobeItemController*> buttons;
     for (Engine::GameObject* child : Container->children()) {
         auto* button = child->GetComponent<WardrobeItemController>();
-        if (!button || !button->config() || child->destroyPending()) continue;
-        auto it = show.find(button->config()->type);
-        button->SetWorn(it != show.end() && it->second == button->config()->id);
+        if (button && button->config() && !child->destroyPending()) buttons.push_back(button);
+    }
+    for (WardrobeItemController* button : buttons) {
+        const std::string& part = button->config()->type;
+        auto it = show.find(part);
+        if (it != show.end() && it->second == button->config()->id && !framed.count(part))
+            framed[part] = button->entry();
+    }
+    for (WardrobeItemController* button : buttons) {
+        auto it = framed.find(button->config()->type);
+        auto shown = show.find(button->config()->type);
+        button->SetWorn(it != framed.end() && shown != show.end() && shown->second == button->config()->id &&
+                        it->second == button->entry());
     }
 }
 
-void WardrobeItemController::Init(const MakeOverConfig* config) {
+void WardrobeItemController::Init(const MakeOverConfig* config, int entry, bool isNew) {
     mConfig = config;
+    mEntry = entry;
+    SetNew(config && isNew);
     if (!config) return;
     // Named after the item, so scripts and tools find a button by what it stands for.
     gameObject()->SetName("Item" + std::to_string(config->id));
@@ -84,7 +138,16 @@ void WardrobeItemController::SetWorn(bool worn) {
     if (WornMark) WornMark->SetActive(worn);
 }
 
+void WardrobeItemController::SetNew(bool isNew) {
+    if (NewMark) NewMark->SetActive(isNew);
+}
+
 void WardrobeItemController::OnClick() {
     if (!mConfig) return;
-    if (auto* makeover = MakeoverController::GetInstance()) makeover->Change(mConfig->id);
+    // Chosen, so seen.
+    SetNew(false);
+    auto* makeover = MakeoverController::GetInstance();
+    if (!makeover) return;
+    if (makeover->Wardrobe) makeover->Wardrobe->NoteChosen(*mConfig, mEntry);
+    makeover->Change(mConfig->id);
 }

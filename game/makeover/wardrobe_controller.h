@@ -1,7 +1,9 @@
 #pragma once
 // The wardrobe list: one button per owned clothing item, in the order gained, laid out in a grid
 // that grows downwards (the container is a scroll view's content and takes the grid's height).
-// Tabs narrow it to one body part; the items now worn carry a mark.
+// Tabs narrow it to one body part; the items now worn carry a mark. Pieces gained since the last
+// opening come first, newest first, marked as new for the opening in which they first show.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,11 +40,20 @@ public:
     // Shows only the items of one body part ("hair", "up", "down", "shoes"); empty shows all.
     void SetFilter(const std::string& part);
     const std::string& filter() const { return mFilter; }
-    // Marks the buttons of the items worn now.
+    // Marks the buttons of the items worn now: one button per part, so of two copies of a piece
+    // only the one last chosen (else the first listed) is framed.
     void ShowWorn();
+    // The clothing entries from the `first` on (counted over the wardrobe's clothing ids, in the
+    // order gained) are new: listed first and marked until the next `SetNews` (-1: none). With news
+    // it shows every part, from the top. The list is rebuilt by the next `UpdateList`.
+    void SetNews(int first);
+    // The wardrobe entry (index into the wardrobe) of the copy of `item` the player chose.
+    void NoteChosen(const MakeOverConfig& item, int entry);
 
 private:
     std::string mFilter;
+    int mFirstNew = -1;  // none
+    std::map<std::string, int> mChosenEntry;
 };
 
 class WardrobeItemController : public Engine::Behaviour {
@@ -51,16 +62,23 @@ public:
     Engine::Handle<Engine::Text> Name;
     // Shown while the item is worn.
     Engine::Handle<Engine::GameObject> WornMark;
+    // Shown while the item is new.
+    Engine::Handle<Engine::GameObject> NewMark;
 
-    void Init(const MakeOverConfig* config);
+    void Init(const MakeOverConfig* config, int entry = -1, bool isNew = false);
     void OnClick();
     const MakeOverConfig* config() const { return mConfig; }
     void SetWorn(bool worn);
     bool worn() const { return WornMark && WornMark->activeSelf(); }
+    void SetNew(bool isNew);
+    bool isNew() const { return NewMark && NewMark->activeSelf(); }
+    // Its place in the wardrobe list of the model (-1: not given).
+    int entry() const { return mEntry; }
 
     // The string-table key of an item's shown name.
     static std::string NameKey(int id) { return "clothing_" + std::to_string(id) + "_name"; }
 
 private:
     const MakeOverConfig* mConfig = nullptr;
+    int mEntry = -1;
 };

@@ -17,11 +17,13 @@ int ClothingCount() {
     return n;
 }
 
-int Unseen() {
+int Seen() {
     // Before the first opening everything owned counts as seen: a fresh install has no news.
     if (!LocalDataManager::HasKey(kSeenKey)) MarkSeen();
-    return std::max(0, ClothingCount() - LocalDataManager::GetInt(kSeenKey, 0));
+    return std::clamp(LocalDataManager::GetInt(kSeenKey, 0), 0, ClothingCount());
 }
+
+int Unseen() { return ClothingCount() - Seen(); }
 
 void MarkSeen() {
     const int count = ClothingCount();

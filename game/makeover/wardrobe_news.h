@@ -15,6 +15,8 @@ inline constexpr const char* kSeenKey = "wardrobe_seen";
 int ClothingCount();
 // Entries gained since the wardrobe was last opened.
 int Unseen();
+// Clothing entries seen, counted from the first in the order gained; those after them are news.
+int Seen();
 void MarkSeen();
 
 }  // namespace WardrobeNews

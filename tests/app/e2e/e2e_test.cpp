@@ -152,13 +152,13 @@ TEST_F(GameRun, GeneratorDropsUntilEnergyRunsOutThenOffersTen) {
 
 struct Language {
     const char* flag;
-    const char *makeover, *wardrobe, *crown, *crownInfo;
+    const char *makeover, *newTag, *crown, *crownInfo;
 };
 
 class LanguageRun : public GameRun, public ::testing::WithParamInterface<Language> {};
 
-// A wardrobe already longer than its view: the piece packed now lies below it, and a player scrolls
-// down to it before putting it on.
+// A wardrobe already longer than its view: the piece packed now comes first, tagged as new, under a
+// title that names the screen as its button does; after the opening it takes its place at the end.
 TEST_P(LanguageRun, AChainMadePackedScrolledToAndWornStaysOnAcrossARestart) {
     const Language& lang = GetParam();
     // Eight gold medals (115): two make a trophy (116), two of those a diamond (117), two diamonds
@@ -189,11 +189,16 @@ TEST_P(LanguageRun, AChainMadePackedScrolledToAndWornStaysOnAcrossARestart) {
                            "dump",
                            "press Canvas/GamePanel/MakeOverButton",
                            "wait-frames 2",
-                           std::string("expect Canvas/MakeOverPanel/Title ") + lang.wardrobe,
+                           std::string("expect Canvas/MakeOverPanel/Title ") + lang.makeover,
                            "expect " + crown + "/Name " + lang.crown,
-                           "scroll Canvas/MakeOverPanel/Wardrobe/View 0 400",
+                           "expect " + crown + "/New/Text " + lang.newTag,
                            "press " + crown,
                            "dump",
+                           "press Canvas/MakeOverPanel/CloseButton",
+                           "press Canvas/GamePanel/MakeOverButton",
+                           "wait-frames 2",
+                           "scroll Canvas/MakeOverPanel/Wardrobe/View 0 400",
+                           "expect " + crown + "/Name " + lang.crown,
                            "press Canvas/MakeOverPanel/CloseButton",
                            "expect Canvas/GamePanel/Energy/EnergyText 50",
                            "restart",
@@ -223,12 +228,11 @@ TEST_P(LanguageRun, AChainMadePackedScrolledToAndWornStaysOnAcrossARestart) {
     EXPECT_EQ(relaunched["energy"], 50);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LanguageRun,
-                         ::testing::Values(Language{"--language English", "Makeover", "Wardrobe", "Crown",
-                                                    "\"Crown: pack it up to wear it.\""},
-                                           Language{"--language ChineseSimplified", "换装", "衣橱", "皇冠",
-                                                    "皇冠：收纳后即可穿戴。"}),
-                         [](const auto& info) { return info.index == 0 ? "English" : "Chinese"; });
+INSTANTIATE_TEST_SUITE_P(
+    Languages, LanguageRun,
+    ::testing::Values(Language{"--language English", "Makeover", "New", "Crown", "\"Crown: pack it up to wear it.\""},
+                      Language{"--language ChineseSimplified", "换装", "新", "皇冠", "皇冠：收纳后即可穿戴。"}),
+    [](const auto& info) { return info.index == 0 ? "English" : "Chinese"; });
 
 TEST_F(GameRun, AWardrobePieceOutOfViewCannotBePressedUntilScrolledTo) {
     Store({{"make_over_data",

@@ -67,6 +67,7 @@ protected:
             item->Icon->SetRaycastTarget(false);
             item->Name = Engine::CreateUIObject("Name", root)->AddComponent<Engine::Text>();
             item->WornMark = Engine::CreateUIObject("Worn", root);
+            item->NewMark = Engine::CreateUIObject("New", root);
             return root;
         });
         Build();
@@ -148,6 +149,12 @@ protected:
         for (auto* child : mWardrobe->Container->children())
             if (!child->destroyPending()) marks.push_back(child->GetComponent<WardrobeItemController>()->worn());
         return marks;
+    }
+    std::vector<bool> NewTags() const {
+        std::vector<bool> tags;
+        for (auto* child : mWardrobe->Container->children())
+            if (!child->destroyPending()) tags.push_back(child->GetComponent<WardrobeItemController>()->isNew());
+        return tags;
     }
     void TapItem(int index) {
         auto* rect = Item(index)->GetComponent<Engine::RectTransform>();
@@ -326,6 +333,59 @@ TEST_F(MakeoverScreenTest, PackedClothingIsNewsUntilTheWardrobeOpens) {
     EXPECT_EQ(WardrobeNews::Unseen(), 0);
     Relaunch();
     EXPECT_EQ(WardrobeNews::Unseen(), 0);
+}
+
+// What was packed since the last opening leads the list, newest first, tagged as new for that one
+// opening (a tap on it clears its tag at once); from the next opening on it sits where it was gained.
+TEST_F(MakeoverScreenTest, NewPiecesComeFirstTaggedUntilTheNextOpening) {
+    EXPECT_EQ(WardrobeNews::Unseen(), 0);  // what a fresh install owns is not news
+    mWardrobe->SetFilter("shoes");
+    auto* model = MakeOverModel::GetInstance();
+    for (int id : {10006, 203, 10009}) model->Packup(id);
+    Open();
+    EXPECT_EQ(mWardrobe->filter(), "") << "news shows every part";
+    EXPECT_EQ(Buttons(), (std::vector<int>{10009, 10006, 10001, 10002, 10003, 10004}));
+    EXPECT_EQ(NewTags(), (std::vector<bool>{true, true, false, false, false, false}));
+    mWardrobe->SetFilter("up");
+    EXPECT_EQ(Buttons(), (std::vector<int>{10006, 10002}));
+    EXPECT_EQ(NewTags(), (std::vector<bool>{true, false})) << "the tags last the whole opening";
+    TapItem(0);
+    EXPECT_EQ(NewTags(), (std::vector<bool>{false, false}));
+    mWardrobe->SetFilter("");
+
+    mController->OnClose();
+    model->Packup(10006);
+    Open();
+    EXPECT_EQ(Buttons(), (std::vector<int>{10006, 10001, 10002, 10003, 10004, 10006, 10009}));
+    EXPECT_EQ(NewTags(), (std::vector<bool>{true, false, false, false, false, false, false}));
+
+    Relaunch();
+    Open();
+    EXPECT_EQ(Buttons(), (std::vector<int>{10001, 10002, 10003, 10004, 10006, 10009, 10006}));
+    EXPECT_EQ(NewTags(), std::vector<bool>(7, false));
+}
+
+// Two copies of the worn piece: one frame, on the copy chosen, or on the first listed.
+TEST_F(MakeoverScreenTest, OnlyTheWornCopyOfADuplicateIsFramed) {
+    auto* model = MakeOverModel::GetInstance();
+    model->Packup(10006);
+    model->Packup(10006);
+    model->Packup(10002);  // a second copy of what she wears
+    Open();
+    EXPECT_EQ(Buttons(), (std::vector<int>{10001, 10002, 10003, 10004, 10006, 10006, 10002}));
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, true, true, true, false, false, false}));
+    TapItem(5);
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, false, true, true, false, true, false}));
+    TapItem(4);
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, false, true, true, true, false, false}));
+    TapItem(6);
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, false, true, true, false, false, true}));
+    mController->OnClose();
+    Open();
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, false, true, true, false, false, true}))
+        << "the chosen copy stays framed";
+    mWardrobe->SetFilter("up");
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false, true}));
 }
 
 }  // namespace
