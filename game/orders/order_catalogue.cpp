@@ -13,6 +13,9 @@ Engine::Expected<OrderCatalogue> ReadOrderCatalogue(const std::string& text) {
             ReadInt(o, "level", level.level, at);
             ReadInt(o, "stars", level.stars, at);
             ReadInt(o, "unlock", level.unlock, at);
+            if (const Json* items = ArrayMember(o, "items", at))
+                for (size_t i = 0; i < items->size(); ++i)
+                    level.items.push_back(ToInt((*items)[i], at + ".items[" + std::to_string(i) + "]"));
             if (level.level < 1) throw ReadError(at + ".level is below 1");
             if (level.stars < 0) throw ReadError(at + ".stars is negative");
             catalogue.levels.push_back(level);
@@ -24,6 +27,7 @@ Engine::Expected<OrderCatalogue> ReadOrderCatalogue(const std::string& text) {
             ReadInt(o, "id", order.id, at);
             ReadInt(o, "level", order.level, at);
             ReadInt(o, "weight", order.weight, at);
+            ReadInt(o, "then", order.then, at);
             if (const Json* items = ArrayMember(o, "items", at)) {
                 for (size_t i = 0; i < items->size(); ++i)
                     order.items.push_back(ToInt((*items)[i], at + ".items[" + std::to_string(i) + "]"));
@@ -39,5 +43,8 @@ Engine::Expected<OrderCatalogue> ReadOrderCatalogue(const std::string& text) {
             if (order.weight < 0) throw ReadError(at + ".weight is negative");
             catalogue.orders.push_back(std::move(order));
         });
+        if (const Json* opening = ArrayMember(root, "opening", ""))
+            for (size_t i = 0; i < opening->size(); ++i)
+                catalogue.opening.push_back(ToInt((*opening)[i], "opening[" + std::to_string(i) + "]"));
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The packaged orders ("Configs/orders"): what each order asks for and pays, from which level it
-// may appear and how often, and the stars each level needs with what reaching it unlocks.
+// may appear and how often, and the stars each level needs with what reaching it unlocks. A fixed
+// opening (the first orders and what follows each) leads a new player to her first garments.
 #include <string>
 #include <vector>
 
@@ -18,17 +19,20 @@ struct OrderConfig {
     OrderReward reward;
     int level = 1;  // the player level from which it may be drawn
     int weight = 1;
+    int then = 0;  // the order that takes this one's place once delivered, instead of a draw; 0 for a draw
 };
 
 struct LevelConfig {
     int level = 1;
-    int stars = 0;   // stars needed to leave this level for the next
-    int unlock = 0;  // an element (usually a generator) placed on the board on reaching this level; 0 for none
+    int stars = 0;           // stars needed to leave this level for the next
+    int unlock = 0;          // an element (usually a generator) placed on the board on reaching this level; 0 for none
+    std::vector<int> items;  // reward elements placed on the board with it
 };
 
 struct OrderCatalogue {
     std::vector<LevelConfig> levels;  // ascending by level
     std::vector<OrderConfig> orders;
+    std::vector<int> opening;  // the orders a fresh start shows, in slot order, before any draw
 };
 
 // Reads the whole text: the catalogue, or why it does not read.

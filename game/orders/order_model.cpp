@@ -34,7 +34,12 @@ void OrderModel::OnInitSingleton() {
     mBoard.remove = [](CellPos pos) { ElementModel::GetInstance()->RemoveElement(pos); };
     mBoard.place = [](int id, CellPos pos) { return ElementModel::GetInstance()->AddElement(id, pos) != nullptr; };
     LoadCatalogue();
+    const bool fresh = !LocalDataManager::HasKey(kOrdersData);
     LoadSaves();
+    if (fresh)
+        for (int id : mCatalogue.opening)
+            if (mOrders.size() < SlotCount())
+                if (const OrderConfig* order = FindOrder(id)) mOrders.push_back(order);
     Refill();
     Save();
 }
@@ -67,6 +72,12 @@ void OrderModel::LoadCatalogue() {
                             std::to_string(level.unlock) + ", which is not in the catalogue");
             level.unlock = 0;
         }
+        std::erase_if(level.items, [&](int id) {
+            if (known(id)) return false;
+            ReportDataError(std::string(kCataloguePath) + ": level " + std::to_string(level.level) + " rewards " +
+                            std::to_string(id) + ", which is not in the catalogue");
+            return true;
+        });
     }
     std::set<int> ids;
     for (auto& order : read->orders) {
@@ -88,6 +99,18 @@ void OrderModel::LoadCatalogue() {
         mCatalogue.orders.push_back(std::move(order));
     }
     mCatalogue.levels = std::move(read->levels);
+    for (auto& order : mCatalogue.orders)
+        if (order.then != 0 && !FindOrder(order.then)) {
+            ReportDataError(std::string(kCataloguePath) + ": order " + std::to_string(order.id) + " is followed by " +
+                            std::to_string(order.then) + ", which is not an order; a draw follows it");
+            order.then = 0;
+        }
+    for (int id : read->opening)
+        if (FindOrder(id))
+            mCatalogue.opening.push_back(id);
+        else
+            ReportDataError(std::string(kCataloguePath) + ": the opening lists " + std::to_string(id) +
+                            ", which is not an order; it is left out");
 }
 
 void OrderModel::LoadSaves() {
@@ -248,7 +271,10 @@ OrderModel::Delivery OrderModel::Deliver(size_t slot) {
         ++mLevel;
         ++result.levelsGained;
         for (const auto& level : mCatalogue.levels)
-            if (level.level == mLevel && level.unlock != 0) mPending.push_back(level.unlock);
+            if (level.level == mLevel) {
+                if (level.unlock != 0) mPending.push_back(level.unlock);
+                mPending.insert(mPending.end(), level.items.begin(), level.items.end());
+            }
     }
     if (order.reward.item != 0) mPending.push_back(order.reward.item);
     mOrders.erase(mOrders.begin() + long(slot));
@@ -258,8 +284,10 @@ OrderModel::Delivery OrderModel::Deliver(size_t slot) {
     if (order.reward.energy > 0) PlayerModel::GetInstance()->AddEnergy(order.reward.energy);
     result.placedOn = PlacePending(result.removedFrom.front());
     // The new order takes the delivered one's place, judged on the board as it now is (an unlocked generator counts).
-    if (const OrderConfig* next = Draw(order.id))
-        mOrders.insert(mOrders.begin() + long(std::min(slot, mOrders.size())), next);
+    // A fixed opening names its follower; everything else is drawn.
+    const OrderConfig* next = order.then != 0 ? FindOrder(order.then) : nullptr;
+    if (!next) next = Draw(order.id);
+    if (next) mOrders.insert(mOrders.begin() + long(std::min(slot, mOrders.size())), next);
     Refill();
     Save();
     GLogger::LogInformation(1, kTag,

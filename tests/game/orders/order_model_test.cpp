@@ -172,4 +172,39 @@ TEST_F(OrderModelTest, RewardsLeftByAKillArePlacedThroughTheScreensBoard) {
     EXPECT_EQ(Engine::PlayerPrefs::GetString(OrderModel::kOrdersData, ""), R"({"orders":[1,2],"pending":[]})");
 }
 
+// A fixed opening: the first orders and their followers, before any draw.
+constexpr const char* kOpening = R"({
+ "levels":[{"level":1,"stars":2},{"level":2,"stars":3,"items":[13,13,77]},{"level":3,"stars":0}],
+ "opening":[10,11,55],
+ "orders":[
+  {"id":1,"items":[11],"reward":{"stars":1},"level":1,"weight":1},
+  {"id":10,"items":[11],"reward":{"stars":1},"level":1,"weight":0,"then":12},
+  {"id":11,"items":[12],"reward":{"stars":1},"level":1,"weight":0,"then":66},
+  {"id":12,"items":[11],"reward":{"stars":1,"item":13},"level":1,"weight":0}]})";
+
+TEST_F(OrderModelTest, AFreshStartShowsTheOpeningAndEachOpeningOrderItsFollower) {
+    mRoot->Write("orders", kOpening);
+    auto* orders = OrderModel::GetInstance();
+    ASSERT_EQ(orders->orders().size(), 2u);
+    EXPECT_EQ(orders->orders()[0]->id, 10);
+    EXPECT_EQ(orders->orders()[1]->id, 11);
+    EXPECT_EQ(
+        orders->dataErrors(),
+        (std::vector<std::string>{"Configs/orders: level 2 rewards 77, which is not in the catalogue",
+                                  "Configs/orders: order 11 is followed by 66, which is not an order; a draw "
+                                  "follows it",
+                                  "Configs/orders: the opening lists 55, which is not an order; it is left out"}));
+
+    ASSERT_TRUE(orders->Deliver(0).delivered);
+    EXPECT_EQ(orders->orders()[0]->id, 12) << "the follower takes the delivered order's slot";
+    ElementModel::GetInstance()->AddElement(11, {3, 0});
+    ASSERT_TRUE(orders->Deliver(0).delivered);  // order 12: its reward, and level 2 with two more 13s
+    EXPECT_EQ(orders->level(), 2);
+    EXPECT_EQ(CountOnBoard(13), 3);
+    EXPECT_EQ(orders->orders()[0]->id, 1) << "the opening is over: a draw (opening orders are never drawn)";
+
+    Relaunch();
+    EXPECT_EQ(OrderModel::GetInstance()->orders()[0]->id, 1) << "a saved game does not start the opening again";
+}
+
 }  // namespace
