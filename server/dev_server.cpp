@@ -113,6 +113,7 @@ ConnectionLimits LimitsOf(const ServerOptions& options) {
     ConnectionLimits limits;
     limits.maxWorkers = size_t(std::max(1, options.maxConnections));
     limits.requestsPerConnection = size_t(std::max(1, options.requestsPerConnection));
+    limits.keepAlive = options.keepAliveIdle;
     return limits;
 }
 

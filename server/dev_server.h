@@ -59,7 +59,9 @@ struct ServerOptions {
     std::chrono::seconds tokenLifetime{7 * 24 * 3600};
     // Connections served at once (a worker each, made as needed); more wait for a free one.
     int maxConnections = 1024;
-    int requestsPerConnection = 1;
+    // Requests on one kept connection; 1: every answer closes its connection.
+    int requestsPerConnection = 1000;
+    std::chrono::milliseconds keepAliveIdle{5'000};  // how long a kept connection may wait for its next request
 
     std::vector<ServedBundle> bundles;          // listed in the version file in this order
     std::string minimumClientVersion;           // older clients are told to update ("e" -1)

@@ -270,6 +270,11 @@ void GuardedHttpServer::Untrack(socket_t sock) {
     mOpen.erase(sock);
 }
 
+bool GuardedHttpServer::Crowded() {
+    std::lock_guard lock(mMutex);
+    return mOpen.size() * 2 > mLimits.maxWorkers;
+}
+
 size_t GuardedHttpServer::ReadHeaderBlock(socket_t sock, std::string& buffer, Clock::time_point deadline) {
     size_t scanned = 0;
     for (;;) {
@@ -324,7 +329,7 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
             // One byte past the body's bound lets httplib see the body is too long and answer 413.
             GuardedStream stream(sock, std::move(buffer), headerEnd + mLimits.bodyBytes + 1, mLimits);
             bool closed = false;
-            process_request(stream, served + 1 == mLimits.requestsPerConnection, closed, nullptr);
+            process_request(stream, served + 1 == mLimits.requestsPerConnection || Crowded(), closed, nullptr);
             refused = stream.exhausted();
             if (closed || refused) break;
             buffer = stream.TakeUnread();

@@ -4,6 +4,7 @@
 // above its bound is refused (413) without being read whole, a block whose lines end in a bare LF
 // or that leaves the body's length in doubt is refused (400), every read and write has a time-out,
 // workers grow with the open connections up to a cap (so slow clients cannot take every worker),
+// connections are kept open between requests for a bounded time and count,
 // and Shutdown() closes every open connection at once, whatever its client does.
 #include <httplib.h>
 
@@ -23,7 +24,9 @@ struct ConnectionLimits {
     std::chrono::milliseconds ioTimeout{5'000};         // any single wait to read or write
     std::chrono::milliseconds keepAlive{5'000};         // for the next request on a connection
     size_t maxWorkers = 1024;                           // connections served at once; more wait
-    size_t requestsPerConnection = 1;
+    // A connection stays open for this many requests, and only while fewer than half the workers
+    // hold one: idle kept connections never leave new clients waiting for a worker.
+    size_t requestsPerConnection = 1000;
 };
 
 class GuardedHttpServer : public httplib::Server {
@@ -42,6 +45,8 @@ private:
     size_t ReadHeaderBlock(socket_t sock, std::string& buffer, std::chrono::steady_clock::time_point deadline);
     bool Track(socket_t sock);
     void Untrack(socket_t sock);
+    // True when more than half the workers hold a connection: answers close theirs.
+    bool Crowded();
 
     ConnectionLimits mLimits;
     std::atomic<bool> mStopping{false};

@@ -1,5 +1,6 @@
 // The deployment of server/deploy/: HAProxy on loopback in front of three atelier-server
-// processes on one PostgreSQL. One server is killed and started again while clients post.
+// processes on one PostgreSQL, every connection kept open. One server is killed and started again
+// while clients post as fast as they are answered.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -90,7 +91,8 @@ TEST(Deployment, ServersBehindHaproxyKeepEveryAcknowledgedMessageOnceThroughASer
     Balancer balancer(front, ports, dir.path());
     ASSERT_TRUE(balancer.started()) << "haproxy did not start";
 
-    constexpr int kClients = 12, kEach = 60;
+    // Each client on one kept connection, as the game's channel is, and as fast as answers come.
+    constexpr int kClients = 32, kEach = 150;
     std::vector<Outcome> outcomes(kClients);
     std::mutex mutex;
     std::condition_variable progressed;
@@ -100,6 +102,7 @@ TEST(Deployment, ServersBehindHaproxyKeepEveryAcknowledgedMessageOnceThroughASer
         out.install = "install-" + std::to_string(c);
         const std::string dinfo = R"({"install_id":")" + out.install + R"("})";
         httplib::Client http("127.0.0.1", front);
+        http.set_keep_alive(true);
         http.set_read_timeout(10, 0);
         auto post = [&](const std::string& au, int msgid, const std::string& body) {
             return http.Post("/game",

@@ -166,6 +166,42 @@ TEST(ServerFraming, RequestsWithADoubtfulBodyLengthOrBareLineFeedsAreRefused) {
     }
 }
 
+// Connections are kept for the next request, up to a count and an idle time; then closed.
+TEST(ServerKeepAlive, ConnectionServesRequestsUpToItsCountAndClosesWhenIdle) {
+    Server::ServerOptions options;
+    options.requestsPerConnection = 3;
+    options.keepAliveIdle = std::chrono::milliseconds(200);
+    Server::DevServer server(options);
+    ASSERT_TRUE(server.Start());
+    const std::string request = "GET / HTTP/1.1\r\nHost: a\r\n\r\n";
+    {
+        RawConnection connection(server.port());
+        ASSERT_TRUE(connection.connected());
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(connection.Send(request));
+        const std::string answers = connection.Rest();  // the third answer closes it
+        std::vector<std::string> each;
+        for (size_t at = answers.find("HTTP/1.1 "); at != std::string::npos;) {
+            const size_t next = answers.find("HTTP/1.1 ", at + 1);
+            each.push_back(answers.substr(at, next - at));
+            at = next;
+        }
+        ASSERT_EQ(each.size(), 3u) << answers;
+        for (size_t i = 0; i < each.size(); ++i) {
+            EXPECT_TRUE(each[i].starts_with("HTTP/1.1 200")) << each[i];
+            EXPECT_EQ(each[i].find("Connection: close") != std::string::npos, i == 2) << each[i];
+        }
+    }
+    {
+        RawConnection connection(server.port());
+        ASSERT_TRUE(connection.Send(request));
+        EXPECT_EQ(connection.StatusLine(), "HTTP/1.1 200 OK");
+        const auto start = std::chrono::steady_clock::now();
+        const std::string rest = connection.Rest();  // closed by the server once idle
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(rest.find("Connection: close"), std::string::npos) << "kept after its answer";
+    }
+}
+
 TEST_F(ServerLimits, KnownPathsWithAnotherMethodAnswer405) {
     httplib::Client client("127.0.0.1", mServer.port());
     struct Case {

@@ -2,6 +2,9 @@
 #include <SDL_image.h>
 
 #include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "engine/render/sdl_handles.h"
 #include "engine/web/web_request.h"
@@ -29,6 +32,53 @@ protected:
     }
     LoopbackServer mServer;
 };
+
+// A server that keeps connections open; it stops after the test's teardown has closed the
+// client's kept connections, so it has none to wait out.
+class KeptConnectionTest : public WebRequestTest {
+protected:
+    KeptConnectionTest() {
+        mKeeping.set_keep_alive_max_count(4);  // the fifth request needs a new connection
+        mKeeping.Post("/m", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mMutex);
+            mPorts.push_back(req.get_header_value("REMOTE_PORT"));
+            res.set_content("ok", "text/plain");
+        });
+        mPort = mKeeping.bind_to_any_port("127.0.0.1");
+        mServing = std::thread([this] { mKeeping.listen_after_bind(); });
+        while (!mKeeping.is_running()) std::this_thread::yield();
+    }
+    ~KeptConnectionTest() override {
+        mKeeping.stop();
+        mServing.join();
+    }
+    std::vector<std::string> ports() {
+        std::lock_guard lock(mMutex);
+        return mPorts;
+    }
+
+    std::mutex mMutex;
+    std::vector<std::string> mPorts;  // the client's port of each request
+    httplib::Server mKeeping;
+    int mPort = 0;
+    std::thread mServing;
+};
+
+// Requests one after another, each its own WebRequest, travel on one connection (no connect per
+// message), and a connection the server has closed is replaced without the request failing.
+TEST_F(KeptConnectionTest, RequestsOneAfterAnotherShareTheServersKeptConnection) {
+    for (int i = 0; i < 6; ++i) {
+        auto request = WebRequest::Post("http://127.0.0.1:" + std::to_string(mPort) + "/m", std::string_view("m"));
+        Finish(request);
+        EXPECT_EQ(request->responseCode(), 200) << i;
+        EXPECT_FALSE(request->error().has_value()) << i << ": " << request->error().value_or("");
+    }
+    const auto seen = ports();
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(std::set<std::string>(seen.begin(), seen.begin() + 4).size(), 1u) << "one connection for four";
+    EXPECT_NE(seen[4], seen[3]) << "the server closed it after four";
+    EXPECT_EQ(seen[5], seen[4]);
+}
 
 TEST_F(WebRequestTest, GetReturnsBodyAndHeadersLookedUpWithoutCase) {
     mServer.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
