@@ -32,8 +32,12 @@
 #include "engine/ui/toggle.h"
 #include "engine/web/web_request.h"
 #include "game/makeover/make_over_model.h"
+#include "game/makeover/wardrobe_news.h"
+#include "game/merge/board_guide.h"
+#include "game/merge/discovered_elements.h"
 #include "game/merge/element_model.h"
 #include "game/merge/player_credentials.h"
+#include "game/orders/order_model.h"
 
 namespace App {
 
@@ -67,12 +71,17 @@ void BuildServerChannel(const Settings& settings) {
         if (!versions) return fallback;
         return Common::Net::ClientInfo{int(versions->Channel), versions->GetVersion().GetString()};
     });
-    // The board, the wardrobe and the outfit are kept on the server too.
-    Common::Net::ProgressSync::Configure({ElementModel::kPlayerData, MakeOverModel::kMakeOverData}, [] {
-        ElementModel::GetInstance()->ReloadSaved();
-        MakeOverModel::GetInstance()->ReloadSaved();
-        if (Engine::SceneManager::activeSceneName() == "MainScene") Engine::SceneManager::LoadScene("MainScene");
-    });
+    // The board, the wardrobe, the outfit, the orders and the level are kept on the server too, with
+    // what a restored player would otherwise meet again (the guide, the news badge, the chain pictures).
+    Common::Net::ProgressSync::Configure(
+        {ElementModel::kPlayerData, MakeOverModel::kMakeOverData, OrderModel::kOrdersData, OrderModel::kPlayerLevel,
+         WardrobeNews::kSeenKey, BoardGuide::kStepKey, DiscoveredElements::kKey},
+        [] {
+            ElementModel::GetInstance()->ReloadSaved();
+            MakeOverModel::GetInstance()->ReloadSaved();
+            OrderModel::GetInstance()->ReloadSaved();
+            if (Engine::SceneManager::activeSceneName() == "MainScene") Engine::SceneManager::LoadScene("MainScene");
+        });
 }
 
 Engine::Text* AddLabel(GameObject* parent, const std::string& name, Vec2 position, Vec2 size, int fontSize) {

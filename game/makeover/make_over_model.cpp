@@ -112,5 +112,5 @@ void MakeOverModel::Save() {
     std::string text = WriteMakeOverData(mData);
     LocalDataManager::SetString(kMakeOverData, text);
     GLogger::Log(text);
-    Common::Net::ProgressSync::NoteChanged();
+    Common::Net::ProgressSync::NoteChanged();  // queued once when the action's batch ends
 }

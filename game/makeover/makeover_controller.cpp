@@ -1,5 +1,6 @@
 #include "game/makeover/makeover_controller.h"
 
+#include "engine/core/preferences.h"
 #include "game/makeover/make_over_model.h"
 #include "game/makeover/wardrobe_controller.h"
 #include "game/makeover/wardrobe_news.h"
@@ -34,6 +35,7 @@ void MakeoverController::Change(int id) {
     const MakeOverConfig* worn = model->GetShowConfig(item->type);
     if (!worn) return;
     std::string wornPath = worn->path;
+    Engine::PlayerPrefs::Batch action;  // the outfit and whatever wearing it moves on (the guide): one write
     model->Change(item->type, item->id);
     SetPartShow(wornPath, false);
     UpdateCharacter();

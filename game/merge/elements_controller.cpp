@@ -6,6 +6,7 @@
 #include "common/base/resource_loader.h"
 #include "common/table/localization_manager.h"
 #include "engine/core/prefabs.h"
+#include "engine/core/preferences.h"
 #include "engine/tween/tween.h"
 #include "game/makeover/make_over_model.h"
 #include "game/merge/board_feedback.h"
@@ -116,6 +117,7 @@ void ElementsController::OnElementDragEnd(GameObject* go, Vec2 pos) {
     if (!dragged || !dragged->data()) return;
     // A view on its way to the wardrobe has left the board already.
     if (mPackingView.get() == dragged) return;
+    Engine::PlayerPrefs::Batch action;  // the emptied cell and the placed element reach the disk together
 
     using Kind = BoardRules::DropOutcome::Kind;
     const CellPos from = dragged->data()->pos;
@@ -179,6 +181,7 @@ void ElementsController::SelectElement(const ElementDataPtr& ele) {
 
 void ElementsController::PackUpSelected() {
     if (!mSelectedElement || mPackingView) return;
+    Engine::PlayerPrefs::Batch action;  // off the board and into the wardrobe in one write
     ElementView* view = mSelectedElement.get();
     CellPos cell = view->data()->pos;
     ElementModel::GetInstance()->RemoveElement(cell);
@@ -207,6 +210,7 @@ void ElementsController::ClearSelection() {
 }
 
 void ElementsController::RemoveElementAt(CellPos pos) {
+    Engine::PlayerPrefs::Batch action;
     ElementView* view = GetView(pos);
     if (!view) return ElementModel::GetInstance()->RemoveElement(pos);
     if (view == mSelectedElement.get()) ClearSelection();
@@ -214,6 +218,7 @@ void ElementsController::RemoveElementAt(CellPos pos) {
 }
 
 bool ElementsController::PlaceElement(int id, CellPos pos) {
+    Engine::PlayerPrefs::Batch action;
     const ElementDataPtr data = ElementModel::GetInstance()->AddElement(id, pos);
     if (!data) return false;
     if (ElementView* old = GetView(pos)) Engine::Destroy(old->gameObject());

@@ -3,6 +3,7 @@
 #include "common/table/localization_manager.h"
 #include "common/ui/event_trigger_manager.h"
 #include "common/ui/message_box_controller.h"
+#include "engine/core/preferences.h"
 #include "game/merge/board_rules.h"
 #include "game/merge/element_model.h"
 #include "game/merge/element_view.h"
@@ -37,6 +38,7 @@ void Spreader::OnClick(GameObject*, PointerEventData& e) {
         return;
     }
     if (PlayerModel::GetInstance()->UseEnergy(1)) {
+        Engine::PlayerPrefs::Batch action;  // the drop, what it discovers and the guide's step: one write
         if (auto data = model->AddElement(mConfig->GenerateOne(), free)) {
             mPlacedCallback(data, own);
             PlayGameSound(Common::UI::GameSounds::kDrop);

@@ -7,6 +7,7 @@
 #include "common/base/g_logger.h"
 #include "common/base/local_data_manager.h"
 #include "common/base/random_util.h"
+#include "engine/core/preferences.h"
 #include "engine/core/resources.h"
 #include "game/merge/board_rules.h"
 #include "game/merge/board_size.h"
@@ -40,6 +41,12 @@ void OrderModel::OnInitSingleton() {
         for (int id : mCatalogue.opening)
             if (mOrders.size() < SlotCount())
                 if (const OrderConfig* order = FindOrder(id)) mOrders.push_back(order);
+    Refill();
+    Save();
+}
+
+void OrderModel::ReloadSaved() {
+    LoadSaves();
     Refill();
     Save();
 }
@@ -258,13 +265,15 @@ bool OrderModel::CanDeliver(size_t slot) const { return slot < mOrders.size() &&
 OrderModel::Delivery OrderModel::Deliver(size_t slot) {
     Delivery result;
     if (!CanDeliver(slot)) return result;
+    // The items taken, the stars, the level, its unlock, the reward item and the orders drawn all
+    // reach the disk in one write: a kill leaves the delivery undone or done, never half paid.
+    Engine::PlayerPrefs::Batch action;
     const OrderConfig order = *mOrders[slot];
     TakeItems(order, &result.removedFrom);
     result.delivered = true;
     result.reward = order.reward;
 
-    // The outcome is saved before the board changes: a kill in between keeps the items rather than losing
-    // them, and what is still to be placed comes with the next start.
+    // Rewards that find no free cell wait in the pending list for a delivery that frees one.
     mStars += std::max(0, order.reward.stars);
     for (int need = starsForNextLevel(); need > 0 && mStars >= need; need = starsForNextLevel()) {
         mStars -= need;

@@ -36,6 +36,8 @@ public:
     void OnInitSingleton() override;
     // Also places what a delivery cut short left to place.
     void SetBoardAccess(BoardAccess access);
+    // Reads the saved orders and level again (after the progress was replaced from the server).
+    void ReloadSaved();
 
     // The orders showing, in slot order (two at first, three from level 3).
     const std::vector<const OrderConfig*>& orders() const { return mOrders; }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/base/resource_loader.h"
+#include "engine/core/preferences.h"
 #include "engine/tween/tween.h"
 #include "game/merge/board_feedback.h"
 #include "game/merge/element_model.h"
@@ -92,6 +93,7 @@ void OrderPanel::Deliver(size_t slot) {
             before.push_back(icon && icon->gameObject()->activeSelf() ? icon->sprite() : nullptr);
     OrderModel* model = OrderModel::GetInstance();
     const int level = model->level(), stars = model->stars(), need = model->starsForNextLevel();
+    Engine::PlayerPrefs::Batch action;  // the delivery and what it moves on (the guide's step): one write
     const OrderModel::Delivery delivery = model->Deliver(slot);
     if (!delivery.delivered) return;
     Refresh();
