@@ -20,6 +20,7 @@
 #include "app/game_app.h"
 #include "app/presentation.h"
 #include "common/ui/message_box_controller.h"
+#include "engine/core/durable_file.h"
 #include "engine/core/engine.h"
 #include "engine/core/float_text.h"
 #include "engine/input/input.h"
@@ -209,6 +210,7 @@ private:
         dump["line"] = mLine;
         dump["frame"] = Engine::Time::frameCount();
         dump["scene"] = Engine::SceneManager::activeSceneName();
+        dump["durable_writes"] = Engine::DurableFile::WriteCount();
         nlohmann::ordered_json box = nullptr;
         for (Engine::GameObject* root : Engine::World::Get().rootObjects())
             if (auto* c = root->GetComponent<Common::UI::MessageBoxController>();
@@ -338,6 +340,14 @@ private:
         } else if (cmd == "screenshot") {
             Arity(w, 1);
             if (!SaveScreenshot(w[1])) std::cout << "screenshot " << w[1] << ": not available\n" << std::flush;
+        } else if (cmd == "seed") {
+            Arity(w, 1);
+            Engine::Random::InitState(uint64_t(Whole(w[1])));
+        } else if (cmd == "kill-at-write") {
+            Arity(w, 1);
+            const int n = Whole(w[1]);
+            if (n < 1) throw Failure(2, "kill-at-write counts from 1");
+            Engine::DurableFile::KillAtWrite(uint64_t(n));
         } else if (cmd == "expect") {
             if (w.size() < 3) throw Failure(2, "expect takes a path and a text");
             std::string want = w.size() == 3 ? w[2] : rest;

@@ -14,9 +14,12 @@
 //   wait-scene NAME [S]   run frames until NAME is the active scene, then one more; fails
 //                         (status 1) after S seconds of real time (default 60)
 //   restart               end this process's game and go on in a new process on the same data
-//   dump                  print the state as one line of JSON
+//   dump                  print the state as one line of JSON (with the durable writes so far)
 //   screenshot FILE       save the last drawn frame as PNG
 //   expect PATH TEXT      the text shown at PATH must be TEXT (the rest of the line, or "quoted")
+//   seed N                seed the game's random draws (drops, orders), so a run can be repeated
+//   kill-at-write N       test builds: the process stops with SIGKILL inside its Nth durable write
+//                         from here (the kill tests); other builds ignore it
 // Paths and texts may be written in double quotes when they hold spaces.
 #include <filesystem>
 #include <functional>
