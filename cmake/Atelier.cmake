@@ -1,9 +1,14 @@
 # Helpers shared by every folder of the project.
 
-# Warnings are errors in our own code, never in third-party headers (those come in as SYSTEM).
+# Warnings are errors in our own code where we choose (the presets and CI), never in third-party
+# headers (those come in as SYSTEM). A plain `cmake -B build` leaves them warnings: another compiler
+# or optimisation level finds new ones, which should not stop a packager's or an IDE's build.
+option(ATELIER_WERROR "Treat warnings in the project's own code as errors" OFF)
 function(atelier_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(ATELIER_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 reports false positives inside std::string once it inlines enough of it (GCC bug
     # 105329): -Wrestrict at -O3, -Warray-bounds with precompiled headers (see atelier_test).

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then runs every check: the source format, the developer build (GCC) with
 # its tests and each test binary shuffled in one process, the clang build (AddressSanitizer +
-# UndefinedBehaviorSanitizer, also the libFuzzer targets) with its tests, and every fuzz target for
-# FUZZ_SECONDS (20) after replaying its corpus. Two compilers and the sanitizers in two builds keep a
+# UndefinedBehaviorSanitizer, also the libFuzzer targets) with its tests, the release build with every
+# benchmark once in its smoke mode, and every fuzz target for FUZZ_SECONDS (20) after replaying its
+# corpus. Two compilers and the sanitizers in two builds keep a
 # 2-core machine well inside its time; the GCC sanitizer build stays available as the asan preset
 # (GCC_ASAN=1 adds it here). A failing step does not stop the others; the last line counts them all in
 # ctest's words and the exit status is 1 when anything failed. JOBS caps the parallel jobs (default:
@@ -76,6 +77,18 @@ run_shuffled() {
   rm -rf "$results"
 }
 
+# The release build (benchmarks on) and every benchmark once in its smoke mode: each must run and
+# print its ratio line; no timing decides it. One benchmark program counts as one test.
+bench_smoke() {
+  echo "== release build, benchmarks once each"
+  local log
+  log=$(mktemp)
+  scripts/bench.sh --smoke | tee "$log"
+  count bench "$(grep -c ': passed' "$log")" "$(grep -c ': FAILED' "$log")"
+  if ! grep -qE ': (passed|FAILED)' "$log"; then count "release build" 0 1; fi
+  rm -f "$log"
+}
+
 fuzz_all() {
   echo "== fuzz"
   local log
@@ -92,6 +105,8 @@ build_and_test dev
 run_shuffled dev
 if [[ "${GCC_ASAN:-0}" == 1 ]]; then build_and_test asan; fi
 build_and_test clang
+bench_smoke
+# The browser build joins here (build_and_test_web).
 fuzz_all
 
 echo "== done in $((SECONDS - start)) s${failures[*]:+; failed: ${failures[*]}}"

@@ -100,6 +100,9 @@ int main(int argc, char** argv) {
     for (const char* n : {"10", "100"})
         reporter.PrintRatio(std::string("BM_PostMessageCached/") + n, std::string("BM_BareSyncsOfAPost/") + n);
     reporter.PrintRatio("BM_PostMessageCached/1000", "BM_BareSyncsOfAPost/1000", 1.3);
+    // json_writer_bench.cpp's pairs, in this same binary.
+    for (const char* record : {"Device", "Board"})
+        reporter.PrintRatio(std::string(record) + "/JsonWriter", std::string(record) + "/NlohmannDumpAscii");
     benchmark::Shutdown();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/game_app.h"
+#include "bench/support/ratio_reporter.h"
 #include "engine/core/engine.h"
 #include "engine/render/render_device.h"
 
@@ -58,4 +59,9 @@ BENCHMARK(BM_EmptyFrameReference)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return BenchSupport::RunAndPrintRatios(argc, argv,
+                                           {
+                                               {"BM_MainSceneFrame", "BM_EmptyFrameReference"},
+                                           });
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "engine/core/engine.h"
 #include "engine/render/render_device.h"
 #include "engine/render/text_cache.h"
@@ -91,4 +92,10 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return BenchSupport::RunAndPrintRatios(argc, argv,
+                                           {
+                                               {"BM_Frame200SpritesCached", "BM_Frame200SpritesRecreatingTextures"},
+                                               {"BM_EmptyFrame", "BM_Frame200SpritesCached"},
+                                           });
+}

@@ -34,7 +34,8 @@
 
 namespace {
 
-constexpr double kMeasuredSeconds = 10;
+// A smoke run (scripts/bench.sh --smoke) only checks that every child starts and reports.
+const double kMeasuredSeconds = std::getenv("ATELIER_BENCH_SMOKE") ? 1 : 10;
 
 double ProcessCpuSeconds() {
     timespec t{};

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/ui/canvas.h"
@@ -113,4 +114,12 @@ BENCHMARK(BM_PointerStageIdle);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return BenchSupport::RunAndPrintRatios(argc, argv,
+                                           {
+                                               {"BM_RaycastTap", "BM_LinearScanOfScreenRects"},
+                                               {"BM_RaycastFirstInFrame", "BM_LinearScanOfScreenRects"},
+                                               {"BM_FrameWithIdlePointerSystem", "BM_FrameWithoutPointerSystem"},
+                                               {"BM_FrameWithoutPointerSystem", "BM_EmptyFrame"},
+                                           });
+}

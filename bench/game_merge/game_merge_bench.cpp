@@ -12,6 +12,7 @@
 #include "app/presentation.h"
 #include "app/scenes/scenes.h"
 #include "app/settings.h"
+#include "bench/support/ratio_reporter.h"
 #include "common/base/local_data_manager.h"
 #include "engine/core/engine.h"
 #include "engine/render/render_device.h"
@@ -215,4 +216,11 @@ BENCHMARK(BM_DropThatMerges)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceThreeSaves)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MainSceneFrameFullBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceEmptyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return BenchSupport::RunAndPrintRatios(argc, argv,
+                                           {
+                                               {"BM_DropThatMerges", "BM_ReferenceThreeSaves"},
+                                               {"BM_MainSceneFrameFullBoard/0", "BM_ReferenceEmptyFrame/0"},
+                                               {"BM_MainSceneFrameFullBoard/1", "BM_ReferenceEmptyFrame/1"},
+                                           });
+}

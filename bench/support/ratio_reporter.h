@@ -3,6 +3,7 @@
 // each benchmark's time (the median with --benchmark_repetitions, else the single run) and prints the
 // ratios after the table.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -16,6 +17,9 @@ enum class Clock { Wall, Cpu };
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so a log holds plain lines ("ratio ..." from its first column).
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const std::string name = run.run_name.str();
@@ -65,5 +69,23 @@ private:
     std::set<std::string> mFromMedian;
     std::map<std::string, std::map<std::string, double>> mCounterSums;
 };
+
+// One ratio to print after the table: `what` against `reference`, both names as the table shows them.
+struct Ratio {
+    std::string what, reference;
+    double target = 0;
+    Clock clock = Clock::Wall;
+};
+
+// A benchmark program's main: runs what the command line selects, then prints the ratios.
+inline int RunAndPrintRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const Ratio& r : ratios) reporter.PrintRatio(r.what, r.reference, r.target, r.clock);
+    benchmark::Shutdown();
+    return 0;
+}
 
 }  // namespace BenchSupport

@@ -146,9 +146,10 @@ TEST_F(Startup, SecondGameOnTheSameFolderIsToldAndTouchesNothing) {
     std::ofstream(script) << "dump\nwait-seconds 1000000\n";
     TestSupport::ChildProcess first(std::string(TestSupport::BinaryDir()) + "/app/atelier",
                                     {"--script", script.string(), "--data-dir", data().string()});
-    std::optional<std::string> line;
-    while ((line = first.NextLine()) && !line->starts_with("{\"line\":")) {}
-    ASSERT_TRUE(line) << "the first game ended before its first dump";
+    bool up = false;
+    while (const std::optional<std::string> line = first.NextLine())
+        if ((up = line->starts_with("{\"line\":"))) break;
+    ASSERT_TRUE(up) << "the first game ended before its first dump";
 
     first.Pause();  // still holding the folder, but writing nothing while the second tries
     std::map<fs::path, fs::file_time_type> stamps;
