@@ -2,11 +2,13 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <map>
 
 #include <CLI/CLI.hpp>
 
 #include "app/game_app.h"
 #include "engine/core/application.h"
+#include "engine/core/log.h"
 
 namespace {
 
@@ -25,11 +27,20 @@ int Run(int argc, char** argv) {
     cli.add_option("--script", options.script, "run an automation script (implies --headless)");
     cli.add_option("--screenshot", options.screenshot, "save the last frame as PNG");
     cli.add_option("--language", language, "force the device language (ChineseSimplified, fr_FR, ...)");
+    Engine::LogLevel logLevel = Engine::LogLevel::Info;
+    cli.add_option("--log-level", logLevel, "lowest level written to standard error (debug adds every save)")
+        ->transform(
+            CLI::CheckedTransformer(std::map<std::string, Engine::LogLevel>{{"debug", Engine::LogLevel::Debug},
+                                                                            {"info", Engine::LogLevel::Info},
+                                                                            {"warning", Engine::LogLevel::Warning},
+                                                                            {"error", Engine::LogLevel::Error}},
+                                    CLI::ignore_case));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
+    Engine::Log::SetEchoLevel(logLevel);
     if (!options.script.empty()) options.headless = true;
     if (!language.empty()) {
         // A name we do not know would leave the player with no language at all: say so, play in English.

@@ -8,10 +8,12 @@
 
 namespace Engine {
 
-enum class LogLevel { Info, Warning, Error };
+// Debug entries (each save's whole text, and such) reach standard error only when asked for.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 class Log {
 public:
+    static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }

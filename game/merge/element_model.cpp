@@ -3,6 +3,7 @@
 #include "common/base/g_logger.h"
 #include "common/base/local_data_manager.h"
 #include "common/net/progress_sync.h"
+#include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "game/merge/board_size.h"
 #include "game/merge/element_json.h"
@@ -159,7 +160,8 @@ std::string ElementModel::BoardText() const {
 
 void ElementModel::Save() {
     std::string text = BoardText();
-    GLogger::Log(text);
+    // The whole board at every change: for whoever debugs the saves, not for every terminal.
+    Engine::Log::Debug(text);
     LocalDataManager::SetString(kPlayerData, text);
     Common::Net::ProgressSync::NoteChanged();
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/merge/element_json.h"
 #include "game/merge/element_util.h"
 #include "tests/game/merge/merge_fixture.h"
@@ -20,7 +22,13 @@ TEST_F(ElementModelTest, FreshInstallShowsTheInitialBoardAndSavesOnlyOnTheFirstC
     EXPECT_EQ(added->config->level, 2);
     EXPECT_EQ(Saved(), R"({"elements":[{"pos":{"x":0,"y":0},"id":1},{"pos":{"x":1,"y":0},"id":11},)"
                        R"({"pos":{"x":3,"y":2},"id":12}]})");
-    EXPECT_TRUE(mLog.Contains(R"({"pos":{"x":3,"y":2},"id":12})"));  // the saved text goes to the log too
+    // The saved text goes to the log too, as a debug entry: a terminal shows it only when asked.
+    const auto& entries = mLog.entries();
+    auto logged = std::find_if(entries.begin(), entries.end(), [](const auto& e) {
+        return e.text.find(R"({"pos":{"x":3,"y":2},"id":12})") != e.text.npos;
+    });
+    ASSERT_NE(logged, entries.end());
+    EXPECT_EQ(logged->level, Engine::LogLevel::Debug);
 
     Relaunch();
     EXPECT_EQ(ElementModel::GetInstance()->BoardText(), Saved());
