@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "engine/core/application.h"
 #include "engine/core/expected.h"
@@ -23,6 +24,15 @@ Engine::Expected<ScreenSize> ParseSize(const char* text) {
         w > 8192 || h > 8192)
         return Engine::Unexpected("is not WIDTHxHEIGHT");
     return ScreenSize{w, h};
+}
+
+// Why no window could be shown, in the words of the variables that name a display.
+std::string NoDisplayReason() {
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(variable); value && *value)
+            named += (named.empty() ? "" : " and ") + std::string(variable) + "=" + value;
+    return named.empty() ? "DISPLAY and WAYLAND_DISPLAY are unset" : named + " cannot be opened";
 }
 
 }  // namespace
@@ -53,8 +63,8 @@ void SetUpPresentation(const LaunchOptions& options, const Settings& settings) {
     const std::string driver = Engine::RenderDevice::videoDriver();
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !(chosen && *chosen))
-        std::cerr << "atelier: no display found (DISPLAY and WAYLAND_DISPLAY are unset), so the window cannot be "
-                     "seen; --headless plays without a display\n";
+        std::cerr << "atelier: no display found (" << NoDisplayReason()
+                  << "), so the window cannot be seen; --headless plays without a display\n";
 }
 
 void TearDownPresentation() { Engine::RenderDevice::Close(); }

@@ -8,10 +8,12 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -44,16 +46,18 @@ class Startup : public ::testing::Test {
 protected:
     fs::path data() const { return mDir.path() / "data"; }
 
-    // `prefix` runs before the game (setpriv ...); `flags` after its own.
+    // `prefix` runs before the game (setpriv ...); `flags` after its own; `game` is the executable
+    // (default: the build's own).
     GameRunResult Play(const std::vector<std::string>& lines, const std::string& flags = "",
-                       const std::string& prefix = "") {
+                       const std::string& prefix = "", fs::path game = {}) {
+        if (game.empty()) game = fs::path(TestSupport::BinaryDir()) / "app" / "atelier";
         const auto script = mDir.path() / "script.txt";
         std::ofstream out(script);
         for (const auto& l : lines) out << l << "\n";
         out.close();
         ::chmod(script.c_str(), 0644);
-        const std::string cmd = prefix + "'" + TestSupport::BinaryDir() + "/app/atelier' --headless --data-dir '" +
-                                data().string() + "' --script '" + script.string() + "' " + flags + " 2>&1";
+        const std::string cmd = prefix + "'" + game.string() + "' --headless --data-dir '" + data().string() +
+                                "' --script '" + script.string() + "' " + flags + " 2>&1";
         GameRunResult run;
         FILE* pipe = ::popen(cmd.c_str(), "r");
         if (!pipe) return run;
@@ -75,6 +79,32 @@ protected:
         const auto file = mDir.path() / "settings.json";
         std::ofstream(file) << settings.dump();
         return "--settings '" + file.string() + "'";
+    }
+
+    // The game with its resources and settings where any user can read them, for a run as another
+    // user: the build itself may sit where only its owner reaches (a clone in root's home folder).
+    // The pictures the build draws are copied over the packaged ones, as the game searches them first.
+    fs::path GameForAnyUser() {
+        const fs::path game = mDir.path() / "game";
+        fs::create_directories(game);
+        const fs::path built = fs::path(TestSupport::BinaryDir()) / "app" / "atelier";
+        std::error_code linked;
+        fs::create_hard_link(built, game / "atelier", linked);
+        if (linked) fs::copy_file(built, game / "atelier");
+        fs::copy(TestSupport::ResourcesDir(), game / "resources", fs::copy_options::recursive);
+        if (fs::is_directory(TestSupport::BuildResourcesDir()))
+            fs::copy(TestSupport::BuildResourcesDir(), game / "resources",
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        const auto readable = [](const fs::path& p) {
+            fs::permissions(
+                p, fs::is_directory(p) ? fs::perms::others_read | fs::perms::others_exec : fs::perms::others_read,
+                fs::perm_options::add);
+        };
+        readable(mDir.path());
+        readable(game);
+        for (const auto& entry : fs::recursive_directory_iterator(game)) readable(entry.path());
+        fs::permissions(game / "atelier", fs::perms::others_exec, fs::perm_options::add);
+        return game / "atelier";
     }
 
     TestSupport::TempDir mDir;
@@ -99,14 +129,17 @@ TEST_F(Startup, SavesThatCannotBeReadAreKeptAndThePlayerIsTold) {
     }
     // The game may write the folder, but may not read these three files.
     ::chmod(data().c_str(), 0777);
+    // Root reads any file whatever its mode, so as root the game runs as nobody.
     std::string asOther;
+    fs::path game;
     if (::geteuid() == 0) {
         asOther = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        game = GameForAnyUser();
     } else {
         for (const auto& f : files) ::chmod((data() / f).c_str(), 0);
     }
 
-    const GameRunResult denied = Play({"wait-scene MainScene", "tap 2 2", "wait-frames 5", "dump"}, "", asOther);
+    const GameRunResult denied = Play({"wait-scene MainScene", "tap 2 2", "wait-frames 5", "dump"}, "", asOther, game);
     ASSERT_EQ(denied.status, 0) << denied.output;
     ASSERT_EQ(denied.dumps.size(), 1u) << denied.output;
     for (const auto& f : files) {
