@@ -3,6 +3,7 @@
 // wake, as scene data would set them.
 #include <algorithm>
 
+#include "app/scenes/save_failure_notice.h"
 #include "app/scenes/scenes.h"
 #include "common/base/g_logger_canvas_controller.h"
 #include "common/net/init_controller.h"
@@ -235,6 +236,7 @@ void BuildStartScene(const Settings& settings) {
     {
         Engine::BuildScope scope;
         // A second visit of the start scene finds the survivors in place.
+        SaveFailureNotice::Ensure();
         if (!Common::Net::HttpNetwork::GetInstance()) BuildServerChannel(settings);
         if (!Common::UI::AudioPlayer::GetInstance()) BuildAudioPlayer();
         if (!Common::Base::GLoggerCanvasController::GetInstance()) BuildLogPanel();
