@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sched.h>
 
 #include <fmt/format.h>
 
@@ -26,7 +27,15 @@ std::unique_ptr<AccountStore> OpenAccountStore(const std::string& database, int 
     return std::make_unique<SqliteAccountStore>(database);
 }
 
-int DefaultDatabaseConnections() { return std::max(4, int(std::thread::hardware_concurrency())); }
+int DatabaseConnectionsFor(int cores) { return std::max(8, cores); }
+
+int DefaultDatabaseConnections() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                          : int(std::thread::hardware_concurrency());
+    return DatabaseConnectionsFor(cores);
+}
 
 Engine::Expected<std::optional<int64_t>> AccountStore::StoreMessageForToken(const std::string& token, Message message) {
     auto user = UserForToken(token);

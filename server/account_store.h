@@ -81,9 +81,11 @@ protected:
 // "host=", opens PostgreSQL with a pool of `connections` (0: sized from the machine's cores);
 // anything else is an SQLite file, and an empty text keeps everything in memory. Check ok() before use.
 std::unique_ptr<AccountStore> OpenAccountStore(const std::string& database, int connections = 0);
-// The PostgreSQL pool of a process on this machine when none is given: a connection per core,
-// at least 4, so every worker thread that is on a core has a connection to wait on.
+// The PostgreSQL pool of a process when none is given, from the cores it may run on (its CPU
+// affinity): a connection per core, at least 8, so a statement's round trip never leaves a core idle
+// for want of a connection.
 int DefaultDatabaseConnections();
+int DatabaseConnectionsFor(int cores);
 bool IsPostgresUrl(const std::string& database);
 
 // 32 lowercase hexadecimal digits from the system's secure random source.

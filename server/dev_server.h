@@ -55,7 +55,7 @@ struct ServerOptions {
     int port = 0;  // 0: a free port chosen by the system
     // An SQLite file (empty: in memory only) or a PostgreSQL URL ("postgresql://...", "host=...").
     std::string database;
-    int databaseConnections = 0;  // per process, PostgreSQL only; 0: one per core
+    int databaseConnections = 0;  // per process, PostgreSQL only; 0: one per core, at least 8
     std::chrono::seconds tokenLifetime{7 * 24 * 3600};
     // Connections served at once (a worker each, made as needed); more wait for a free one.
     int maxConnections = 1024;

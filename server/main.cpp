@@ -22,7 +22,7 @@ int Run(int argc, char** argv) {
     app.add_option("--db", options.database,
                    "SQLite file, or a PostgreSQL URL (postgresql://...; host=/socket/folder ...) (default: in memory)");
     app.add_option("--db-connections", options.databaseConnections,
-                   "PostgreSQL connections of this process (default: one per core)")
+                   "PostgreSQL connections of this process (default: one per core, at least 8)")
         ->check(CLI::Range(0, 256));
     app.add_option("--resources", resources, "resources folder whose Configs and Tables are served as bundles");
     app.add_option("--min-version", options.minimumClientVersion, "clients below this version are told to update");

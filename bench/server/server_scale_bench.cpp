@@ -1,153 +1,494 @@
-// Game messages per second under 500 clients at once: 1, 2 and 4 atelier-server processes on one
-// PostgreSQL (a private cluster without fsync), one process on SQLite, and a bare cpp-httplib handler
-// as the reference. Clients are spread evenly over the processes, each on its own connection per
-// request, each message numbered as the game numbers it.
+// Game messages per second through HAProxy to 1, 2 and 4 atelier-server processes on one PostgreSQL,
+// against the database's own ceiling on the same statement: pgbench running the statement a message
+// costs, on the same cluster with as many connections as the servers' pools hold, in the same run.
+// The load comes from wrk (a Lua script posting game messages with unique msgids over kept
+// connections); each party runs on cores of its own (taskset): PostgreSQL, each server on one core,
+// HAProxy, and the load tool. The CPU each party used is printed beside the rates.
+//
+//   server_scale_bench [--smoke] [google benchmark flags]
+//     --smoke (or ATELIER_BENCH_SMOKE=1): one repetition of one second per case, for the test command.
+//     --connections=N: wrk's connections (default 128).
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <httplib.h>
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/support/ratio_reporter.h"
 #include "engine/core/log.h"
+#include "server/account_store.h"
+#include "server/postgres_account_store.h"
 #include "tests/server/postgres_cluster.h"
-#include "tests/server/server_child.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kClients = 500;
-constexpr int kPerClient = 10;
+constexpr int kAccounts = 256;  // players the load is spread over
+int gLoadConnections = 128;     // wrk's kept connections (players at once)
+const std::string kBody = R"({"cmd":"buy","item":3})";
 
-struct Fleet {
-    std::vector<std::unique_ptr<TestSupport::ServerChild>> servers;
-    std::vector<std::string> tokens;  // one account per client
+bool gSmoke = false;
+int Seconds() { return gSmoke ? 1 : 5; }
+
+// Which cores each party runs on. Below 15 cores nothing is pinned (and the rates say little).
+struct Layout {
+    bool pinned = false;
+    std::string database = "0-5";
+    std::vector<std::string> servers = {"6", "7", "8", "9"};
+    std::string balancer = "10-11";
+    std::string load = "12-14";
+    int loadThreads = 3;
+};
+Layout gLayout;
+
+void Pin(pid_t pid, const std::string& cores) {
+    if (!gLayout.pinned) return;
+    // Every thread of the process; threads and children made later inherit it.
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        const std::string command = "taskset -p -c " + cores + " " + task.path().filename().string() + " >/dev/null";
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot pin %d\n", pid);
+    }
+}
+
+std::vector<std::string> Pinned(const std::string& cores, std::vector<std::string> command) {
+    if (!gLayout.pinned) return command;
+    command.insert(command.begin(), {"taskset", "-c", cores});
+    return command;
+}
+
+struct Times {
+    double self = 0, children = 0;  // CPU seconds: the process's own, its reaped children's
+    pid_t parent = 0;
 };
 
-// Starts `processes` servers on `db` and logs every client in once.
-std::unique_ptr<Fleet> StartFleet(int processes, const std::string& db) {
-    auto fleet = std::make_unique<Fleet>();
-    for (int i = 0; i < processes; ++i) {
-        fleet->servers.push_back(std::make_unique<TestSupport::ServerChild>(
-            std::vector<std::string>{"--port", "0", "--db", db, "--db-connections", "16"}));
-        if (fleet->servers.back()->port() == 0) return nullptr;
+std::optional<Times> ReadTimes(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(text.substr(close + 2));
+    std::vector<std::string> f;
+    for (std::string v; fields >> v;) f.push_back(v);
+    if (f.size() < 15) return std::nullopt;  // fields from the state on: utime is the 12th
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    return Times{(std::stod(f[11]) + std::stod(f[12])) / tick, (std::stod(f[13]) + std::stod(f[14])) / tick,
+                 pid_t(std::stol(f[1]))};
+}
+
+// CPU seconds of a process and of its children, the ended ones included (PostgreSQL's backends).
+double TreeCpu(pid_t root) {
+    double total = 0;
+    if (auto t = ReadTimes(root)) total += t->self + t->children;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+        if (auto t = ReadTimes(pid_t(std::stol(name))); t && t->parent == root) total += t->self;
     }
-    for (int c = 0; c < kClients; ++c) {
-        httplib::Client client("127.0.0.1", fleet->servers[size_t(c) % fleet->servers.size()]->port());
-        auto res = client.Post("/game", {{"au", R"({"device_id":"bench-)" + std::to_string(c) + R"("})"}},
-                               R"({"cmd":"login"})", "application/octect-stream");
-        fleet->tokens.push_back(res ? res->get_header_value("token") : "");
+    return total;
+}
+
+double ChildrenCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The database: a private cluster, its tables, the accounts the load logs in as.
+struct Database {
+    TestSupport::PostgresCluster cluster;
+    std::string url;
+    pid_t postmaster = 0;
+    std::vector<std::string> tokens;  // for wrk, one per account
+    fs::path folder;
+
+    Database() {
+        if (!cluster.ok()) return;
+        url = cluster.NewDatabase();
+        folder = cluster.socketFolder().parent_path() / "bench";
+        fs::create_directories(folder);
+        std::ifstream pidFile(cluster.socketFolder().parent_path() / "data" / "postmaster.pid");
+        pidFile >> postmaster;
+        Pin(postmaster, gLayout.database);
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0])))
+                if (auto t = ReadTimes(pid_t(std::stol(name))); t && t->parent == postmaster)
+                    Pin(pid_t(std::stol(name)), gLayout.database);
+        }
+        auto store = Server::OpenAccountStore(url, 1);  // makes the tables
+        if (!store->ok()) return;
+        for (int i = 0; i < kAccounts; ++i)
+            if (auto c = store->LoginDevice("wrk-" + std::to_string(i), std::chrono::hours(24)))
+                tokens.push_back(c->token);
+        // pgbench's players: the digest column holds the account's number, so the script can name it.
+        std::unique_ptr<PGconn, decltype(&PQfinish)> db(PQconnectdb(url.c_str()), &PQfinish);
+        std::unique_ptr<PGresult, decltype(&PQclear)> made(
+            PQexec(db.get(), ("INSERT INTO accounts(device_id, token_sha256, token_expires, created)"
+                              " SELECT 'pgbench-' || n, n::text, 9000000000, 0 FROM generate_series(1, " +
+                              std::to_string(kAccounts) + ") n")
+                                 .c_str()),
+            &PQclear);
+        if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) tokens.clear();
     }
-    return fleet;
+    bool ok() const { return postmaster > 0 && int(tokens.size()) == kAccounts; }
+};
+
+Database& Db() {
+    static Database db;
+    return db;
 }
 
-std::atomic<int64_t> gNextId{1};
+struct Run {
+    double messages = 0, seconds = 0, errors = 0;
+    double loadCpu = 0, databaseCpu = 0, serversCpu = 0, balancerCpu = 0;
+};
 
-// One round: every client posts kPerClient messages at once with the others.
-int64_t Round(const std::vector<int>& ports, const std::vector<std::string>& tokens, const std::string& path) {
-    std::atomic<int64_t> failed{0};
-    std::vector<std::thread> clients;
-    clients.reserve(kClients);
-    for (int c = 0; c < kClients; ++c) {
-        clients.emplace_back([&, c] {
-            httplib::Client client("127.0.0.1", ports[size_t(c) % ports.size()]);
-            client.set_connection_timeout(20, 0);
-            client.set_read_timeout(20, 0);
-            const std::string dinfo = R"({"install_id":"bench-)" + std::to_string(c) + R"("})";
-            for (int n = 0; n < kPerClient; ++n) {
-                auto res = client.Post(path,
-                                       {{"au", "token " + tokens[size_t(c)]},
-                                        {"dinfo", dinfo},
-                                        {"CacheState", "1"},
-                                        {"msgid", std::to_string(gNextId++)}},
-                                       R"({"cmd":"buy","item":3})", "application/octect-stream");
-                if (!res || res->status != 200) ++failed;
-            }
-        });
+void Report(benchmark::State& state, const Run& run) {
+    const double rate = run.seconds > 0 ? run.messages / run.seconds : 0;
+    state.SetIterationTime(rate > 0 ? 1.0 / rate : 1.0);  // seconds per message: ratios of rates, inverted
+    state.counters["messages_per_s"] = rate;
+    state.counters["errors"] = run.errors;
+    auto cores = [&](double cpu) { return run.seconds > 0 ? cpu / run.seconds : 0; };
+    state.counters["cpu_load"] = cores(run.loadCpu);
+    state.counters["cpu_db"] = cores(run.databaseCpu);
+    state.counters["cpu_servers"] = cores(run.serversCpu);
+    state.counters["cpu_haproxy"] = cores(run.balancerCpu);
+}
+
+std::map<std::string, std::vector<double>> gRates;  // messages/s of each case, per repetition
+
+// The database alone: pgbench running the statement a message costs, with `connections` clients.
+void BM_Pgbench(benchmark::State& state) {
+    Database& db = Db();
+    if (!db.ok()) return state.SkipWithError(("no database: " + db.cluster.error()).c_str());
+    const int connections = int(state.range(0));
+    std::string sql = Server::PostgresAccountStore::StoreMessageForTokenSql();
+    // The server's parameters, in order, as pgbench variables.
+    const char* names[] = {":acct", ":now", ":cmd", ":body", ":cache", ":client_id", ":m"};
+    for (int i = 7; i >= 1; --i)
+        for (size_t at; (at = sql.find("$" + std::to_string(i))) != std::string::npos;)
+            sql.replace(at, 2, names[i - 1]);
+    const fs::path script = db.folder / "message.sql";
+    std::ofstream(script) << "\\set acct random(1, " << kAccounts << ")\n\\set m :m + 1\n" << sql << ";\n";
+    for (auto _ : state) {
+        static int round = 0;
+        const double before = ChildrenCpu(), dbBefore = TreeCpu(db.postmaster);
+        const size_t from = db.url.find("@/") + 2;
+        const std::string dbname = db.url.substr(from, db.url.find('?') - from);
+        TestSupport::ChildProcess pgbench(
+            "/usr/bin/env", Pinned(gLayout.load, {"pgbench", "-n",
+                                                  "-M",      "prepared",
+                                                  "-c",      std::to_string(connections),
+                                                  "-j",      std::to_string(std::min(connections, gLayout.loadThreads)),
+                                                  "-T",      std::to_string(Seconds()),
+                                                  "-f",      script.string(),
+                                                  "-D",      "now=" + std::to_string(Server::NowSeconds()),
+                                                  "-D",      "cmd=buy",
+                                                  "-D",      "body=" + kBody,
+                                                  "-D",      "cache=1",
+                                                  "-D",      "m=" + std::to_string(++round * 100000000),
+                                                  "-h",      db.cluster.socketFolder().string(),
+                                                  "-U",      "atelier",
+                                                  dbname}),
+            {.quietStderr = true});
+        Run run;
+        while (auto line = pgbench.NextLine()) {
+            if (line->starts_with("number of transactions actually processed:"))
+                run.messages = std::stod(line->substr(line->find(':') + 1));
+            if (line->starts_with("number of failed transactions:"))
+                run.errors = std::stod(line->substr(line->find(':') + 1));
+        }
+        pgbench.Wait();
+        run.seconds = Seconds();
+        run.loadCpu = ChildrenCpu() - before;
+        run.databaseCpu = TreeCpu(db.postmaster) - dbBefore;
+        if (run.messages == 0) return state.SkipWithError("pgbench ran nothing");
+        gRates["pgbench/" + std::to_string(connections)].push_back(run.messages / run.seconds);
+        Report(state, run);
     }
-    for (auto& t : clients) t.join();
-    return failed;
 }
 
-void Measure(benchmark::State& state, const std::vector<int>& ports, const std::vector<std::string>& tokens,
-             const std::string& path) {
-    int64_t errors = 0;
-    for (auto _ : state) errors += Round(ports, tokens, path);
-    state.SetItemsProcessed(state.iterations() * kClients * kPerClient);
-    state.counters["errors"] = double(errors);
-    state.counters["messages_per_s"] =
-        benchmark::Counter(double(state.iterations() * kClients * kPerClient), benchmark::Counter::kIsRate);
+// A server process pinned to its core.
+class ServerProcess {
+public:
+    ServerProcess(const std::string& cores, const std::string& db)
+        : mProcess("/usr/bin/env",
+                   Pinned(cores, {std::string(TestSupport::BinaryDir()) + "/server/atelier-server", "--port", "0",
+                                  "--db", db}),
+                   {.quietStderr = true}) {
+        if (auto first = mProcess.NextLine(); first && first->starts_with("http://"))
+            mPort = std::stoi(first->substr(first->rfind(':') + 1));
+    }
+    ~ServerProcess() {
+        mProcess.Signal(SIGTERM);
+        mProcess.Wait();
+    }
+    int port() const { return mPort; }
+    pid_t pid() const { return mProcess.pid(); }
+
+private:
+    TestSupport::ChildProcess mProcess;
+    int mPort = 0;
+};
+
+// HAProxy with the deployment's own configuration, in front of `servers`.
+class Balancer {
+public:
+    Balancer(int port, const std::vector<int>& servers, const fs::path& folder) {
+        // The shipped file lists three servers; more or fewer are written into a copy of it.
+        std::ifstream in(fs::path(TestSupport::SourceDir()) / "server/deploy/haproxy.cfg");
+        std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string lines;
+        for (size_t i = 0; i < servers.size(); ++i)
+            lines +=
+                "    server game" + std::to_string(i + 1) + " 127.0.0.1:" + std::to_string(servers[i]) + " check\n";
+        config = config.substr(0, config.find("    server game1")) + lines;
+        const fs::path file = folder / "haproxy.cfg";
+        std::ofstream(file) << config;
+        const std::string pidFile = (folder / "haproxy.pid").string();
+        std::string command = "ATELIER_LISTEN=127.0.0.1:" + std::to_string(port) + " PATH=\"$PATH:/usr/sbin:/sbin\" ";
+        if (gLayout.pinned) command += "taskset -c " + gLayout.balancer + " ";
+        command += "haproxy -D -q -p '" + pidFile + "' -f '" + file.string() + "'";
+        if (std::system(command.c_str()) == 0) std::ifstream(pidFile) >> mPid;
+    }
+    ~Balancer() {
+        if (mPid > 0) kill(mPid, SIGTERM);
+    }
+    pid_t pid() const { return mPid; }
+
+private:
+    pid_t mPid = 0;
+};
+
+// A port nothing listens on now, for HAProxy's own address.
+int FreePort() {
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    const bool bound = bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                       getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &length) == 0;
+    close(sock);
+    return bound ? ntohs(addr.sin_port) : 0;
 }
 
-void BM_Postgres(benchmark::State& state) {
-    auto& cluster = TestSupport::PostgresCluster::Shared();
-    if (!cluster.ok()) return state.SkipWithError(cluster.error().c_str());
-    auto fleet = StartFleet(int(state.range(0)), cluster.NewDatabase());
-    if (!fleet) return state.SkipWithError("a server did not start");
-    std::vector<int> ports;
-    for (auto& s : fleet->servers) ports.push_back(s->port());
-    Measure(state, ports, fleet->tokens, "/game");
-}
-
-void BM_Sqlite(benchmark::State& state) {
-    const fs::path dir = fs::temp_directory_path() / ("atelier-scale-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+// wrk posting game messages over kept connections to `url`; each thread numbers its own messages
+// under a sender of its own and spreads them over the accounts.
+Run LoadWithWrk(const std::string& url, const std::string& tag) {
+    Database& db = Db();
+    const fs::path tokens = db.folder / "tokens.txt";
     {
-        auto fleet = StartFleet(1, (dir / "accounts.db").string());
-        if (!fleet) return state.SkipWithError("the server did not start");
-        Measure(state, {fleet->servers[0]->port()}, fleet->tokens, "/game");
+        std::ofstream out(tokens);
+        for (const auto& t : db.tokens) out << t << "\n";
     }
-    fs::remove_all(dir);
+    const fs::path script = db.folder / "message.lua";
+    std::ofstream(script) << R"(
+local threads = {}
+function setup(thread)
+  table.insert(threads, thread)
+  thread:set("id", #threads)
+end
+function init(args)
+  tokens = {}
+  for line in io.lines(args[1]) do table.insert(tokens, "token " .. line) end
+  counter = 0
+  wrk.method = "POST"
+  wrk.body = ')" << kBody << R"('
+  wrk.headers["Content-Type"] = "application/octect-stream"
+  wrk.headers["CacheState"] = "1"
+  wrk.headers["dinfo"] = '{"install_id":"wrk-' .. args[2] .. '-' .. id .. '"}'
+end
+function request()
+  counter = counter + 1
+  wrk.headers["au"] = tokens[counter % #tokens + 1]
+  wrk.headers["msgid"] = tostring(counter)
+  return wrk.format()
+end
+function done(summary, latency, requests)
+  local e = summary.errors
+  io.write(string.format("wrk-result %d %d %d\n", summary.requests, summary.duration,
+                         e.status + e.connect + e.read + e.write + e.timeout))
+end
+)";
+    const double before = ChildrenCpu();
+    TestSupport::ChildProcess wrk(
+        "/usr/bin/env",
+        Pinned(gLayout.load,
+               {"wrk", "-t", std::to_string(gLayout.loadThreads), "-c", std::to_string(gLoadConnections), "-d",
+                std::to_string(Seconds()) + "s", "-s", script.string(), url, "--", tokens.string(), tag}),
+        {.quietStderr = true});
+    Run run;
+    while (auto line = wrk.NextLine()) {
+        if (!line->starts_with("wrk-result ")) continue;
+        std::istringstream fields(line->substr(11));
+        double micros = 0;
+        fields >> run.messages >> micros >> run.errors;
+        run.seconds = micros / 1e6;
+    }
+    wrk.Wait();
+    run.loadCpu = ChildrenCpu() - before;
+    run.messages -= run.errors;  // only answered 200s count
+    return run;
 }
 
-// The reference: the same requests to a handler that answers at once, with as many workers.
-void BM_ReferenceBareHandler(benchmark::State& state) {
-    httplib::Server http;
-    http.new_task_queue = [] { return new httplib::ThreadPool(kClients); };
-    http.set_keep_alive_max_count(1);
-    int listening = -1;
-    http.set_socket_options([&](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listening = sock;
-    });
-    http.Post("/hello", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content(R"({"cmd":"buy","code":0})", "application/json");
-    });
-    const int port = http.bind_to_any_port("127.0.0.1");
-    if (listening >= 0) ::listen(listening, SOMAXCONN);  // the backlog the game server listens with
-    std::thread serve([&] { http.listen_after_bind(); });
-    while (!http.is_running()) std::this_thread::yield();
-    Measure(state, {port}, std::vector<std::string>(kClients, "x"), "/hello");
-    http.stop();
-    serve.join();
+// wrk through HAProxy to `processes` servers (or straight to one server with `direct`).
+void Fleet(benchmark::State& state, int processes, bool direct) {
+    Database& db = Db();
+    if (!db.ok()) return state.SkipWithError(("no database: " + db.cluster.error()).c_str());
+    std::vector<std::unique_ptr<ServerProcess>> servers;
+    std::vector<int> ports;
+    for (int i = 0; i < processes; ++i) {
+        servers.push_back(std::make_unique<ServerProcess>(gLayout.servers[size_t(i) % gLayout.servers.size()], db.url));
+        if (servers.back()->port() == 0) return state.SkipWithError("a server did not start");
+        ports.push_back(servers.back()->port());
+    }
+    std::unique_ptr<Balancer> balancer;
+    int front = ports[0];
+    if (!direct) {
+        front = FreePort();
+        balancer = std::make_unique<Balancer>(front, ports, db.folder);
+        if (balancer->pid() <= 0) return state.SkipWithError("haproxy did not start");
+    }
+    static int round = 0;
+    for (auto _ : state) {
+        auto serversCpu = [&] {
+            double total = 0;
+            for (auto& s : servers)
+                if (auto t = ReadTimes(s->pid())) total += t->self;
+            return total;
+        };
+        auto balancerCpu = [&] {
+            auto t = balancer ? ReadTimes(balancer->pid()) : std::nullopt;
+            return t ? t->self : 0.0;
+        };
+        const double s0 = serversCpu(), b0 = balancerCpu(), d0 = TreeCpu(db.postmaster);
+        Run run = LoadWithWrk("http://127.0.0.1:" + std::to_string(front) + "/game", std::to_string(++round));
+        run.serversCpu = serversCpu() - s0;
+        run.balancerCpu = balancerCpu() - b0;
+        run.databaseCpu = TreeCpu(db.postmaster) - d0;
+        if (run.seconds <= 0) return state.SkipWithError("wrk gave no result");
+        gRates[direct ? std::string("direct") : "haproxy/" + std::to_string(processes)].push_back(run.messages /
+                                                                                                  run.seconds);
+        Report(state, run);
+    }
 }
 
-BENCHMARK(BM_ReferenceBareHandler)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Postgres)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// The pool of each server (none is given: it sizes its own from the cores it may run on), so
+// pgbench gets as many connections.
+int PoolOfOneServer() {
+    return gLayout.pinned ? Server::DatabaseConnectionsFor(1) : Server::DefaultDatabaseConnections();
+}
+
+void BM_Haproxy(benchmark::State& state) { Fleet(state, int(state.range(0)), false); }
+void BM_Direct(benchmark::State& state) { Fleet(state, 1, true); }
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void PrintRateRatio(const std::string& what, const std::string& reference, double target) {
+    const double a = Median(gRates[what]), b = Median(gRates[reference]);
+    if (a <= 0 || b <= 0) return;
+    const double ratio = a / b;
+    if (target > 0)
+        std::printf("messages/s ratio %s / %s = %.2f (target >= %.1f) %s\n", what.c_str(), reference.c_str(), ratio,
+                    target, ratio >= target ? "ok" : "UNDER TARGET");
+    else
+        std::printf("messages/s ratio %s / %s = %.2f\n", what.c_str(), reference.c_str(), ratio);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Engine::Log::SetEcho(false);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--smoke")
+            gSmoke = true;
+        else if (std::string(argv[i]).starts_with("--connections="))
+            gLoadConnections = std::stoi(std::string(argv[i]).substr(14));
+        else
+            args.push_back(argv[i]);
+    }
+    if (const char* smoke = std::getenv("ATELIER_BENCH_SMOKE"); smoke && *smoke && std::string(smoke) != "0")
+        gSmoke = true;
+    gLayout.pinned = std::thread::hardware_concurrency() >= 15 && std::system("command -v taskset >/dev/null") == 0;
+    if (std::system("command -v wrk >/dev/null && command -v pgbench >/dev/null") != 0) {
+        std::fprintf(stderr, "server_scale_bench needs wrk and pgbench (scripts/setup.sh installs them)\n");
+        return 1;
+    }
+    const int pool = PoolOfOneServer();
+    const int repetitions = gSmoke ? 1 : 3;
+    for (int n : {1, 2, 4})
+        benchmark::RegisterBenchmark("BM_Pgbench", BM_Pgbench)
+            ->Arg(n * pool)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(repetitions)
+            ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_Direct", BM_Direct)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->Unit(benchmark::kMicrosecond);
+    for (int n : {1, 2, 4})
+        benchmark::RegisterBenchmark("BM_Haproxy", BM_Haproxy)
+            ->Arg(n)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(repetitions)
+            ->Unit(benchmark::kMicrosecond);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     BenchSupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string reference = "BM_ReferenceBareHandler/iterations:3/real_time";
-    for (const char* name : {"BM_Sqlite/iterations:3/real_time", "BM_Postgres/1/iterations:3/real_time",
-                             "BM_Postgres/2/iterations:3/real_time", "BM_Postgres/4/iterations:3/real_time"})
-        reporter.PrintRatio(name, reference);
-    // How processes scale: the time of a round with N processes against one.
-    reporter.PrintRatio("BM_Postgres/2/iterations:3/real_time", "BM_Postgres/1/iterations:3/real_time");
-    reporter.PrintRatio("BM_Postgres/4/iterations:3/real_time", "BM_Postgres/1/iterations:3/real_time");
+
+    auto pg = [&](int n) { return "pgbench/" + std::to_string(n * pool); };
+    auto ha = [&](int n) { return "haproxy/" + std::to_string(n); };
+    std::printf("layout: %s; each server's pool %d connections; %d s per case, %d repetitions\n",
+                gLayout.pinned ? ("database on cores " + gLayout.database + ", servers on 6..9 one each, haproxy on " +
+                                  gLayout.balancer + ", wrk and pgbench on " + gLayout.load)
+                                     .c_str()
+                               : "not pinned (fewer than 15 cores)",
+                pool, Seconds(), repetitions);
+    for (int n : {1, 2, 4})
+        std::printf("messages/s: pgbench with %d connections %.0f, %d server%s behind haproxy %.0f\n", n * pool,
+                    Median(gRates[pg(n)]), n, n > 1 ? "s" : "", Median(gRates[ha(n)]));
+    std::printf("messages/s: 1 server without haproxy %.0f\n", Median(gRates["direct"]));
+    PrintRateRatio(ha(1), pg(1), 0.6);
+    PrintRateRatio(ha(2), pg(2), 0);
+    PrintRateRatio(ha(4), pg(4), 0);
+    PrintRateRatio("direct", pg(1), 0);
+    PrintRateRatio(ha(2), ha(1), 1.8);
+    PrintRateRatio(ha(4), ha(1), 3.0);
     for (const auto& name : reporter.NamesWithCounter("errors")) {
-        const double count = reporter.CounterSum(name, "errors");
-        std::printf("errors %s = %.0f %s\n", name.c_str(), count, count == 0 ? "ok" : "FAILED");
+        const double errors = reporter.CounterSum(name, "errors");
+        std::printf("errors %s = %.0f %s\n", name.c_str(), errors, errors == 0 ? "ok" : "FAILED");
     }
     benchmark::Shutdown();
 }
