@@ -41,7 +41,16 @@ set(ATELIER_LAYER_SEES_common engine common)
 set(ATELIER_LAYER_SEES_game engine common game)
 set(ATELIER_LAYER_SEES_server engine server)
 set(ATELIER_LAYER_SEES_app engine common game server app)
-set(ATELIER_LAYER_SEES_tools tools)
+set(ATELIER_LAYER_SEES_tools engine common game tools)  # the pace check plays the game's models
+# The order inside each layer, lowest first: a folder sees its own layer's folders before it. A
+# folder not listed comes after the listed ones, in name order. A library's DEPS are held to it here,
+# every #include by scripts/check_layers.py (run by scripts/test.sh).
+set(ATELIER_LAYER_ORDER_engine core tween audio platform input effects ui render web bundle)
+set(ATELIER_LAYER_ORDER_common util base table storage platform net ui project)
+set(ATELIER_LAYER_ORDER_game shared makeover merge orders)
+set(ATELIER_LAYER_ORDER_server deploy)
+set(ATELIER_LAYER_ORDER_app automation scenes)
+set(ATELIER_LAYER_ORDER_tools art sound pace)
 foreach(layer engine common game server app tools)
   file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/layers/${layer})
   file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${layer} ${PROJECT_BINARY_DIR}/layers/${layer}/${layer} SYMBOLIC)
@@ -57,12 +66,32 @@ function(atelier_current_layer out)
   set(${out} ${layer} PARENT_SCOPE)
 endfunction()
 
+# Where a folder of a layer stands in its order, as a text that sorts: listed folders first, then the
+# others by name, then the top of the layer (folder "").
+function(atelier_folder_rank layer folder out)
+  list(FIND ATELIER_LAYER_ORDER_${layer} "${folder}" index)
+  if(folder STREQUAL "")
+    set(rank "2")
+  elseif(index GREATER_EQUAL 0)
+    string(LENGTH "${index}" digits)
+    string(SUBSTRING "000${index}" ${digits} 3 padded)  # three digits sort as numbers: 005 < 010
+    set(rank "0-${padded}")
+  else()
+    set(rank "1-${folder}")
+  endif()
+  set(${out} "${rank}" PARENT_SCOPE)
+endfunction()
+
 # Gives `target` the include folders of its layer and fails when it links a library of a layer it
-# must not see.
+# must not see, or of its own layer's folders above its own.
 function(atelier_layer target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   atelier_current_layer(layer)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/${layer} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" folder "${rel}")
   set_property(TARGET ${target} PROPERTY ATELIER_LAYER ${layer})
+  set_property(TARGET ${target} PROPERTY ATELIER_FOLDER "${folder}")
+  atelier_folder_rank(${layer} "${folder}" rank)
   foreach(seen ${ATELIER_LAYER_SEES_${layer}})
     target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR}/layers/${seen})
   endforeach()
@@ -71,6 +100,14 @@ function(atelier_layer target)
       get_target_property(dep_layer ${dep} ATELIER_LAYER)
       if(dep_layer AND NOT dep_layer IN_LIST ATELIER_LAYER_SEES_${layer})
         message(FATAL_ERROR "${target} (${layer}) links ${dep} of the layer ${dep_layer} above it")
+      endif()
+      if(dep_layer STREQUAL layer)
+        get_target_property(dep_folder ${dep} ATELIER_FOLDER)
+        atelier_folder_rank(${layer} "${dep_folder}" dep_rank)
+        if(dep_rank STRGREATER rank)
+          message(FATAL_ERROR "${target} (${layer}/${folder}) links ${dep} of ${layer}/${dep_folder}, which stands "
+                              "above it in ATELIER_LAYER_ORDER_${layer}: ${ATELIER_LAYER_ORDER_${layer}}")
+        endif()
       endif()
     endif()
   endforeach()

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, then runs every check: the source format, the developer build (GCC) with
-# its tests and each test binary shuffled in one process, the clang build (AddressSanitizer +
-# UndefinedBehaviorSanitizer, also the libFuzzer targets) with its tests, the release build with every
-# benchmark once in its smoke mode, and every fuzz target for FUZZ_SECONDS (20) after replaying its
-# corpus. Two compilers and the sanitizers in two builds keep a
-# 2-core machine well inside its time; the GCC sanitizer build stays available as the asan preset
-# (GCC_ASAN=1 adds it here). A failing step does not stop the others; the last line counts them all in
-# ctest's words and the exit status is 1 when anything failed. JOBS caps the parallel jobs (default:
-# every core).
+# Installs what is missing, then runs every check: the source format, the layers of every #include,
+# the developer build (GCC) with its tests and each test binary shuffled in one process, the clang
+# build (AddressSanitizer + UndefinedBehaviorSanitizer, also the libFuzzer targets) with its tests, the
+# release build with every benchmark once in its smoke mode, and every fuzz target for FUZZ_SECONDS
+# (20) after replaying its corpus. Two compilers and the sanitizers in two builds keep a 2-core machine
+# well inside its time; the GCC sanitizer build stays available as the asan preset (GCC_ASAN=1 adds it
+# here). A failing step does not stop the others; the last line counts them all in ctest's words and
+# the exit status is 1 when anything failed. JOBS caps the parallel jobs (default: every core).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
@@ -36,6 +35,16 @@ check_format() {
   else
     echo "format: run clang-format -i on the files above"
     count format 0 1
+  fi
+}
+
+# Every #include against the layers and the order inside each (scripts/check_layers.py).
+check_layers() {
+  echo "== layers"
+  if python3 scripts/check_layers.py; then
+    count layers 1 0
+  else
+    count layers 0 1
   fi
 }
 
@@ -101,6 +110,7 @@ fuzz_all() {
 
 start=$SECONDS
 check_format
+check_layers
 build_and_test dev
 run_shuffled dev
 if [[ "${GCC_ASAN:-0}" == 1 ]]; then build_and_test asan; fi
