@@ -6,9 +6,29 @@
 
 using namespace GameJson;
 
+namespace {
+
+// Calls `each` for every element of the list under `key`; an element that throws is left out and
+// named in `skipped`, the others still count.
+template <class Each>
+void ForEachEntry(const Json& root, const char* key, std::vector<std::string>& skipped, Each each) {
+    const Json* list = ArrayMember(root, key, "the text");
+    if (!list) return;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const std::string at = std::string(key) + "[" + std::to_string(i) + "]";
+        try {
+            each(ExpectObject((*list)[i], at), at);
+        } catch (const ReadError& e) {
+            skipped.push_back(at + " is left out: " + e.what());
+        }
+    }
+}
+
+}  // namespace
+
 Engine::Expected<OrderCatalogue> ReadOrderCatalogue(const std::string& text) {
     return ReadDocument<OrderCatalogue>(text, [](const Json& root, OrderCatalogue& catalogue) {
-        ForEachObject(root, "levels", "", [&](const Json& o, const std::string& at) {
+        ForEachEntry(root, "levels", catalogue.skipped, [&](const Json& o, const std::string& at) {
             LevelConfig level;
             ReadInt(o, "level", level.level, at);
             ReadInt(o, "stars", level.stars, at);
@@ -22,7 +42,7 @@ Engine::Expected<OrderCatalogue> ReadOrderCatalogue(const std::string& text) {
         });
         std::sort(catalogue.levels.begin(), catalogue.levels.end(),
                   [](const LevelConfig& a, const LevelConfig& b) { return a.level < b.level; });
-        ForEachObject(root, "orders", "", [&](const Json& o, const std::string& at) {
+        ForEachEntry(root, "orders", catalogue.skipped, [&](const Json& o, const std::string& at) {
             OrderConfig order;
             ReadInt(o, "id", order.id, at);
             ReadInt(o, "level", order.level, at);

@@ -33,7 +33,10 @@ struct OrderCatalogue {
     std::vector<LevelConfig> levels;  // ascending by level
     std::vector<OrderConfig> orders;
     std::vector<int> opening;  // the orders a fresh start shows, in slot order, before any draw
+    // Entries left out because they do not read, each named with its index and why ("orders[3] ...").
+    std::vector<std::string> skipped;
 };
 
-// Reads the whole text: the catalogue, or why it does not read.
+// Reads the text: the catalogue without the entries that do not read (listed in `skipped`), or why
+// the text as a whole does not read (not JSON, not an object, a list that is not a list).
 Engine::Expected<OrderCatalogue> ReadOrderCatalogue(const std::string& text);

@@ -67,10 +67,13 @@ void OrderModel::ReportDataError(std::string text) {
 
 void OrderModel::LoadCatalogue() {
     mCatalogue = {};
+    mCatalogueRead = false;
     auto asset = Engine::Resources::LoadText(kCataloguePath);
     if (!asset) return ReportDataError(std::string(kCataloguePath) + ": the resource is missing");
     auto read = ReadOrderCatalogue(asset->text);
     if (!read) return ReportDataError(std::string(kCataloguePath) + ": " + read.error());
+    mCatalogueRead = true;
+    for (const auto& skipped : read->skipped) ReportDataError(std::string(kCataloguePath) + ": " + skipped);
     const ElementModel* board = ElementModel::GetInstance();
     auto known = [&](int id) { return board->GetElementConfig(id) != nullptr; };
     for (auto& level : read->levels) {
@@ -154,9 +157,28 @@ void OrderModel::LoadSaves() {
                         list->push_back(ToInt((*ids)[i], std::string(key) + "[" + std::to_string(i) + "]"));
         });
         if (!save) return setAside(kOrdersData, kDamagedOrdersData, text, save.error());
-        for (int id : save->orders)
-            if (const OrderConfig* order = FindOrder(id))
-                mOrders.push_back(order);  // an order the catalogue no longer has is replaced by a fresh one
+        // Orders the catalogue does not know, a second copy of one, or more than the level shows
+        // are left out (fresh ones are drawn in their place), the text kept for inspection.
+        std::vector<std::string> faults;
+        for (int id : save->orders) {
+            const OrderConfig* order = FindOrder(id);
+            if (!order)
+                faults.push_back("order " + std::to_string(id) + " is not in the catalogue");
+            else if (std::find(mOrders.begin(), mOrders.end(), order) != mOrders.end())
+                faults.push_back("order " + std::to_string(id) + " is listed twice");
+            else if (mOrders.size() >= SlotCount())
+                faults.push_back("order " + std::to_string(id) + " is one more than level " + std::to_string(mLevel) +
+                                 " shows");
+            else
+                mOrders.push_back(order);
+        }
+        if (!faults.empty() && mCatalogueRead) {
+            std::string why;
+            for (const auto& f : faults) why += (why.empty() ? "" : "; ") + f;
+            LocalDataManager::SetString(kDamagedOrdersData, text);
+            GLogger::LogError(kTag, std::string(kOrdersData) + " repaired (" + why + "); the text is kept under " +
+                                        kDamagedOrdersData);
+        }
         for (int id : save->pending)
             if (ElementModel::GetInstance()->GetElementConfig(id)) mPending.push_back(id);
     }
@@ -307,6 +329,7 @@ OrderModel::Delivery OrderModel::Deliver(size_t slot) {
 
 std::vector<CellPos> OrderModel::PlacePending(CellPos near) {
     std::vector<CellPos> placed;
+    if (!mCatalogueRead) return placed;  // nothing would note them placed: they would come again
     while (!mPending.empty()) {
         const CellPos pos = BoardRules::NearestEmptyCell(ElementModel::GetInstance()->elements(), BoardSize{}, near);
         if (pos == CellPos::None()) break;  // kept for the next delivery, which frees a cell
@@ -318,6 +341,8 @@ std::vector<CellPos> OrderModel::PlacePending(CellPos near) {
 }
 
 void OrderModel::Save() const {
+    // Without a catalogue there is nothing to play: the saved orders wait as they are for one that reads.
+    if (!mCatalogueRead) return;
     GameJson::Json level = GameJson::Json::object();
     level["level"] = mLevel;
     level["stars"] = mStars;

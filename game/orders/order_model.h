@@ -73,6 +73,7 @@ private:
     std::vector<int> mPending;  // rewards and unlocks still to be placed (the board was full, or a kill came first)
     int mLevel = 1;
     int mStars = 0;
+    bool mCatalogueRead = false;  // false: "Configs/orders" does not read, and the saves are left as they are
     BoardAccess mBoard;
     std::vector<std::string> mDataErrors;
 };

@@ -172,6 +172,82 @@ TEST_F(OrderModelTest, RewardsLeftByAKillArePlacedThroughTheScreensBoard) {
     EXPECT_EQ(Engine::PlayerPrefs::GetString(OrderModel::kOrdersData, ""), R"({"orders":[1,2],"pending":[]})");
 }
 
+TEST_F(OrderModelTest, ASavedListTooLongTwiceOrUnknownIsRepairedKeepingItsValidOrders) {
+    // Level 1 shows two orders; 4 asks for an item the catalogue lacks, so it is not an order here.
+    const struct {
+        const char* saved;
+        std::set<int> kept;  // must be showing; the rest of the two slots is drawn
+        const char* fault;
+    } cases[] = {
+        {R"({"orders":[2,1,3,1,2,3,1],"pending":[]})", {1, 2}, "one more than level 1 shows"},
+        {R"({"orders":[2,2],"pending":[]})", {2}, "order 2 is listed twice"},
+        {R"({"orders":[77,1],"pending":[]})", {1}, "order 77 is not in the catalogue"},
+        {R"({"orders":[4,2],"pending":[]})", {2}, "order 4 is not in the catalogue"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        Engine::PlayerPrefs::DeleteAll();
+        Engine::PlayerPrefs::SetString(OrderModel::kOrdersData, c.saved);
+        ASSERT_TRUE(Engine::PlayerPrefs::Save());
+        mLog.Clear();
+        Relaunch();
+        const auto& orders = OrderModel::GetInstance()->orders();
+        EXPECT_EQ(orders.size(), 2u);
+        EXPECT_EQ(std::set<const OrderConfig*>(orders.begin(), orders.end()).size(), orders.size()) << "no twins";
+        for (int id : c.kept) EXPECT_TRUE(Showing().contains(id)) << id;
+        EXPECT_EQ(Engine::PlayerPrefs::GetString(OrderModel::kDamagedOrdersData, ""), c.saved) << "kept as it was";
+        EXPECT_TRUE(mLog.Contains(c.fault));
+        Relaunch();
+        EXPECT_EQ(OrderModel::GetInstance()->orders(), orders) << "the repaired list is the one saved";
+    }
+}
+
+TEST_F(OrderModelTest, AMalformedCatalogueEntryDropsOnlyItselfNamedWithItsIndex) {
+    mRoot->Write("orders", R"({"levels":[{"level":1,"stars":2},{"level":"two"},{"level":3,"stars":0}],
+     "orders":[
+      {"id":1,"items":[11],"reward":{"stars":1},"level":1,"weight":1},
+      {"id":6,"items":["11"],"level":1},
+      {"id":7,"items":[],"level":1},
+      {"id":8,"items":[11],"level":1,"weight":-1},
+      {"id":2,"items":[12,11],"reward":{"stars":2,"item":13},"level":1,"weight":1}]})");
+    Relaunch();
+    auto* model = OrderModel::GetInstance();
+    EXPECT_EQ(Showing(), (std::set<int>{1, 2})) << "the good entries around the bad ones still count";
+    EXPECT_EQ(model->catalogue().orders.size(), 2u);
+    EXPECT_EQ(model->catalogue().levels.size(), 2u);
+    const std::vector<std::string> want = {
+        "Configs/orders: levels[1] is left out: levels[1].level is not an integer",
+        "Configs/orders: orders[1] is left out: orders[1].items[0] is not an integer",
+        "Configs/orders: orders[2] is left out: orders[2].items must list one to three elements",
+        "Configs/orders: orders[3] is left out: orders[3].weight is negative"};
+    EXPECT_EQ(model->dataErrors(), want);
+    for (const auto& line : want) EXPECT_TRUE(mLog.Contains(line)) << line;
+}
+
+TEST_F(OrderModelTest, ACatalogueThatCannotBeReadLeavesTheSavedOrdersAsTheyAre) {
+    const std::string saved = R"({"orders":[2,1],"pending":[13]})";
+    Engine::PlayerPrefs::SetString(OrderModel::kOrdersData, saved);
+    Engine::PlayerPrefs::SetString(OrderModel::kPlayerLevel, R"({"level":2,"stars":1})");
+    ASSERT_TRUE(Engine::PlayerPrefs::Save());
+    for (const char* broken : {"{\"orders\":[", "[]", "{\"orders\":{}}"}) {
+        SCOPED_TRACE(broken);
+        mRoot->Write("orders", broken);
+        Relaunch();
+        auto* model = OrderModel::GetInstance();
+        EXPECT_TRUE(model->orders().empty());
+        int placed = 0;
+        model->SetBoardAccess({[](CellPos) {}, [&](int, CellPos) { return ++placed > 0; }});
+        EXPECT_EQ(placed, 0) << "a pending reward is not placed while nothing could note it placed";
+        EXPECT_EQ(Engine::PlayerPrefs::GetString(OrderModel::kOrdersData, ""), saved) << "never saved as []";
+        EXPECT_EQ(Engine::PlayerPrefs::GetString(OrderModel::kPlayerLevel, ""), R"({"level":2,"stars":1})");
+        EXPECT_FALSE(Engine::PlayerPrefs::HasKey(OrderModel::kDamagedOrdersData));
+    }
+    mRoot->Write("orders", kOrders);
+    Relaunch();
+    EXPECT_EQ(Showing(), (std::set<int>{1, 2})) << "shown again once the catalogue reads";
+    EXPECT_EQ(OrderModel::GetInstance()->level(), 2);
+}
+
 // A fixed opening: the first orders and their followers, before any draw.
 constexpr const char* kOpening = R"({
  "levels":[{"level":1,"stars":2},{"level":2,"stars":3,"items":[13,13,77]},{"level":3,"stars":0}],
