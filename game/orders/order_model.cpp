@@ -249,40 +249,46 @@ void OrderModel::Refill() {
     }
 }
 
-bool OrderModel::TakeItems(const OrderConfig& order, std::vector<CellPos>* cells) const {
+std::vector<std::vector<CellPos>> OrderModel::Claims() const {
+    const auto& board = ElementModel::GetInstance()->elements();
     std::set<CellPos> taken;
-    for (int id : order.items) {
-        bool found = false;
-        for (const auto& [pos, element] : ElementModel::GetInstance()->elements()) {
-            if (!element || element->config->id != id || taken.contains(pos)) continue;
-            taken.insert(pos);
-            if (cells) cells->push_back(pos);
-            found = true;
-            break;
+    std::vector<std::vector<CellPos>> claims(mOrders.size());
+    auto claim = [&](size_t slot, bool wholeOnly) {
+        std::vector<CellPos> cells;
+        std::set<CellPos> mine;
+        for (int id : mOrders[slot]->items) {
+            CellPos found = CellPos::None();
+            for (const auto& [pos, element] : board)
+                if (element && element->config->id == id && !taken.contains(pos) && !mine.contains(pos)) {
+                    found = pos;
+                    break;
+                }
+            if (found != CellPos::None()) mine.insert(found);
+            cells.push_back(found);
         }
-        if (!found) return false;
-    }
-    return true;
+        if (wholeOnly && mine.size() < cells.size()) return;
+        taken.insert(mine.begin(), mine.end());
+        claims[slot] = std::move(cells);
+    };
+    for (size_t slot = 0; slot < mOrders.size(); ++slot) claim(slot, true);
+    for (size_t slot = 0; slot < mOrders.size(); ++slot)
+        if (claims[slot].empty()) claim(slot, false);
+    return claims;
 }
 
 std::vector<bool> OrderModel::ItemsOnBoard(size_t slot) const {
     std::vector<bool> present;
     if (slot >= mOrders.size()) return present;
-    std::set<CellPos> taken;
-    for (int id : mOrders[slot]->items) {
-        bool found = false;
-        for (const auto& [pos, element] : ElementModel::GetInstance()->elements()) {
-            if (!element || element->config->id != id || taken.contains(pos)) continue;
-            taken.insert(pos);
-            found = true;
-            break;
-        }
-        present.push_back(found);
-    }
+    const std::vector<CellPos> cells = Claims()[slot];
+    for (CellPos cell : cells) present.push_back(cell != CellPos::None());
     return present;
 }
 
-bool OrderModel::CanDeliver(size_t slot) const { return slot < mOrders.size() && TakeItems(*mOrders[slot], nullptr); }
+bool OrderModel::CanDeliver(size_t slot) const {
+    if (slot >= mOrders.size()) return false;
+    const std::vector<CellPos> cells = Claims()[slot];
+    return std::none_of(cells.begin(), cells.end(), [](CellPos c) { return c == CellPos::None(); });
+}
 
 OrderModel::Delivery OrderModel::Deliver(size_t slot) {
     Delivery result;
@@ -291,7 +297,7 @@ OrderModel::Delivery OrderModel::Deliver(size_t slot) {
     // reach the disk in one write: a kill leaves the delivery undone or done, never half paid.
     Engine::PlayerPrefs::Batch action;
     const OrderConfig order = *mOrders[slot];
-    TakeItems(order, &result.removedFrom);
+    result.removedFrom = Claims()[slot];
     result.delivered = true;
     result.reward = order.reward;
 

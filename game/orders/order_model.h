@@ -45,7 +45,8 @@ public:
     int stars() const { return mStars; }
     // Stars the current level needs before the next one; 0 at the last level.
     int starsForNextLevel() const;
-    // Per asked-for item of the order in `slot`: whether the board holds it (an id asked for twice needs two).
+    // Per asked-for item of the order in `slot`: whether the board holds one for it (an id asked for
+    // twice needs two, and an element another card counts is not this card's).
     std::vector<bool> ItemsOnBoard(size_t slot) const;
     bool CanDeliver(size_t slot) const;
     // Nothing happens (and `delivered` is false) unless every item is on the board.
@@ -62,7 +63,10 @@ private:
     void Refill();
     const OrderConfig* Draw(int justDelivered = 0) const;
     bool Reachable(const OrderConfig& order) const;
-    bool TakeItems(const OrderConfig& order, std::vector<CellPos>* cells) const;
+    // The cells each showing order counts as its own, CellPos::None() where an item is missing. An
+    // element counts toward one card only: cards the board can fill claim theirs first, in slot
+    // order, and the others then share what is left, in slot order.
+    std::vector<std::vector<CellPos>> Claims() const;
     std::vector<CellPos> PlacePending(CellPos near);
     const OrderConfig* FindOrder(int id) const;
     void Save() const;

@@ -79,7 +79,8 @@ TEST_F(OrderModelTest, FirstOrdersAreOnesTheBoardCanMakeAndUnknownIdsAreNamed) {
 
 TEST_F(OrderModelTest, AnOrderIsDeliveredOnlyWithAllItsItemsOnTheBoard) {
     auto* orders = OrderModel::GetInstance();
-    const size_t slot = SlotOf(2);  // asks for 12 and 11; the board holds one 11
+    ElementModel::GetInstance()->AddElement(11, {4, 0});
+    const size_t slot = SlotOf(2);  // asks for 12 and 11; the board holds two 11s, one for order 1
     EXPECT_EQ(orders->ItemsOnBoard(slot), (std::vector<bool>{false, true}));
     EXPECT_FALSE(orders->CanDeliver(slot));
     const std::string board = ElementModel::GetInstance()->BoardText();
@@ -105,6 +106,8 @@ TEST_F(OrderModelTest, DeliveringTakesTheItemsPaysAndDrawsANewOrder) {
 }
 
 TEST_F(OrderModelTest, StarsRaiseTheLevelWhichUnlocksAGeneratorAndWidensTheOrders) {
+    // Order 2 in the first slot, so the one bud counts toward it.
+    Engine::PlayerPrefs::SetString(OrderModel::kOrdersData, R"({"orders":[2,1],"pending":[]})");
     auto* board = ElementModel::GetInstance();
     board->AddElement(12, {2, 0});
     auto* orders = OrderModel::GetInstance();
@@ -122,9 +125,34 @@ TEST_F(OrderModelTest, StarsRaiseTheLevelWhichUnlocksAGeneratorAndWidensTheOrder
     EXPECT_TRUE(Showing().contains(3)) << "the new generator's order can now be drawn";
 }
 
+TEST_F(OrderModelTest, AnElementCountsTowardOneCardOnlyAndCardsItCompletesComeFirst) {
+    auto* orders = OrderModel::GetInstance();
+    const size_t one = SlotOf(1), two = SlotOf(2);  // 1 asks for a bud, 2 for a leaf and a bud
+    // One bud on the board: order 1 can be filled with it, order 2 cannot, so order 1 counts it.
+    EXPECT_EQ(orders->ItemsOnBoard(one), (std::vector<bool>{true}));
+    EXPECT_EQ(orders->ItemsOnBoard(two), (std::vector<bool>{false, false}));
+    EXPECT_TRUE(orders->CanDeliver(one));
+
+    // A leaf arrives: both could use the bud; the first card in slot order keeps it.
+    ElementModel::GetInstance()->AddElement(12, {4, 0});
+    const size_t first = std::min(one, two), second = std::max(one, two);
+    EXPECT_TRUE(orders->CanDeliver(first));
+    EXPECT_FALSE(orders->CanDeliver(second));
+    const auto ticks = [&](size_t slot) {
+        const auto present = orders->ItemsOnBoard(slot);
+        return std::count(present.begin(), present.end(), true);
+    };
+    EXPECT_EQ(ticks(one) + ticks(two), 2) << "the bud and the leaf, each ticked once";
+
+    const auto delivery = orders->Deliver(second);
+    EXPECT_FALSE(delivery.delivered) << "the bud is the other card's";
+    EXPECT_EQ(CountOnBoard(11), 1);
+}
+
 TEST_F(OrderModelTest, OrdersAndLevelComeBackAfterARelaunch) {
     ElementModel::GetInstance()->AddElement(12, {2, 0});
-    OrderModel::GetInstance()->Deliver(SlotOf(2));
+    ElementModel::GetInstance()->AddElement(11, {3, 0});  // one bud each for orders 1 and 2
+    ASSERT_TRUE(OrderModel::GetInstance()->Deliver(SlotOf(2)).delivered);
     const std::set<int> before = Showing();
     Relaunch();
     EXPECT_EQ(Showing(), before);
