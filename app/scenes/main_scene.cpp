@@ -46,10 +46,15 @@ ElementsController* BuildBoard(GameObject* panel) {
     GameObject* selector = Node("Selector", overlay, {{0, 0}, {cell / 2, cell / 2}, {cell, cell}});
     AddSprite(selector, "UI/selection");
     selector->SetActive(false);
+    // The ring on the generator that makes what an order wants, in the orders' pink.
+    GameObject* highlight = Node("Highlight", overlay, {{0, 0}, {cell / 2, cell / 2}, {cell + 8, cell + 8}});
+    AddSprite(highlight, "UI/selection")->SetColor({0.93f, 0.42f, 0.62f, 1});
+    highlight->SetActive(false);
 
     auto* controller = board->AddComponent<ElementsController>();
     controller->ElementParent = board->GetComponent<Engine::RectTransform>();
     controller->Selector = selector;
+    controller->Highlight = highlight;
     return controller;
 }
 

@@ -43,7 +43,11 @@ OrderPanel* BuildOrderPanel(GameObject* parent, const Place& place, ElementsCont
         for (size_t i = 0; i < OrderPanel::kItemsPerOrder; ++i) {
             const float ix = 33 + float(i) * 66;
             GameObject* icon = Node("Item" + std::to_string(i), card, {{0, 1}, {ix, -32}, {54, 54}});
-            slot.Icons.push_back(AddSprite(icon, "UI/slot"));
+            slot.Icons.push_back(AddSprite(icon, "UI/slot", true));
+            Engine::Handle<OrderPanel> shown(panel);
+            icon->AddComponent<Engine::Button>()->onClick.AddListener([shown, s, i] {
+                if (shown) shown->ShowItem(s, i);
+            });
             GameObject* tick = Node("Tick", icon, {{1, 0}, {-4, 6}, {24, 24}});
             AddSprite(tick, "UI/button_green");
             AddText(Fill("Mark", tick), "\u2714", 16, Color::White());

@@ -151,6 +151,21 @@ const SpreaderConfig* ElementModel::GetSpreaderConfig(int id) const {
     return it == mSpreaderConfig.end() ? nullptr : &it->second;
 }
 
+int ElementModel::MakerOf(int id) const {
+    for (const auto& [generator, spreader] : mSpreaderConfig)
+        for (const auto& w : spreader.weights) {
+            if (w.weight <= 0) continue;
+            // Chains are short; the guard stops a catalogue whose `next` runs in a circle.
+            int at = w.id;
+            for (int guard = 0; at > 0 && guard < 64; ++guard) {
+                if (at == id) return generator;
+                const ElementConfig* config = GetElementConfig(at);
+                at = config ? config->next : -1;
+            }
+        }
+    return 0;
+}
+
 std::string ElementModel::BoardText() const {
     ElementJsonArray board;
     for (const auto& [cell, data] : mElements)

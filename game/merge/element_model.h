@@ -31,6 +31,8 @@ public:
     // Stores `data` (may be empty) under `pos`. The element's own `pos` is what gets saved.
     void SetElement(ElementDataPtr data, CellPos pos);
     const SpreaderConfig* GetSpreaderConfig(int id) const;
+    // The generator whose drops merge up to `id` (the first in id order), or 0 when none does.
+    int MakerOf(int id) const;
 
     // Faults of the packaged game data found while loading ("Configs/configs: id 12: next 99 ...").
     const std::vector<std::string>& dataErrors() const { return mDataErrors; }

@@ -15,6 +15,7 @@
 #include "game/merge/element_model.h"
 #include "game/merge/element_util.h"
 #include "game/merge/game_sound.h"
+#include "game/merge/shown_text.h"
 #include "game/merge/spreader.h"
 
 using Engine::GameObject;
@@ -31,16 +32,6 @@ void ElementsController::Start() {
         if (data) LoadElement(data);
     ShowNothingSelected();
 }
-
-namespace {
-// The selected piece's description in the player's language; the catalogue's own text where the
-// string table has none.
-std::string ShownInfo(const ElementConfig& config) {
-    return Common::Table::LocalizationManager::GetInstance()
-        ->FindString("element_" + std::to_string(config.id) + "_info")
-        .value_or(config.info);
-}
-}  // namespace
 
 void ElementsController::ShowNothingSelected() {
     if (InfoText) InfoText->SetText(Common::Table::LocalizationManager::GetInstance()->GetString(kIdleInfoKey));
@@ -160,6 +151,7 @@ CellPos ElementsController::GetNearEmptyPos(CellPos pos) const {
 
 void ElementsController::SelectElement(const ElementDataPtr& ele) {
     if (!ele) return;
+    EndWanted();
     if (Selector) {
         Selector->SetActive(true);
         Engine::GetOrAddRectTransform(Selector.get())->SetAnchoredPosition(GetElementPos(ele->pos));
@@ -171,7 +163,7 @@ void ElementsController::SelectElement(const ElementDataPtr& ele) {
     mSelectedElement = GetView(ele->pos);
     if (mSelectedElement) {
         const ElementConfig* config = mSelectedElement->data()->config;
-        if (InfoText) InfoText->SetText(ShownInfo(*config));
+        if (InfoText) InfoText->SetText(ShownText::ElementInfo(*config));
         if (PackupButton) PackupButton->SetActive(config->next == -1);
         if (Chain)
             Chain->Show(ElementUtil::GetChain(ElementModel::GetInstance()->configs(), config->id), config->id,
@@ -202,7 +194,55 @@ void ElementsController::OnPackupDone() {
     ClearSelection();
 }
 
+void ElementsController::ShowWanted(int id) {
+    auto* model = ElementModel::GetInstance();
+    const ElementConfig* config = model->GetElementConfig(id);
+    if (!config) return;
+    if (mSelectedElement) mSelectedElement->SetSelected(false);
+    ClearSelection();
+    mWantedId = id;
+    const int maker = model->MakerOf(id);
+    ElementView* makerView = nullptr;
+    for (const auto& [cell, view] : mElements)
+        if (view && view->data() && view->data()->config->id == maker) {
+            makerView = view.get();
+            break;
+        }
+    const std::string name = ShownText::ElementName(*config), level = std::to_string(config->level);
+    const ElementConfig* makerConfig = maker ? model->GetElementConfig(maker) : nullptr;
+    std::string text;
+    if (makerView)
+        text = ShownText::Get("order_item_made_by", {name, level, ShownText::ElementName(*makerConfig)});
+    else if (makerConfig)
+        text = ShownText::Get("order_item_later", {name, level, ShownText::ElementName(*makerConfig)});
+    else
+        text = ShownText::Get("order_item", {name, level});
+    if (InfoText) InfoText->SetText(text);
+    if (Chain) Chain->Show(ElementUtil::GetChain(model->configs(), id), id, mDiscovered);
+    if (!makerView) return;
+    mHighlighted = makerView->data()->pos;
+    if (Highlight) {
+        Highlight->SetActive(true);
+        Engine::GetOrAddRectTransform(Highlight.get())->SetAnchoredPosition(GetElementPos(mHighlighted));
+        Highlight->transform().SetLocalScale({1, 1, 1});
+        Engine::Tween::KillAll(Highlight.get(), false);
+        // Two slow beats of the ring, with the generator's own pulse.
+        for (int beat = 0; beat < 2; ++beat) {
+            Engine::Tween::ScaleLocal(Highlight.get(), {1.15f, 1.15f, 1}, 0.25f).SetDelay(0.5f * float(beat));
+            Engine::Tween::ScaleLocal(Highlight.get(), {1, 1, 1}, 0.25f).SetDelay(0.5f * float(beat) + 0.25f);
+        }
+    }
+    BoardFeedback::Pulse(*makerView);
+}
+
+void ElementsController::EndWanted() {
+    mWantedId = 0;
+    mHighlighted = CellPos::None();
+    if (Highlight) Highlight->SetActive(false);
+}
+
 void ElementsController::ClearSelection() {
+    EndWanted();
     mSelectedElement = nullptr;
     ShowNothingSelected();
     if (PackupButton) PackupButton->SetActive(false);

@@ -35,6 +35,9 @@ public:
     Engine::Handle<Engine::RectTransform> MakeOverButton;
     // The selected element's chain, levels made so far in colour (optional).
     Engine::Handle<ChainRow> Chain;
+    // Marks the generator that makes an item an order wants (optional); a child of the board's
+    // overlay, placed by board points like `Selector`.
+    Engine::Handle<Engine::GameObject> Highlight;
 
     void Start() override;
 
@@ -45,6 +48,13 @@ public:
     void SelectElement(const ElementDataPtr& ele);
     CellPos GetNearEmptyPos(CellPos pos) const;
     void PackUpSelected();
+    // An item an order asks for, in the info bar: its name, level and chain, and the generator that
+    // makes it, lit up on the board. The selection is cleared; the next one ends the showing.
+    void ShowWanted(int id);
+    // The item shown so, or 0.
+    int wantedId() const { return mWantedId; }
+    // The cell lit up for it, or CellPos::None().
+    CellPos highlightedCell() const { return mHighlighted; }
     // Board changes made by other screens (a delivered order): the model and the views together.
     void RemoveElementAt(CellPos pos);
     bool PlaceElement(int id, CellPos pos);
@@ -64,6 +74,7 @@ private:
     void OnPackupDone();
     void ClearSelection();
     void ShowNothingSelected();
+    void EndWanted();
 
     std::map<CellPos, Engine::Handle<ElementView>> mElements;
     Engine::Handle<ElementView> mSelectedElement;
@@ -71,4 +82,6 @@ private:
     Engine::Handle<ElementView> mPackingView;
     DiscoveredElements mDiscovered;
     Callback<BoardChange> mChangeCallback;
+    int mWantedId = 0;
+    CellPos mHighlighted = CellPos::None();
 };

@@ -105,6 +105,12 @@ void OrderPanel::Deliver(size_t slot) {
     if (OnDelivered) OnDelivered();
 }
 
+void OrderPanel::ShowItem(size_t slot, size_t item) {
+    const auto& orders = OrderModel::GetInstance()->orders();
+    if (slot >= orders.size() || item >= orders[slot]->items.size() || !BoardView) return;
+    BoardView->ShowWanted(orders[slot]->items[item]);
+}
+
 // The items fly from their cells into a copy of the delivered card, which pops in a burst of
 // sparkles while the rewards fly to their counters; then the copy goes and the next order slides in.
 bool OrderPanel::ShowDelivery(size_t slot, const Pictures& before, const OrderModel::Delivery& delivery) {

@@ -52,6 +52,8 @@ public:
     void Start() override;
     void Update() override;
     void Deliver(size_t slot);
+    // A tap on an asked-for item: the board shows it with its chain and lights up its generator.
+    void ShowItem(size_t slot, size_t item);
     // Told after every delivery (the first-run guide listens).
     std::function<void()> OnDelivered;
     // For the guide: the first order's Deliver button when it is ready, else its items.

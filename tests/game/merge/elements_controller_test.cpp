@@ -193,6 +193,32 @@ TEST_F(ElementsControllerTest, TapSelectsAndShowsTheInfo) {
     EXPECT_FALSE(mPackup->activeSelf());  // generators never leave the board
 }
 
+TEST_F(ElementsControllerTest, AWantedItemShowsItsChainAndLightsUpItsGenerator) {
+    StartWith("1@3,5 11@4,4");
+    Tap(CellPos{4, 4});  // a selection, which the showing replaces
+    mBoard->ShowWanted(12);
+    EXPECT_EQ(mInfo->text(), "Leaf, level 2: tap the Box (lit up) and merge its items up to it.");
+    EXPECT_EQ(mBoard->selectedElement(), nullptr);
+    EXPECT_FALSE(mBoard->GetView({4, 4})->selected()) << "its next tap selects it again";
+    EXPECT_FALSE(mSelector->activeSelf());
+    EXPECT_EQ(mBoard->highlightedCell(), (CellPos{3, 5}));
+    ASSERT_EQ(mChain->icons().size(), 3u) << "bud, leaf, rose";
+
+    Tap(CellPos{4, 4});
+    EXPECT_EQ(mBoard->wantedId(), 0) << "a selection ends the showing";
+    EXPECT_EQ(mBoard->highlightedCell(), CellPos::None());
+    EXPECT_EQ(mInfo->text(), "bud");
+}
+
+TEST_F(ElementsControllerTest, AWantedItemWhoseGeneratorIsNotOnTheBoardSaysItComesLater) {
+    StartWith("11@4,4");
+    mBoard->ShowWanted(13);
+    EXPECT_EQ(mInfo->text(), "Rose, level 3: the Box that makes it comes at a later level.");
+    EXPECT_EQ(mBoard->highlightedCell(), CellPos::None());
+    mBoard->ShowWanted(999);  // not in the catalogue: nothing changes
+    EXPECT_EQ(mBoard->wantedId(), 13);
+}
+
 TEST_F(ElementsControllerTest, ViewShowsPictureAndLevel) {
     mRoot->WritePng("Elements/leaf", 64, 48);
     StartWith("12@1,1 11@2,2 1@0,0");

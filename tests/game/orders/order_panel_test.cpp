@@ -169,4 +169,14 @@ TEST_F(OrderPanelTest, AKillMidDeliveryLeavesTheFinishedDelivery) {
     EXPECT_EQ(mPanel->Slots[0].Root->transform().localScale(), (Engine::Vec3{1, 1, 1}));
 }
 
+TEST_F(OrderPanelTest, TappingAnAskedForItemShowsItOnTheBoard) {
+    StartScreen();
+    const size_t leaf = OrderModel::GetInstance()->orders()[0]->id == 2 ? 0 : 1;
+    mPanel->ShowItem(leaf, 0);
+    EXPECT_EQ(mBoard->wantedId(), 12);
+    EXPECT_EQ(mBoard->highlightedCell(), (CellPos{0, 0})) << "the box that makes leaves";
+    mPanel->ShowItem(leaf, 2);  // no third item on this card
+    EXPECT_EQ(mBoard->wantedId(), 12);
+}
+
 }  // namespace
