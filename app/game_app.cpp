@@ -78,10 +78,11 @@ constexpr double kLongestIdleWait = 0.25;
 constexpr int kQuietFramesBeforeIdle = 3;
 
 // Real seconds until something that moves on its own is due: a routine, delayed call, timer,
-// re-send of the message channel or the end of a timed screen lock.
+// re-send of the message channel, the end of a timed screen lock, or the audio device falling quiet.
 double SecondsUntilDue() {
     if (Engine::WebRequest::inFlight() > 0 || Engine::Tween::runningCount() > 0) return 0;
     double due = Engine::Scheduler::Get().SecondsUntilDue();
+    due = std::min(due, Engine::Audio::SecondsUntilDue());
     due = std::min(due, Common::Base::TimerManager::SecondsUntilDue());
     if (auto* channel = Common::Net::HttpNetwork::GetInstance()) due = std::min(due, channel->SecondsUntilResend());
     if (auto* lock = Common::UI::LockCanvasManager::GetInstance(); lock && lock->lockTime() > 0)

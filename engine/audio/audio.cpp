@@ -1,12 +1,15 @@
 #include "engine/audio/audio.h"
 
 #include <cstdlib>
+#include <limits>
 #include <string_view>
+#include <utility>
 
 #include "engine/audio/mixer_backend.h"
 #include "engine/audio/silent_backend.h"
 #include "engine/core/application.h"
 #include "engine/core/context.h"
+#include "engine/core/frame.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 
@@ -16,6 +19,7 @@ namespace {
 struct AudioState {
     std::unique_ptr<AudioBackend> backend;
     unsigned generation = 1;
+    int idleHandler = 0;
 };
 AudioState& State() { return Context::Get<AudioState>(); }
 
@@ -23,6 +27,10 @@ void Install(std::unique_ptr<AudioBackend> backend) {
     auto& s = State();
     s.backend = std::move(backend);
     ++s.generation;
+    if (!s.idleHandler)
+        s.idleHandler = Frame::AddHandler(FrameStage::Effects, [] {
+            if (auto& b = State().backend) b->Idle();
+        });
 }
 
 void StartDefault() {
@@ -88,9 +96,15 @@ void Audio::UseBackend(std::unique_ptr<AudioBackend> backend) { Install(std::mov
 
 void Audio::Shutdown() {
     auto& s = State();
+    if (s.idleHandler) Frame::RemoveHandler(std::exchange(s.idleHandler, 0));
     if (!s.backend) return;
     s.backend.reset();
     ++s.generation;
+}
+
+double Audio::SecondsUntilDue() {
+    auto& b = State().backend;
+    return b ? b->SecondsUntilIdleWork() : std::numeric_limits<double>::infinity();
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {

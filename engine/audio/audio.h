@@ -2,7 +2,8 @@
 // The sound output of the process. The first use starts a backend: SDL_mixer when a device opens,
 // otherwise the silent backend, which keeps the same state (playing, position) without sound.
 // Headless runs choose the silent backend unless ATELIER_AUDIO=mixer; ATELIER_AUDIO=silent forces
-// it anywhere. The log says which backend runs and why.
+// it anywhere. The log says which backend runs and why. Once a frame (the Effects stage) the backend
+// may close a device that has been quiet for a moment.
 #include <memory>
 #include <string>
 
@@ -26,6 +27,10 @@ public:
     static void UseBackend(std::unique_ptr<AudioBackend> backend);
     // Closes the device; the next use starts a backend again.
     static void Shutdown();
+
+    // Real seconds until the running backend has work of its own to do between sounds (closing its
+    // idle device): the frame loop may sleep until then. Infinity when there is none.
+    static double SecondsUntilDue();
 };
 
 }  // namespace Engine

@@ -2,6 +2,7 @@
 // What a sound output must offer. One channel per audio source; a channel plays one clip at a time.
 // Every backend reports the same observable state: whether a channel plays and where it is.
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,14 @@ public:
     virtual bool IsPaused(int channel) const = 0;
     // Seconds into the clip; 0 when the channel is stopped.
     virtual double Position(int channel) const = 0;
+
+    // Once a frame: a backend with a device may close it while nothing plays, so that its thread
+    // stops waking the machine; the next Play opens it again.
+    virtual void Idle() {}
+    // Real seconds until Idle() has something to do; infinity when it has nothing.
+    virtual double SecondsUntilIdleWork() const { return std::numeric_limits<double>::infinity(); }
+    // Whether a sound device is open (and its thread running).
+    virtual bool deviceOpen() const { return false; }
 };
 
 }  // namespace Engine

@@ -1,5 +1,9 @@
 #pragma once
-// Sound through SDL_mixer: every source owns one mixer channel, every clip is a decoded chunk.
+// Sound through SDL_mixer: every source owns one mixer channel, every clip is a chunk decoded for
+// the device. The device is closed once nothing has played for a moment (its thread would wake the
+// machine 43 times a second to mix silence) and opened again by the next Play. A WAV clip is known
+// from its header and decoded when it first plays; a long one (music) lets its samples go again
+// once no channel plays it.
 #include <memory>
 #include <vector>
 
@@ -11,6 +15,11 @@ namespace Engine {
 class MixerBackend final : public AudioBackend {
 public:
     static constexpr const char* kName = "SDL_mixer";
+    // Seconds of quiet before the device closes: a burst of effects keeps it open.
+    static constexpr double kDefaultCloseAfter = 2.0;
+    // Clips that decode to more than this keep their samples only while they play.
+    static constexpr size_t kKeepDecodedBytes = size_t(512) << 10;
+
     // Opens the default audio device, or says why it cannot.
     static Expected<std::unique_ptr<MixerBackend>> Open();
     ~MixerBackend() override;
@@ -28,6 +37,15 @@ public:
     bool IsPlaying(int channel) const override;
     bool IsPaused(int channel) const override;
     double Position(int channel) const override;
+    void Idle() override;
+    double SecondsUntilIdleWork() const override;
+    bool deviceOpen() const override { return mDeviceOpen; }
+
+    void SetCloseAfter(double seconds) { mCloseAfter = seconds; }
+    // Sample bytes decoded and held by the clips this backend loaded that are still alive.
+    size_t decodedBytes() const;
+
+    struct Clip;  // a clip's file and, while it is needed, its chunk
 
 private:
     MixerBackend() = default;
@@ -35,10 +53,24 @@ private:
         bool open = false;
         ChannelClock clock;
         std::shared_ptr<AudioClip> clip;  // keeps the chunk alive while it plays
+        bool loop = false;
+        float volume = 1;
     };
     bool Valid(int channel) const;
+    bool OpenDevice();
+    void CloseDevice();
+    bool Sounding(int channel) const;  // playing or paused on the device
+    bool AnySounding() const;
+    // Lets a long clip's samples go when no channel plays it any more.
+    void ReleaseIfUnused(const std::shared_ptr<AudioClip>& clip);
+
     std::vector<Channel> mChannels;
+    std::vector<std::weak_ptr<Clip>> mClips;
+    bool mDeviceOpen = false;
+    double mQuietSince = -1;  // wall time nothing was last seen sounding; -1 while something does
+    double mCloseAfter = kDefaultCloseAfter;
     int mFrequency = 0;
+    uint16_t mFormat = 0;
     int mDeviceChannels = 0;
     int mFrameBytes = 0;
     std::string mDriver;

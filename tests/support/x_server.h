@@ -43,6 +43,7 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
     const std::string& display() const { return mDisplay; }
+    pid_t pid() const { return mPid; }  // to read the server's own CPU time
 
 private:
     pid_t mPid = -1;

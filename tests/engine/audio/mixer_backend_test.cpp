@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <thread>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/mixer_backend.h"
 #include "tests/engine/audio/wav_fixture.h"
 #include "tests/support/engine_fixture.h"
 
@@ -41,6 +43,26 @@ protected:
         return !source->isPlaying();
     }
     AudioSource* MakeSource() { return GameObject::Create("speaker")->AddComponent<AudioSource>(); }
+    static MixerBackend& Mixer() { return static_cast<MixerBackend&>(Audio::backend()); }
+    // SDL's audio threads of this process: the one that mixes for an open device.
+    static int AudioThreads() {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name.rfind("SDLAudio", 0) == 0) ++n;
+        }
+        return n;
+    }
+    bool DeviceFileHasSound() const {
+        std::ifstream in(mDiskFile, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            if (std::abs(int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8))) > 1000) return true;
+        return false;
+    }
     std::filesystem::path mDiskFile;
 };
 
@@ -62,13 +84,75 @@ TEST_F(MixerAudioTest, PlaysToTheEndThenReportsStopped) {
     ASSERT_TRUE(WaitUntilSilent(source));
     EXPECT_EQ(source->time(), 0.0f);
     Audio::Shutdown();  // flushes the device file
+    EXPECT_TRUE(DeviceFileHasSound()) << "the device file holds only silence";
+}
 
-    std::ifstream in(mDiskFile, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    bool sound = false;
-    for (size_t i = 0; i + 1 < bytes.size() && !sound; i += 2)
-        sound = std::abs(int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8))) > 1000;
-    EXPECT_TRUE(sound) << "the device file holds only silence (" << bytes.size() << " bytes)";
+TEST_F(MixerAudioTest, QuietDeviceClosesAndOpensAgainToPlay) {
+    Mixer().SetCloseAfter(0);
+    auto* source = MakeSource();
+    source->SetClip(AudioClip::Load("Audio/beep"));
+    source->Play();
+    Mixer().Idle();  // something plays: the device stays
+    EXPECT_TRUE(Mixer().deviceOpen());
+    EXPECT_EQ(AudioThreads(), 1);
+    ASSERT_TRUE(WaitUntilSilent(source));
+    Mixer().Idle();
+    EXPECT_FALSE(Mixer().deviceOpen());
+    EXPECT_EQ(AudioThreads(), 0) << "a closed device leaves no thread to wake the machine";
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(source->time(), 0.0f);
+
+    // The next sound opens the device again, and it is heard: the device writes a new file.
+    std::filesystem::remove(mDiskFile);
+    source->Play();
+    EXPECT_TRUE(Mixer().deviceOpen());
+    EXPECT_TRUE(source->isPlaying());
+    ASSERT_TRUE(WaitUntilSilent(source));
+    Audio::Shutdown();
+    EXPECT_TRUE(DeviceFileHasSound()) << "the reopened device played silence";
+}
+
+TEST_F(MixerAudioTest, DeviceStaysOpenWhileALoopPlaysOrWithinItsQuietMoment) {
+    auto* source = MakeSource();
+    source->SetClip(AudioClip::Load("Audio/beep"));
+    source->SetLoop(true);
+    source->Play();
+    Mixer().SetCloseAfter(0);
+    Mixer().Idle();
+    EXPECT_TRUE(Mixer().deviceOpen());
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(Audio::SecondsUntilDue(), std::numeric_limits<double>::infinity()) << "a loop never ends by itself";
+
+    Mixer().SetCloseAfter(60);
+    source->Stop();
+    Mixer().Idle();
+    EXPECT_TRUE(Mixer().deviceOpen());
+    EXPECT_GT(Audio::SecondsUntilDue(), 50.0);
+    EXPECT_LE(Audio::SecondsUntilDue(), 60.0);
+}
+
+TEST_F(MixerAudioTest, LongClipKeepsItsSamplesOnlyWhilePlaying) {
+    AudioTest::WriteSineWav(dataDir() / "Audio" / "song.wav", 4, 22050, 1);
+    auto song = AudioClip::Load("Audio/song");
+    auto beep = AudioClip::Load("Audio/beep");
+    ASSERT_TRUE(song && beep);
+    EXPECT_NEAR(song->length(), 4.0f, 0.001f);
+    EXPECT_EQ(Mixer().decodedBytes(), 0u) << "nothing is decoded before it plays";
+
+    auto* music = MakeSource();
+    auto* effect = MakeSource();
+    effect->SetClip(beep);
+    effect->Play();
+    const size_t beepBytes = Mixer().decodedBytes();
+    EXPECT_GT(beepBytes, 0u);
+    music->SetClip(song);
+    music->Play();
+    EXPECT_GT(Mixer().decodedBytes(), beepBytes + MixerBackend::kKeepDecodedBytes);
+    music->Stop();
+    EXPECT_EQ(Mixer().decodedBytes(), beepBytes) << "a short effect stays decoded, the song does not";
+    music->Play();  // decoded again
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_GT(Mixer().decodedBytes(), beepBytes + MixerBackend::kKeepDecodedBytes);
 }
 
 TEST_F(MixerAudioTest, SameObservableStateAsTheSilentBackend) {
