@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <SDL.h>
 
 #include <chrono>
@@ -253,7 +255,9 @@ BENCHMARK(BM_MainSceneIdleWithMusic)->Iterations(1)->UseManualTime()->Unit(bench
 void PrintTarget(const BenchSupport::RatioReporter& reporter, const std::string& what, const std::string& counter,
                  const std::string& reference, double target, const char* unit) {
     const std::string run = "/iterations:1/manual_time";
-    if (reporter.NamesWithCounter(counter).empty()) return;
+    const auto names = reporter.NamesWithCounter(counter);
+    for (const std::string& name : {what, reference})
+        if (std::find(names.begin(), names.end(), name + run) == names.end()) return;
     const double value = reporter.CounterSum(what + run, counter), base = reporter.CounterSum(reference + run, counter);
     std::printf("target %s %s = %.2f%s (%s %.2f%s; target <= %.1f%s) %s\n", what.c_str(), counter.c_str(), value, unit,
                 reference.c_str(), base, unit, target, unit, value <= target ? "ok" : "OVER TARGET");

@@ -649,13 +649,13 @@ void RenderDevice::Draw(const DrawCommand& c) {
              c.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         return;
     }
-    const TextureCache::Entry* tex = c.sprite ? d.textures->Get(*c.sprite) : nullptr;
+    // The picture's size first: drawn through a resampled copy, its own texture is not needed.
+    const TextureCache::Entry* tex = c.sprite ? d.textures->Measure(c.sprite->file) : nullptr;
     if (c.sprite && !tex) return;
     SDL_RendererFlip flip = c.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
     SDL_Rect src{0, 0, 1, 1};
     SDL_Texture* texture = d.white.get();
     if (tex) {
-        texture = tex->texture.get();
         src = SourceRect(*c.sprite, tex->width, tex->height, {c.uvScale.x, c.uvScale.y, c.uvOffset.x, c.uvOffset.y},
                          flip);
         if (c.preserveAspect && src.w > 0 && src.h > 0) {
@@ -691,6 +691,11 @@ void RenderDevice::Draw(const DrawCommand& c) {
         }
     }
     if (!tex && angle == 0 && FillPlainRect(d, c.color, dst)) return;
+    if (tex) {
+        tex = d.textures->Get(*c.sprite);
+        if (!tex) return;
+        texture = tex->texture.get();
+    }
     Tint(texture, c.color);
     if (tex) SDL_SetTextureBlendMode(texture, tex->opaque && c.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     Copy(d.renderer.get(), texture, &src, &dst, angle, &centre, flip);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/ui/sprite.h"
@@ -19,13 +20,43 @@ void TextureCache::Clear() {
     mBytes = 0;
 }
 
+bool TextureCache::ReadableTextures(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+size_t TextureCache::size() const {
+    size_t n = 0;
+    for (const auto& [file, entry] : mEntries) n += entry.texture ? 1 : 0;
+    return n;
+}
+
 const TextureCache::Entry* TextureCache::Get(const Sprite& sprite) { return GetFile(sprite.file); }
 
 const TextureCache::Entry* TextureCache::GetFile(const std::string& file) {
-    if (auto it = mEntries.find(file); it != mEntries.end()) {
-        it->second.lastUsed = mFrame;
-        return &it->second;
-    }
+    auto it = mEntries.find(file);
+    Entry* entry = it == mEntries.end() ? nullptr : &it->second;
+    if (!entry || !entry->texture) entry = Load(file, entry);
+    if (entry) entry->lastUsed = mFrame;
+    return entry;
+}
+
+const TextureCache::Entry* TextureCache::Measure(const std::string& file) {
+    if (auto it = mEntries.find(file); it != mEntries.end()) return &it->second;
+    Entry* entry = Load(file, nullptr);
+    if (entry) entry->lastUsed = mFrame;
+    return entry;
+}
+
+void TextureCache::Unload(Entry& entry) {
+    if (!entry.texture) return;
+    mBytes -= entry.bytes;
+    entry.texture.reset();
+    entry.pixels.reset();
+    entry.bytes = 0;
+}
+
+TextureCache::Entry* TextureCache::Load(const std::string& file, Entry* into) {
     if (file.empty() || mFailed.count(file)) return nullptr;
     const UniqueSurface loaded(IMG_Load(file.c_str()));
     UniqueSurface surface(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
@@ -44,8 +75,15 @@ const TextureCache::Entry* TextureCache::GetFile(const std::string& file) {
                 break;
             }
     }
-    UniqueTexture texture(SDL_CreateTextureFromSurface(mRenderer, surface.get()));
     const int w = surface->w, h = surface->h;
+    UniqueTexture texture;
+    if (ReadableTextures(mRenderer)) {
+        // The software renderer's streaming texture is a surface we may read: the picture is held once.
+        texture.reset(SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h));
+        if (texture && SDL_UpdateTexture(texture.get(), nullptr, surface->pixels, surface->pitch) != 0) texture.reset();
+        if (texture) surface.reset();
+    }
+    if (!texture) texture.reset(SDL_CreateTextureFromSurface(mRenderer, surface.get()));
     if (!texture) {
         Log::Error("render: cannot make a texture of " + file + ": " + SDL_GetError());
         mFailed.insert(file);
@@ -55,14 +93,42 @@ const TextureCache::Entry* TextureCache::GetFile(const std::string& file) {
     // Scaled pictures look smooth rather than blocky.
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
     ++mCreated;
-    const size_t bytes = size_t(w) * size_t(h) * 4 + size_t(surface->pitch) * size_t(h);
+    const size_t bytes = size_t(w) * size_t(h) * 4 + (surface ? size_t(surface->pitch) * size_t(h) : 0);
     mBytes += bytes;
-    return &(mEntries[file] = Entry{std::move(texture), w, h, opaque, std::move(surface), mFrame, bytes});
+    if (!into) into = &mEntries[file];
+    *into = Entry{std::move(texture), w, h, opaque, std::move(surface), into->lastUsed, bytes};
+    return into;
 }
 
 namespace {
 
 constexpr uint64_t kKeepResampledFrames = 120;
+
+// Locks a readable texture for as long as it lives and shows its pixels as a surface.
+class TexturePixels {
+public:
+    explicit TexturePixels(SDL_Texture* texture) : mTexture(texture) {
+        void* pixels = nullptr;
+        int pitch = 0, w = 0, h = 0;
+        if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 ||
+            SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+            mTexture = nullptr;
+            return;
+        }
+        mSurface.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888));
+    }
+    ~TexturePixels() {
+        mSurface.reset();
+        if (mTexture) SDL_UnlockTexture(mTexture);
+    }
+    TexturePixels(const TexturePixels&) = delete;
+    TexturePixels& operator=(const TexturePixels&) = delete;
+    const SDL_Surface* surface() const { return mSurface.get(); }
+
+private:
+    SDL_Texture* mTexture;
+    UniqueSurface mSurface;
+};
 constexpr size_t kMaxResampled = 1024;
 
 // Area-weighted average in premultiplied alpha, so transparent pixels never darken the edges.
@@ -123,8 +189,13 @@ SDL_Texture* TextureCache::GetResampled(const std::string& file, int srcX, int s
     r.lastUsed = mFrame;
     if (r.frames < 2) return nullptr;
     const Entry* e = GetFile(file);
-    if (!e || !e->pixels) return nullptr;
-    const UniqueSurface scaled = Resample(e->pixels.get(), srcX, srcY, srcW, srcH, width, height);
+    if (!e) return nullptr;
+    std::optional<TexturePixels> locked;
+    const SDL_Surface* pixels = e->pixels.get();
+    if (!pixels) pixels = locked.emplace(e->texture.get()).surface();
+    if (!pixels) return nullptr;
+    const UniqueSurface scaled = Resample(pixels, srcX, srcY, srcW, srcH, width, height);
+    locked.reset();
     if (!scaled) return nullptr;
     r.texture.reset(SDL_CreateTextureFromSurface(mRenderer, scaled.get()));
     if (r.texture) {
@@ -142,6 +213,8 @@ void TextureCache::EndFrame() {
     };
     for (auto it = mResampled.begin(); it != mResampled.end();)
         it = mFrame - it->second.lastUsed >= kKeepResampledFrames ? dropCopy(it) : std::next(it);
+    for (auto& [file, entry] : mEntries)
+        if (mFrame - entry.lastUsed >= kKeepUnusedFrames) Unload(entry);
     // Over the budget: resampled copies go first (they are quick to make again), then pictures.
     while (mBytes > mBudget) {
         auto copy = mResampled.end();
@@ -155,12 +228,11 @@ void TextureCache::EndFrame() {
         }
         auto picture = mEntries.end();
         for (auto it = mEntries.begin(); it != mEntries.end(); ++it)
-            if (it->second.lastUsed < mFrame &&
+            if (it->second.texture && it->second.lastUsed < mFrame &&
                 (picture == mEntries.end() || it->second.lastUsed < picture->second.lastUsed))
                 picture = it;
         if (picture == mEntries.end()) break;  // everything left was drawn in this frame
-        mBytes -= picture->second.bytes;
-        mEntries.erase(picture);
+        Unload(picture->second);
     }
     ++mFrame;
 }

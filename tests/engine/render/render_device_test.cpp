@@ -113,11 +113,11 @@ TEST_F(RenderTest, CachesKeepWithinTheirByteBudgetButNeverDropWhatTheFrameDrew) 
     const auto file = [&](const char* name) {
         return (mResources.path() / "Pics" / (std::string(name) + ".png")).string();
     };
-    // A 64 x 64 picture holds 32 KiB: its texture and its decoded pixels.
-    Engine::TextureCache pictures(RenderDevice::sdlRenderer(), 80 << 10);
+    // A 64 x 64 picture holds 16 KiB: on the software renderer its texture is its only copy.
+    Engine::TextureCache pictures(RenderDevice::sdlRenderer(), 40 << 10);
     for (const char* name : {"a", "b", "c"}) ASSERT_NE(pictures.GetFile(file(name)), nullptr) << name;
     pictures.EndFrame();
-    EXPECT_EQ(pictures.bytes(), size_t(96) << 10) << "all three were drawn in the frame";
+    EXPECT_EQ(pictures.bytes(), size_t(48) << 10) << "all three were drawn in the frame";
     pictures.GetFile(file("b"));
     pictures.GetFile(file("c"));
     pictures.EndFrame();
