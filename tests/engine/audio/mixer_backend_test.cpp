@@ -44,7 +44,8 @@ protected:
     }
     AudioSource* MakeSource() { return GameObject::Create("speaker")->AddComponent<AudioSource>(); }
     static MixerBackend& Mixer() { return static_cast<MixerBackend&>(Audio::backend()); }
-    // SDL's audio threads of this process: the one that mixes for an open device.
+    // SDL's audio threads of this process: the one that mixes for an open device (it names itself
+    // once it runs, so only their absence after a close is certain).
     static int AudioThreads() {
         int n = 0;
         std::error_code ec;
@@ -94,7 +95,6 @@ TEST_F(MixerAudioTest, QuietDeviceClosesAndOpensAgainToPlay) {
     source->Play();
     Mixer().Idle();  // something plays: the device stays
     EXPECT_TRUE(Mixer().deviceOpen());
-    EXPECT_EQ(AudioThreads(), 1);
     ASSERT_TRUE(WaitUntilSilent(source));
     Mixer().Idle();
     EXPECT_FALSE(Mixer().deviceOpen());
