@@ -238,7 +238,11 @@ Json SavedProgress(const fs::path& file) {
     const auto values = Engine::PlayerPrefs::Parse(text.str());
     if (!values) return Json(values.error());
     Json prefs = Json::object();
-    for (const auto& [key, value] : *values) std::visit([&](const auto& v) { prefs[key] = v; }, value);
+    // clang 14 cannot capture a structured binding in a lambda
+    for (const auto& entry : *values) {
+        const std::string& key = entry.first;
+        std::visit([&](const auto& v) { prefs[key] = v; }, entry.second);
+    }
     return SavedProgress(prefs);
 }
 
