@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libzip-dev
   libfmt-dev libcli11-dev libcpp-httplib-dev libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei fonts-noto-color-emoji xvfb xauth python3 zlib1g-dev
+  fonts-wqy-microhei fonts-noto-color-emoji xvfb xauth python3 zlib1g-dev librsvg2-dev
   postgresql libpq-dev haproxy wrk locales util-linux
 )
 

@@ -6,6 +6,7 @@
 #include "engine/effects/particle_system.h"
 #include "engine/ui/scroll_view.h"
 #include "game/makeover/character_touch_controller.h"
+#include "game/makeover/character_turn_view.h"
 #include "game/makeover/make_over_model.h"
 #include "game/makeover/makeover_controller.h"
 #include "game/makeover/wardrobe_controller.h"
@@ -129,6 +130,7 @@ MakeoverController* BuildMakeoverScreen(GameObject* root, GameObject* gamePanel)
     auto* turner = area->AddComponent<CharacterTouchController>();
     GameObject* character = Node("Character", panel, {{0.5f, 1}, {0, -470}, {340, 680}});
     BuildCharacter(character);
+    character->AddComponent<CharacterTurnView>();
     character->SetActive(false);
     turner->CharacterRoot = character;
 

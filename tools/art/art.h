@@ -22,15 +22,8 @@ Image ComposeGenerator(const Image& container, const Image& badge);
 Image ComposeIcon(const Image& picture, Rgba tint);
 Rgba DominantColour(const Image& picture);
 
-Image DrawCharacterBody();
-// One full-frame transparent layer; stacking the layers on the body dresses the character.
-Image DrawClothingLayer(const ClothingEntry& item);
-// The item alone as it looks worn, cut to its size: the picture of a garment the font has none for.
-Image DrawGarment(const ClothingEntry& item);
-Rgba ClothingColour(const ClothingEntry& item);
-
-// The start screen's title card, with the character in her default outfit.
-Image DrawSplash(const Catalogue& catalogue);
+// The start screen's title card, with her (the body dressed in the default outfit) on it.
+Image DrawSplash(const Image& look);
 
 // Panels, buttons, board tiles and small symbols, by file name under UI/.
 std::vector<std::pair<std::string, Image>> DrawInterface();

@@ -6,25 +6,12 @@
 #include <string_view>
 
 #include "tools/art/art.h"
+#include "tools/art/figure.h"
 
 namespace Art {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Catalogue names become file names: nothing may climb out of the output folder.
-bool SafeName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
-        name.find('\0') != std::string::npos)
-        return false;
-    for (size_t start = 0; start <= name.size();) {
-        const size_t end = std::min(name.find('/', start), name.size());
-        const std::string_view part = std::string_view(name).substr(start, end - start);
-        if (part == ".." || part == ".") return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 struct Writer {
     fs::path out;
@@ -119,11 +106,60 @@ GenerateReport GenerateOwnArt(const fs::path& resources, const fs::path& picture
     report.problems = src.catalogue.problems;
     Writer w{out, report};
     for (auto& [name, image] : DrawInterface()) w.Put("UI", name, image);
-    w.Put("Character", "body", DrawCharacterBody());
-    w.Put("UI", "splash", DrawSplash(src.catalogue));
+    return report;
+}
+
+static std::optional<Image> DressedLook(const Catalogue& catalogue, const Figure& figure, const std::vector<int>& ids,
+                                        std::vector<std::string>& errors) {
+    std::string error;
+    auto look = figure.Body(error);
+    if (!look) {
+        errors.push_back(error);
+        return std::nullopt;
+    }
+    // Stacked as the makeover screen stacks them: shoes under trousers, under tops, under hair.
+    for (const char* part : {"shoes", "down", "up", "hair"})
+        for (auto& item : catalogue.clothing)
+            if (item.type == part && std::find(ids.begin(), ids.end(), item.id) != ids.end()) {
+                if (auto layer = figure.Layer(item, error))
+                    look->Blit(*layer, 0, 0);
+                else
+                    errors.push_back(error);
+            }
+    return look;
+}
+
+GenerateReport GenerateFigureArt(const fs::path& resources, const fs::path& pictures, const fs::path& figureDir,
+                                 const fs::path& out) {
+    GenerateReport report;
+    const Sources src(resources, pictures);
+    report.problems = src.catalogue.problems;
+    Writer w{out, report};
+    const Figure figure(figureDir);
+    std::string error;
+    if (auto body = figure.Body(error))
+        w.Put("Character", "body", *body);
+    else
+        report.errors.push_back(error);
+    std::map<int, Image> garments;  // the pictures of those the font cannot show, by id
     for (auto& item : src.catalogue.clothing) {
-        w.Put("Character", item.path, DrawClothingLayer(item));
-        if (!src.Emoji(item.icon)) w.Put("Icons", item.icon, ComposeIcon(DrawGarment(item), ClothingColour(item)));
+        if (!SafeName(item.path)) {
+            report.errors.push_back("skipped clothing path \"" + item.path + "\": not a plain relative path");
+            continue;
+        }
+        if (auto layer = figure.Layer(item, error)) {
+            w.Put("Character", item.path, *layer);
+        } else {
+            report.errors.push_back(error);
+            continue;
+        }
+        if (src.Emoji(item.icon)) continue;
+        if (auto garment = figure.Garment(item, error)) {
+            w.Put("Icons", item.icon, ComposeIcon(*garment, DominantColour(*garment)));
+            garments.emplace(item.id, std::move(*garment));
+        } else {
+            report.errors.push_back(error);
+        }
     }
     // A garment at the end of a chain that the font cannot show is our own drawing on the board too.
     for (auto& chain : src.catalogue.chains) {
@@ -131,14 +167,19 @@ GenerateReport GenerateOwnArt(const fs::path& resources, const fs::path& picture
         for (int i = 0; i < levels; ++i) {
             const ElementEntry& e = chain.elements[static_cast<size_t>(i)];
             if (src.Emoji(e.res)) continue;
-            if (const ClothingEntry* garment = src.Garment(e.id))
-                w.Put("Elements", e.res, ComposeElement(DrawGarment(*garment), i + 1, levels));
+            if (auto it = garments.find(e.id); it != garments.end())
+                w.Put("Elements", e.res, ComposeElement(it->second, i + 1, levels));
         }
     }
+    // The title card shows her in the default outfit (what cannot be drawn is reported above).
+    std::vector<std::string> said;
+    if (auto look = DressedLook(src.catalogue, figure, {10001, 10002, 10003, 10004}, said))
+        w.Put("UI", "splash", DrawSplash(*look));
     return report;
 }
 
-bool SavePreview(const fs::path& resources, const std::vector<fs::path>& drawn, const fs::path& sheetFile) {
+bool SavePreview(const fs::path& resources, const fs::path& figureDir, const std::vector<fs::path>& drawn,
+                 const fs::path& sheetFile) {
     const Catalogue catalogue = ReadCatalogue(resources);
     auto load = [&](const fs::path& relative) -> std::optional<Image> {
         for (auto& dir : drawn)
@@ -181,13 +222,14 @@ bool SavePreview(const fs::path& resources, const std::vector<fs::path>& drawn, 
     Image looks(kCharacterWidth / 2 * outfits, kCharacterHeight / 2);
     looks.Fill(RoundRect(0, 0, static_cast<float>(looks.width()), static_cast<float>(looks.height()), 0),
                Solid(Hex(0xFFF3E6)));
+    const Figure figure(figureDir);
+    std::vector<std::string> errors;
     for (int k = 0; k < outfits; ++k) {
-        Image look = DrawCharacterBody();
+        std::vector<int> ids;
         for (const char* part : {"shoes", "down", "up", "hair"})
             for (auto& item : catalogue.clothing)
-                if (item.type == part && item.variant == std::min(k, perPart[part] - 1))
-                    look.Blit(DrawClothingLayer(item), 0, 0);
-        looks.Blit(look, k * kCharacterWidth / 2, 0, 2);
+                if (item.type == part && item.variant == std::min(k, perPart[part] - 1)) ids.push_back(item.id);
+        if (auto look = DressedLook(catalogue, figure, ids, errors)) looks.Blit(*look, k * kCharacterWidth / 2, 0, 2);
     }
     fs::path looksFile = sheetFile;
     looksFile.replace_extension(".outfits.png");

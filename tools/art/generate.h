@@ -1,7 +1,8 @@
 #pragma once
-// One run of the generator over the catalogues under `resources`. The pictures fall in two sets:
-// those made from the emoji font, which the build writes into its own resources folder, and our
-// own drawings, which are checked in under resources/ and only rewritten on request.
+// One run of the generator over the catalogues under `resources`. The pictures fall in three sets:
+// those made from the emoji font and those rasterised from our SVG drawings of her, which the build
+// writes into its own resources folder, and the interface drawn in code, checked in under
+// resources/ and only rewritten on request.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,14 +24,19 @@ struct GenerateReport {
 GenerateReport GenerateFontArt(const std::filesystem::path& resources, const std::filesystem::path& pictures,
                                const EmojiFont& font, const std::filesystem::path& out);
 
-// The interface, the character and her layers, the title card, and the pieces and icons of the
-// garments the font has no picture for.
+// The interface, drawn in code: checked in under resources/UI and redrawn on request.
 GenerateReport GenerateOwnArt(const std::filesystem::path& resources, const std::filesystem::path& pictures,
                               const std::filesystem::path& out);
 
+// Her and her garment layers rasterised from the SVG drawings in `figure` (tools/figure), the
+// pictures of the garments the font has none for, and the title card with her on it: build output,
+// like the font's pictures.
+GenerateReport GenerateFigureArt(const std::filesystem::path& resources, const std::filesystem::path& pictures,
+                                 const std::filesystem::path& figure, const std::filesystem::path& out);
+
 // A contact sheet of every board piece and icon, and one of the character in each outfit, for a
 // look at the whole set; pictures are read from `drawn` (the output folders, first match wins).
-bool SavePreview(const std::filesystem::path& resources, const std::vector<std::filesystem::path>& drawn,
-                 const std::filesystem::path& sheet);
+bool SavePreview(const std::filesystem::path& resources, const std::filesystem::path& figure,
+                 const std::vector<std::filesystem::path>& drawn, const std::filesystem::path& sheet);
 
 }  // namespace Art

@@ -1,6 +1,8 @@
 // atelier_art: draws the game's pictures from its JSON catalogues.
-//   atelier_art --resources DIR --pictures FILE [--font FILE --out DIR] [--own DIR] [--preview SHEET.png]
-// --font/--out: the pictures made from the emoji font (the build's resources folder).
+//   atelier_art --resources DIR --pictures FILE [--font FILE] [--figure DIR] [--out DIR] [--own DIR]
+//               [--preview SHEET.png]
+// --font, --figure: the pictures made from the emoji font and from our SVG drawings of her
+// (tools/figure), written into --out (the build's resources folder).
 // --own: our own drawings (resources/ itself, on request). Output is deterministic, and a file is
 // rewritten only when its bytes change.
 #include <cstring>
@@ -21,7 +23,7 @@ bool Report(const Art::GenerateReport& report, const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::filesystem::path resources, pictures, font, out, own, preview;
+    std::filesystem::path resources, pictures, font, figure, out, own, preview;
     bool usage = false;
     for (int i = 1; i < argc; ++i) {
         auto value = [&](std::filesystem::path& into) {
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
             value(pictures);
         else if (!std::strcmp(argv[i], "--font"))
             value(font);
+        else if (!std::strcmp(argv[i], "--figure"))
+            value(figure);
         else if (!std::strcmp(argv[i], "--out"))
             value(out);
         else if (!std::strcmp(argv[i], "--own"))
@@ -45,9 +49,9 @@ int main(int argc, char** argv) {
         else
             usage = true;
     }
-    if (usage || resources.empty() || pictures.empty() || font.empty() != out.empty()) {
-        std::cerr << "usage: atelier_art --resources DIR --pictures FILE [--font FILE --out DIR] [--own DIR]"
-                     " [--preview SHEET.png]\n";
+    if (usage || resources.empty() || pictures.empty() || (font.empty() && figure.empty()) != out.empty()) {
+        std::cerr << "usage: atelier_art --resources DIR --pictures FILE [--font FILE] [--figure DIR] [--out DIR]"
+                     " [--own DIR] [--preview SHEET.png]\n";
         return 2;
     }
     bool ok = true;
@@ -60,12 +64,14 @@ int main(int argc, char** argv) {
         }
         ok = Report(Art::GenerateFontArt(resources, pictures, *emoji, out), "pictures from the emoji font") && ok;
     }
+    if (!figure.empty())
+        ok = Report(Art::GenerateFigureArt(resources, pictures, figure, out), "pictures of her from SVG") && ok;
     if (!own.empty()) ok = Report(Art::GenerateOwnArt(resources, pictures, own), "pictures of our own") && ok;
     if (!preview.empty()) {
         std::vector<std::filesystem::path> drawn;
         if (!out.empty()) drawn.push_back(out);
         drawn.push_back(own.empty() ? resources : own);
-        if (!Art::SavePreview(resources, drawn, preview)) {
+        if (!Art::SavePreview(resources, figure, drawn, preview)) {
             std::cerr << "atelier_art: cannot write the preview " << preview.string() << "\n";
             ok = false;
         }

@@ -4,7 +4,7 @@
 
 namespace Art {
 
-Image DrawSplash(const Catalogue& catalogue) {
+Image DrawSplash(const Image& look) {
     Image img(720, 1280);
     img.Fill(RoundRect(0, 0, 720, 1280, 0), Linear({360, 0}, Hex(0xF8BBD0), {360, 1280}, Hex(0xB39DDB)));
     img.Fill(Circle({360, 560}, 330), Radial({360, 560}, 330, Hex(0xFFFFFF, 0.55f), Hex(0xFFFFFF, 0)));
@@ -12,18 +12,7 @@ Image DrawSplash(const Catalogue& catalogue) {
         const float x = static_cast<float>((i * 277) % 700 + 10), y = static_cast<float>((i * 463) % 1200 + 40);
         img.Fill(Star({x, y}, 6.0f + (i % 4) * 3, 1.8f + (i % 4), 4), Solid(Hex(0xFFFFFF, 0.75f)));
     }
-    // The character, about 1.1 times her layer size, standing on the lower half.
-    Image look = DrawCharacterBody();
-    for (const char* part : {"down", "shoes", "up", "hair"}) {
-        // The default outfit is 10001 to 10004; without those, the part's first item.
-        const ClothingEntry* worn = nullptr;
-        for (auto& item : catalogue.clothing) {
-            if (item.type != part) continue;
-            const bool isDefault = item.id >= 10001 && item.id <= 10004;
-            if (!worn || (isDefault && !(worn->id >= 10001 && worn->id <= 10004))) worn = &item;
-        }
-        if (worn) look.Blit(DrawClothingLayer(*worn), 0, 0);
-    }
+    // She stands on the lower half, at her layers' size.
     img.Blit(look, 160, 300);
     // The banner: a ribbon with folded tails.
     const Rgba ribbon = Hex(0xEC407A), fold = Hex(0xAD1457);

@@ -11,12 +11,14 @@
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/draw_list.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
 #include "game/makeover/character_touch_controller.h"
+#include "game/makeover/character_turn_view.h"
 #include "game/makeover/make_over_model.h"
 #include "game/makeover/wardrobe_controller.h"
 #include "game/makeover/wardrobe_news.h"
@@ -386,6 +388,42 @@ TEST_F(MakeoverScreenTest, OnlyTheWornCopyOfADuplicateIsFramed) {
         << "the chosen copy stays framed";
     mWardrobe->SetFilter("up");
     EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false, true}));
+}
+
+// Turning her keeps her width: seen side-on she is darker, past a quarter turn she is mirrored.
+TEST_F(MakeoverScreenTest, TurningHerShadesAndMirrorsInsteadOfNarrowing) {
+    Engine::GameObject* canvas = Engine::CreateCanvas("Figure")->gameObject();
+    Engine::GameObject* root = Engine::CreateUIObject("Character", canvas, {0, 0}, {200, 400});
+    auto* view = root->AddComponent<CharacterTurnView>();
+    view->SideShade = 0.3f;
+    Engine::GameObject* body = Engine::CreateUIObject("Body", root, {0, 0}, {200, 400});
+    body->AddComponent<Engine::Image>();
+    Engine::GameObject* up = Engine::CreateUIObject("Up", root, {0, 0}, {200, 400});
+    Engine::GameObject* tee = Engine::CreateUIObject("Tee", up, {0, 0}, {200, 400});
+    tee->AddComponent<Engine::Image>();
+    const struct {
+        float turn;
+        bool mirrored;
+        float light;
+    } cases[] = {
+        {0, false, 1},  {60, false, 1 - 0.3f * 0.8660254f},  {90, false, 0.7f},  {120, true, 1 - 0.3f * 0.8660254f},
+        {180, true, 1}, {-135, true, 1 - 0.3f * 0.7071068f}, {-30, false, 0.85f}};
+    for (const auto& c : cases) {
+        root->transform().SetEulerAngles({0, c.turn, 0});
+        RunFrames(1);
+        int drawn = 0;
+        for (const Engine::DrawCommand& cmd : Engine::CollectDrawList()) {
+            if (cmd.source != body && cmd.source != tee) continue;
+            ++drawn;
+            EXPECT_NEAR(cmd.rect.width, 200, 0.01) << c.turn << ": she keeps her width";
+            EXPECT_NEAR(cmd.rect.height, 400, 0.01) << c.turn;
+            EXPECT_EQ(cmd.flipX, c.mirrored) << c.turn;
+            EXPECT_NEAR(cmd.color.r, c.light, 1e-3) << c.turn;
+            EXPECT_FLOAT_EQ(cmd.color.a, 1) << c.turn;
+        }
+        EXPECT_EQ(drawn, 2) << c.turn;
+        EXPECT_NEAR(root->transform().eulerAngles().y, c.turn, 1e-3) << "the turn itself stays on the root";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The generated art: complete for the game's catalogues, made from the font where the font has a
-// picture, our own drawings checked in and current, and safe with whatever names a catalogue holds.
+// picture and from our SVG drawings of her, the interface checked in and current, and safe with
+// whatever names a catalogue holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/test_paths.h"
 #include "tools/art/art.h"
+#include "tools/art/figure.h"
 #include "tools/art/generate.h"
 
 namespace {
@@ -22,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path kResources = TestSupport::ResourcesDir();
 const fs::path kPictures = fs::path(TestSupport::SourceDir()) / "tools/art/pictures.json";
+const fs::path kFigure = fs::path(TestSupport::SourceDir()) / "tools/figure";
 
 std::string Bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -35,8 +38,8 @@ void WriteJson(const fs::path& file, const nlohmann::json& j) {
     std::ofstream(file) << j.dump();
 }
 
-// Each set is drawn at most once for the suite, and only when a test asks for it: into "font" what
-// the build draws, into "own" our own drawings.
+// Each set is drawn at most once for the suite, and only when a test asks for it: into "font" and
+// "figure" what the build draws, into "own" the interface checked in.
 class GeneratedArt : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -49,21 +52,28 @@ protected:
         delete emoji;
         delete dir;
         fontReport.reset();
+        figureReport.reset();
         ownReport.reset();
     }
     static const Art::GenerateReport& FontArt() {
         if (!fontReport) fontReport = Art::GenerateFontArt(kResources, kPictures, *emoji, dir->path() / "font");
         return *fontReport;
     }
+    static const Art::GenerateReport& FigureArt() {
+        if (!figureReport)
+            figureReport = Art::GenerateFigureArt(kResources, kPictures, kFigure, dir->path() / "figure");
+        return *figureReport;
+    }
     static const Art::GenerateReport& OwnArt() {
         if (!ownReport) ownReport = Art::GenerateOwnArt(kResources, kPictures, dir->path() / "own");
         return *ownReport;
     }
-    // A picture as the game finds it: drawn from the font, else checked in (and kept current, see
+    // A picture as the game finds it: drawn by the build, else checked in (and kept current, see
     // the first test).
     static fs::path Drawn(const fs::path& relative) {
         FontArt();
-        for (const fs::path& root : {dir->path() / "font", kResources})
+        FigureArt();
+        for (const fs::path& root : {dir->path() / "font", dir->path() / "figure", kResources})
             if (fs::exists(root / relative)) return root / relative;
         return {};
     }
@@ -75,19 +85,22 @@ protected:
 
     static inline TestSupport::TempDir* dir = nullptr;
     static inline Art::EmojiFont* emoji = nullptr;
-    static inline std::optional<Art::GenerateReport> fontReport, ownReport;
+    static inline std::optional<Art::GenerateReport> fontReport, figureReport, ownReport;
 };
 
-TEST_F(GeneratedArt, EveryPictureTheGameLoadsIsDrawnAndOnlyOurOwnAreCheckedIn) {
-    for (auto* report : {&FontArt(), &OwnArt()}) {
+TEST_F(GeneratedArt, EveryPictureTheGameLoadsIsDrawnAndOnlyTheInterfaceIsCheckedIn) {
+    for (auto* report : {&FontArt(), &FigureArt(), &OwnArt()}) {
         EXPECT_TRUE(report->errors.empty()) << report->errors.front();
         EXPECT_TRUE(report->problems.empty()) << report->problems.front();
     }
     for (auto& file : OwnArt().files)
         EXPECT_EQ(Bytes(kResources / file), Bytes(dir->path() / "own" / file))
             << file << " is missing or stale: run `cmake --build <dir> --target art_assets`";
-    for (auto& file : FontArt().files)
-        EXPECT_FALSE(fs::exists(kResources / file)) << file << " is drawn from the font: it is not checked in";
+    for (auto* report : {&FontArt(), &FigureArt()})
+        for (auto& file : report->files)
+            EXPECT_FALSE(fs::exists(kResources / file)) << file << " is drawn by the build: it is not checked in";
+    EXPECT_FALSE(Drawn("UI/splash.png").empty());
+    EXPECT_FALSE(Drawn("Character/body.png").empty());
 
     for (auto& e : ReadJson(kResources / "Configs" / "configs.json")["elements"])
         EXPECT_FALSE(Drawn(fs::path("Elements") / (e["res"].get<std::string>() + ".png")).empty()) << e;
@@ -148,7 +161,10 @@ TEST_F(GeneratedArt, WhatSheWearsHasTheColourOfWhatWasPacked) {
         if (item.type == "hair" || !book.pictures.count(item.icon)) continue;
         const auto icon = emoji->Render(book.pictures.at(item.icon));
         ASSERT_TRUE(icon) << item.icon;
-        const float a = DominantHue(*icon), b = DominantHue(Art::DrawClothingLayer(item));
+        std::string error;
+        const auto layer = Art::Figure(kFigure).Layer(item, error);
+        ASSERT_TRUE(layer) << error;
+        const float a = DominantHue(*icon), b = DominantHue(*layer);
         EXPECT_LE(std::min(std::abs(a - b), 360 - std::abs(a - b)), 20) << item.name << ": hues " << a << " and " << b;
         ++compared;
     }
@@ -165,7 +181,10 @@ TEST_F(GeneratedArt, ClothingLayersShareTheCharacterFrameAndCoverTheirPart) {
          {Band{"hair", 90, 140}, Band{"up", 280, 400}, Band{"down", 420, 520}, Band{"shoes", 730, 750}}) {
         for (auto& item : catalogue.clothing) {
             if (item.type != band.part) continue;
-            const auto layer = Art::DrawClothingLayer(item);
+            std::string error;
+            const auto drawn = Art::Figure(kFigure).Layer(item, error);
+            ASSERT_TRUE(drawn) << error;
+            const Art::Image& layer = *drawn;
             ASSERT_EQ(layer.width(), Art::kCharacterWidth);
             ASSERT_EQ(layer.height(), Art::kCharacterHeight);
             float covered = 0;
@@ -200,10 +219,28 @@ TEST_F(GeneratedArt, RerunRewritesNothingAndUnsafeNamesStayInside) {
     ASSERT_EQ(first.problems.size(), 1u);
     EXPECT_NE(first.problems[0].find("spreader.json"), std::string::npos);
 
-    const auto own = Art::GenerateOwnArt(resources, pictures, out);
+    // Her garments come from SVG files named after their paths: an unsafe path reads nothing and
+    // writes nothing, a missing drawing is named.
+    const fs::path figure = scratch.path() / "figure";
+    fs::create_directories(figure / "Hair");
+    fs::copy_file(kFigure / "body.svg", figure / "body.svg");
+    fs::copy_file(kFigure / "Hair" / "ShortBob.svg", figure / "Hair" / "Bob.svg");
+    WriteJson(resources / "Configs" / "configs_makeover.json",
+              {{"makeover",
+                {{{"name", "Bob"}, {"id", 10001}, {"type", "hair"}, {"path", "Hair/Bob"}, {"icon", "bob"}},
+                 {{"name", "Abs"}, {"id", 10002}, {"type", "up"}, {"path", "/tmp/abs"}, {"icon", "abs"}},
+                 {{"name", "Up"}, {"id", 10003}, {"type", "up"}, {"path", "../../up"}, {"icon", "up"}},
+                 {{"name", "Gone"}, {"id", 10004}, {"type", "shoes"}, {"path", "Shoes/Gone"}, {"icon", "gone"}}}}});
+    const auto drawn = Art::GenerateFigureArt(resources, pictures, figure, out);
+    EXPECT_TRUE(fs::exists(out / "Character" / "Hair" / "Bob.png"));
     EXPECT_TRUE(fs::exists(out / "Icons" / "bob.png"));
     EXPECT_FALSE(fs::exists("/tmp/abs.png"));
-    EXPECT_EQ(own.errors.size(), 1u);
+    EXPECT_FALSE(fs::exists(scratch.path() / "up.png"));
+    std::string errors;
+    for (auto& e : drawn.errors) errors += e + "\n";
+    EXPECT_NE(errors.find("/tmp/abs"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("../../up"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Shoes/Gone.svg"), std::string::npos) << errors;
 
     const auto second = Art::GenerateFontArt(resources, pictures, *emoji, out);
     EXPECT_EQ(second.written, first.written);
