@@ -115,10 +115,9 @@ TEST_F(ProgressSyncTest, TheServersCopyIsTakenWhenItIsNewerOrAtTheSameRevisionWi
         PlayerPrefs::SetString(ProgressSync::kRevisionKey, std::to_string(c.ours - 1));  // the save below takes ours
         mTaken = 0;
         AnswerWith({{"code", 0}, {"save", {{"rev", c.theirs}, {"data", c.copy}}}});
-        const size_t before = mServer.seen().size();
         ProgressSync::NoteChanged();  // answered with the copy above
-        ASSERT_TRUE(PumpFramesUntil([&] { return mServer.seen().size() > before; }));
-        RunFrames(10);
+        ASSERT_TRUE(PumpFramesUntil([] { return PlayerPrefs::GetString(ProgressSync::kPendingKey, "-").empty(); }))
+            << "the answer came";
         EXPECT_EQ(mTaken, c.taken ? 1 : 0);
         EXPECT_EQ(PlayerPrefs::GetString("player_data"), c.taken ? "their board" : "my board");
         EXPECT_EQ(PlayerPrefs::GetInt("guide_step"), c.taken ? 5 : 2);
