@@ -58,14 +58,19 @@ ElementsController* BuildBoard(GameObject* panel) {
     return controller;
 }
 
-// Drawn over the merge screen and taking no taps: the hand and its hint.
-BoardGuide* BuildGuide(GameObject* game, ElementsController* board) {
+// Drawn over the merge screen: the hand, which takes no taps, and its hint over the info bar's
+// place (never over the board or the pack-up button), which a tap puts away.
+BoardGuide* BuildGuide(GameObject* game, ElementsController* board, GameObject* hintArea) {
     GameObject* overlay = Fill("Guide", game);
     auto* guide = overlay->AddComponent<BoardGuide>();
     GameObject* hint = Node("Hint", overlay, {{0.5f, 0.5f}, {0, 0}, {540, 84}});
-    AddSprite(hint, "UI/info_bar");
+    AddSprite(hint, "UI/info_bar", true);
+    OnClick(hint->AddComponent<Engine::Button>(), guide, &BoardGuide::Dismiss);
     guide->HintPanel = hint;
-    guide->HintText = AddText(Node("Text", hint, {{0.5f, 0.5f}, {0, 0}, {500, 76}}), "", 24, kInk);
+    guide->HintArea = hintArea->GetComponent<Engine::RectTransform>();
+    GameObject* text = Fill("Text", hint);
+    text->GetComponent<Engine::RectTransform>()->SetSizeDelta({-28, -8});
+    guide->HintText = AddText(text, "", 24, kInk);
     // The pivot is the fingertip.
     GameObject* hand = Node("Hand", overlay, {{0.5f, 0.5f}, {0, 0}, {84, 100}, {0.4f, 0.97f}});
     AddSprite(hand, "UI/hand");
@@ -108,6 +113,7 @@ void BuildMainScene() {
     auto* packupButton = AddButton(packup, "UI/button_green", "pack_up", 30);
     packup->SetActive(false);
     FitInfoTextBeside(info, packup, 680, 480);
+    GameObject* hintArea = Node("GuideHintArea", game, {{0.5f, 1}, {0, -310}, {720, 84}});
 
     auto* board = BuildBoard(game);
     auto* orders = BuildOrderPanel(game, {{0.5f, 1}, {0, -204}, {720, 120}}, board);
@@ -117,7 +123,7 @@ void BuildMainScene() {
     board->PackupButton = packup;
     board->MakeOverButton = makeOverButton->GetComponent<Engine::RectTransform>();
     OnClick(packupButton, board, &ElementsController::PackUpSelected);
-    auto* guide = BuildGuide(game, board);
+    auto* guide = BuildGuide(game, board, hintArea);
     OnClick(makeOver, guide, &BoardGuide::OnMakeoverOpened);
     Engine::Handle<OrderPanel> orderPanel(orders);
     Engine::Handle<BoardGuide> orderGuide(guide);

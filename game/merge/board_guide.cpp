@@ -5,7 +5,9 @@
 
 #include "common/base/local_data_manager.h"
 #include "common/table/localization_manager.h"
+#include "common/ui/message_box_controller.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "game/merge/board_feedback.h"
 #include "game/merge/board_rules.h"
@@ -33,7 +35,23 @@ void BoardGuide::Update() {
     mTime += Engine::Time::deltaTime();
     PulseWhenIdle();
     Target target;
-    Show(mStep != Step::Done && FindTarget(target) ? &target : nullptr);
+    const bool showing = mStep != Step::Done && !AMessageBoxIsOpen() && FindTarget(target);
+    Show(showing ? &target : nullptr);
+    if (!showing) return;
+    mStepShown += Engine::Time::deltaTime();
+    if (mStepShown >= kStepSeconds) Finish(mStep);  // long enough: the player has seen it
+}
+
+bool BoardGuide::AMessageBoxIsOpen() {
+    for (Engine::GameObject* root : Engine::World::Get().rootObjects())
+        if (root->GetComponent<Common::UI::MessageBoxController>() && !root->destroyPending()) return true;
+    return false;
+}
+
+void BoardGuide::Dismiss() {
+    if (mStep == Step::Done) return;
+    Finish(mStep);
+    Show(nullptr);
 }
 
 void BoardGuide::OnBoardChange(BoardChange change) {
@@ -60,6 +78,7 @@ void BoardGuide::OnOrderDelivered() {
 void BoardGuide::Finish(Step done) {
     if (mStep != done) return;
     mStep = Step(int(done) + 1);
+    mStepShown = 0;
     LocalDataManager::SetInt(kStepKey, int(mStep));
 }
 
@@ -110,7 +129,7 @@ bool BoardGuide::FindTarget(Target& target) const {
                         target = {"guide_select_finished", view->transform().position(), view->transform().position()};
                         return true;
                     }
-            return PairTarget("guide_keep_merging", target) || GeneratorTarget("guide_make_more", target);
+            return false;  // quiet until a piece is finished
         }
         case Step::OpenMakeover:
             if (!Shown(MakeOverButton)) return false;
@@ -132,7 +151,7 @@ void BoardGuide::Show(const Target* target) {
     if (HintText && mHintKey != target->hint)
         HintText->SetText(Common::Table::LocalizationManager::GetInstance()->GetString(target->hint));
     mHintKey = target->hint;
-    PlaceHint(target->at);
+    PlaceHint();
     if (!Hand) return;
     // A drag is shown as a glide from one to the other and a pause; a tap as a gentle bob.
     Vec3 at = target->at;
@@ -150,17 +169,30 @@ void BoardGuide::Show(const Target* target) {
     Hand->transform().SetPosition(at);
 }
 
-void BoardGuide::PlaceHint(Vec3 target) {
+void BoardGuide::PlaceHint() {
     auto* hint = HintPanel ? HintPanel->GetComponent<Engine::RectTransform>() : nullptr;
-    auto* area = hint ? hint->parentRect() : nullptr;
-    Engine::Vec2 local;
-    if (!area || !area->ScreenPointToLocalPoint(target.xy(), local)) return;
-    // Above a target in the lower half, below the hand otherwise; always whole on the screen.
-    const Engine::Vec2 size = hint->size(), room = area->size();
-    const float y = local.y < 0 ? local.y + 70 + size.y / 2 : local.y - 120 - size.y / 2;
-    const float reach = std::max(0.0f, (room.x - size.x) / 2 - 10);
-    hint->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    hint->SetAnchoredPosition({std::clamp(local.x, -reach, reach), y});
+    if (!hint) return;
+    // Off the board, where no cell is covered: on the place given for it, else on the strip just above the board.
+    Engine::Rect area;
+    if (HintArea)
+        area = HintArea->screenRect();
+    else if (Board && Board->ElementParent) {
+        const Engine::Rect board = Board->ElementParent->screenRect();
+        const float height = hint->size().y * hint->transform().lossyScale().y;
+        area = {board.x, board.y + board.height, board.width, height};
+    } else {
+        return;
+    }
+    // Beside the pack-up button when it shows, so the button stays in reach.
+    if (Shown(PackupButton)) {
+        const Engine::Rect button = PackupButton->screenRect();
+        const float gap = 6 * hint->transform().lossyScale().x;
+        if (button.x < area.x + area.width && button.x - gap > area.x) area.width = button.x - gap - area.x;
+    }
+    const float scale = std::max(1e-6f, hint->transform().lossyScale().y);
+    hint->SetSizeDelta({area.width / scale, area.height / scale});
+    const Engine::Vec2 center = area.center();
+    hint->transform().SetPosition({center.x, center.y, 0});
 }
 
 void BoardGuide::PulseWhenIdle() {

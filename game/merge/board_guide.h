@@ -1,8 +1,10 @@
 #pragma once
-// First-run guidance over the merge screen, never in the way of a tap: a pointing hand and a line
-// of text walk a new player through making an item, merging a pair, the first order, packing a
-// finished piece and opening the makeover. The step reached is kept in the preferences. At any step, a mergeable
-// pair pulses after a while without input.
+// First-run guidance over the merge screen, never in the way: a pointing hand (which takes no taps)
+// and a line of text off the board walk a new player through making an item, merging a pair, the
+// first order, packing a finished piece and opening the makeover. A tap on the text skips its step;
+// a step shown for kStepSeconds without being done ends by itself, so none stays for a session. The
+// step reached is kept in the preferences. The guide stands aside while a message box is open. At
+// any step, a mergeable pair pulses after a while without input.
 #include <functional>
 #include <string>
 
@@ -17,11 +19,14 @@ public:
     enum class Step { MakeItem, Merge, FirstOrder, PackUp, OpenMakeover, Done };
     static constexpr const char* kStepKey = "guide_step";
     static constexpr float kIdleSeconds = 5;
+    static constexpr float kStepSeconds = 45;
 
     Engine::Handle<ElementsController> Board;
     // The hand's pivot is its fingertip; it and the hint take no taps.
     Engine::Handle<Engine::RectTransform> Hand;
     Engine::Handle<Engine::GameObject> HintPanel;
+    // Where the text stands: a place off the board (the info bar's). Without it, just above the board.
+    Engine::Handle<Engine::RectTransform> HintArea;
     Engine::Handle<Engine::Text> HintText;
     Engine::Handle<Engine::RectTransform> PackupButton;
     Engine::Handle<Engine::RectTransform> MakeOverButton;
@@ -38,6 +43,8 @@ public:
     void OnBoardChange(BoardChange change);
     void OnMakeoverOpened();
     void OnOrderDelivered();
+    // The player tapped the text: this step is not shown again.
+    void Dismiss();
 
 private:
     struct Target {
@@ -51,10 +58,12 @@ private:
     bool PairTarget(const char* hint, Target& target) const;
     void Finish(Step done);
     void Show(const Target* target);
-    void PlaceHint(Engine::Vec3 target);
+    void PlaceHint();
     void PulseWhenIdle();
+    static bool AMessageBoxIsOpen();
 
     Step mStep = Step::MakeItem;
+    float mStepShown = 0;  // seconds the current step has been on screen
     std::string mHintKey;
     float mTime = 0;
     float mIdle = 0;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "common/base/local_data_manager.h"
+#include "common/ui/message_box_controller.h"
 #include "engine/core/random.h"
 #include "engine/tween/tween.h"
 #include "tests/game/merge/board_fixture.h"
@@ -162,6 +163,77 @@ TEST_F(BoardGuideTest, PackingEarlyFinishesTheStepsBeforeIt) {
     Tap(CellPos{4, 4});
     mBoard->PackUpSelected();
     EXPECT_EQ(mGuide->step(), BoardGuide::Step::OpenMakeover);
+}
+
+bool Overlap(const Engine::Rect& a, const Engine::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST_F(BoardGuideTest, TheHintNeverCoversACellWhereverTheHandPoints) {
+    // Targets at the bottom, the middle and the top of the board, then the makeover button.
+    StartWith(Board(At(1, 3, 0) + "," + At(11, 0, 4) + "," + At(11, 6, 8)));
+    mGuide->HintPanel->GetComponent<Engine::RectTransform>()->SetSizeDelta({500, 80});
+    RunFrames(1);
+    const Engine::Rect board = mBoard->ElementParent->screenRect();
+    auto hint = [&] { return mGuide->HintPanel->GetComponent<Engine::RectTransform>()->screenRect(); };
+    EXPECT_EQ(mGuide->hintKey(), "guide_make_item");
+    EXPECT_FALSE(Overlap(hint(), board));
+    EXPECT_NEAR(hint().y, board.y + board.height, 1) << "just above the board";
+    mGuide->OnBoardChange(BoardChange::Dropped);
+    RunFrames(2);
+    EXPECT_EQ(mGuide->hintKey(), "guide_merge");
+    EXPECT_FALSE(Overlap(hint(), board));
+
+    // Given a place of its own, it stands there, beside the pack-up button when that shows.
+    Engine::GameObject* area = Engine::CreateUIObject("Area", Engine::World::Get().Find("Canvas"), {}, {700, 84});
+    auto* areaRect = area->GetComponent<Engine::RectTransform>();
+    areaRect->SetAnchors({0, 0}, {0, 0});
+    areaRect->SetAnchoredPosition({360, 1100});
+    mGuide->HintArea = areaRect;
+    RunFrames(1);
+    EXPECT_EQ(hint(), areaRect->screenRect());
+    auto* packup = mPackup->GetComponent<Engine::RectTransform>();
+    packup->SetAnchors({0, 0}, {0, 0});
+    packup->SetSizeDelta({190, 72});
+    packup->SetAnchoredPosition({600, 1100});
+    mPackup->SetActive(true);
+    RunFrames(1);
+    EXPECT_FALSE(Overlap(hint(), packup->screenRect()));
+    EXPECT_GT(hint().width, 300);
+}
+
+TEST_F(BoardGuideTest, ATapOnTheHintOrTimeEndsAStepForGood) {
+    StartWith(Board(At(1, 0, 0) + "," + At(11, 1, 0) + "," + At(11, 3, 3)));
+    EXPECT_EQ(mGuide->hintKey(), "guide_make_item");
+    mGuide->Dismiss();
+    EXPECT_EQ(mGuide->step(), BoardGuide::Step::Merge);
+    EXPECT_EQ(Engine::PlayerPrefs::GetInt(BoardGuide::kStepKey, -1), 1);
+    RunFrames(1);
+    EXPECT_EQ(mGuide->hintKey(), "guide_merge");
+
+    // Shown long enough without being done, the step ends by itself.
+    RunFrames(int(BoardGuide::kStepSeconds * 60) - 30);
+    EXPECT_EQ(mGuide->step(), BoardGuide::Step::Merge);
+    RunFrames(60);
+    EXPECT_EQ(mGuide->step(), BoardGuide::Step::FirstOrder);
+    RelaunchAndBuild();
+    EXPECT_EQ(mGuide->step(), BoardGuide::Step::FirstOrder) << "not shown again after a relaunch";
+}
+
+TEST_F(BoardGuideTest, ItStandsAsideWhileAMessageBoxIsOpenAndWaitsQuietlyForAFinishedPiece) {
+    StartWith(Board(At(1, 0, 0) + "," + At(11, 1, 0)), int(BoardGuide::Step::PackUp));
+    EXPECT_FALSE(mHand->activeSelf()) << "no finished piece yet: nothing to point at, nothing to say";
+    EXPECT_EQ(mGuide->hintKey(), "");
+
+    Engine::World::Get().Reset();
+    Relaunch();
+    StartWith(Board(At(1, 0, 0) + "," + At(13, 4, 4)), int(BoardGuide::Step::PackUp));
+    EXPECT_TRUE(mHand->activeSelf());
+    Common::UI::MessageBoxController::ShowMessage("No Space!", Callback<bool>(), "", "");
+    RunFrames(int(BoardGuide::kStepSeconds * 60) + 60);
+    EXPECT_FALSE(mHand->activeSelf());
+    EXPECT_FALSE(mGuide->HintPanel->activeSelf());
+    EXPECT_EQ(mGuide->step(), BoardGuide::Step::PackUp) << "time behind the box does not count";
 }
 
 TEST_F(BoardGuideTest, AMergeablePairPulsesAfterFiveSecondsWithoutInput) {
