@@ -76,11 +76,17 @@ std::filesystem::path ExecutableDir(const std::string& argv0) {
 constexpr double kLongestIdleWait = 0.25;
 // Frames in a row that showed nothing new and heard no event before the window goes idle.
 constexpr int kQuietFramesBeforeIdle = 3;
+// What moves slower than this (pixels a second: the guide's bobbing hand, a pulsing item) is shown
+// at the lower rate; the eye does not miss the steps, and the machine sleeps in between.
+constexpr double kSlowMotionPixelsPerSecond = 90;
+constexpr double kSlowMotionFrameRate = 20;
 
 // Real seconds until something that moves on its own is due: a routine, delayed call, timer,
 // re-send of the message channel, the end of a timed screen lock, or the audio device falling quiet.
-double SecondsUntilDue() {
-    if (Engine::WebRequest::inFlight() > 0 || Engine::Tween::runningCount() > 0) return 0;
+// A running tween is due every frame, unless `tweensMoveSlowly`: the last frame showed how fast
+// things move, and the slow-motion rate is enough for them.
+double SecondsUntilDue(bool tweensMoveSlowly = false) {
+    if (Engine::WebRequest::inFlight() > 0 || (Engine::Tween::runningCount() > 0 && !tweensMoveSlowly)) return 0;
     double due = Engine::Scheduler::Get().SecondsUntilDue();
     due = std::min(due, Engine::Audio::SecondsUntilDue());
     due = std::min(due, Common::Base::TimerManager::SecondsUntilDue());
@@ -102,6 +108,17 @@ void AddPacing() {
             const double due = SecondsUntilDue();
             if (due > frameSeconds) {
                 Engine::RenderDevice::WaitForEvents(std::min(due, kLongestIdleWait));
+                next = clock::now();
+                return;
+            }
+        }
+        const bool slow = !quiet && !Engine::RenderDevice::eventsArrived() &&
+                          Engine::RenderDevice::lastFrameMotion() < kSlowMotionPixelsPerSecond;
+        if (slow) {
+            // Input cuts the longer wait short.
+            const double wait = std::min(SecondsUntilDue(true), 1.0 / kSlowMotionFrameRate);
+            if (wait > frameSeconds) {
+                Engine::RenderDevice::WaitForEvents(wait);
                 next = clock::now();
                 return;
             }

@@ -4,8 +4,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <type_traits>
@@ -87,6 +89,8 @@ struct Device {
     bool mustRedraw = true;  // the window was exposed, resized or lost its pictures
     bool lastFrameShown = false;
     bool eventsArrived = false;
+    std::chrono::steady_clock::time_point shownAt{};
+    double motion = std::numeric_limits<double>::infinity();  // of the last frame shown, pixels a second
 };
 
 void CloseDevice(std::optional<Device>& d);
@@ -391,8 +395,12 @@ void ShowFrameIfChanged(Device& d) {
     bool whole = d.mustRedraw || signature != d.shownSignature || pieces.size() != d.shownPieces.size();
     SDL_Rect changed{};
     bool anyChanged = false;
+    int moved = 0;  // the farthest an edge of a changed piece went, in pixels
     for (size_t i = 0; !whole && i < pieces.size(); ++i) {
         if (pieces[i].look == d.shownPieces[i].look) continue;
+        const SDL_Rect &now = pieces[i].bounds, &was = d.shownPieces[i].bounds;
+        moved = std::max({moved, std::abs(now.x - was.x), std::abs(now.y - was.y),
+                          std::abs(now.x + now.w - was.x - was.w), std::abs(now.y + now.h - was.y - was.h)});
         for (const SDL_Rect& r : {pieces[i].bounds, d.shownPieces[i].bounds}) {
             if (anyChanged)
                 SDL_UnionRect(&changed, &r, &changed);
@@ -410,13 +418,20 @@ void ShowFrameIfChanged(Device& d) {
         part = d.lastDrawn;  // the settling second draw
     else if (anyChanged)
         SDL_IntersectRect(&changed, &screen, &part);
+    const auto now = std::chrono::steady_clock::now();
     if (!whole && part.w * part.h * 2 < d.width * d.height && KeepsItsPicture(d.renderer.get())) {
         if (part.w > 0 && part.h > 0) DrawContent(d, frame, &part);
+        // SDL's own renderer draws into the window's surface: only the part drawn goes to the display.
+        SDL_RenderFlush(d.renderer.get());
+        if (part.w > 0 && part.h > 0) SDL_UpdateWindowSurfaceRects(d.window.get(), &part, 1);
     } else {
         DrawContent(d, frame);
         part = screen;
+        SDL_RenderPresent(d.renderer.get());
     }
-    SDL_RenderPresent(d.renderer.get());
+    const double seconds = std::chrono::duration<double>(now - d.shownAt).count();
+    d.motion = whole ? std::numeric_limits<double>::infinity() : moved / std::max(seconds, 1.0 / 240);
+    d.shownAt = now;
     d.lastDrawn = part;
     d.shownTimes = same ? d.shownTimes + 1 : 1;
     d.shownSignature = signature;
@@ -510,6 +525,14 @@ void RenderDevice::InstallFrameHandlers() {
 void RenderDevice::SetRenderEveryFrame(bool on) { Need().renderEveryFrame = on; }
 
 bool RenderDevice::lastFrameShown() { return State() && State()->lastFrameShown; }
+double RenderDevice::lastFrameMotion() {
+    return State() && State()->lastFrameShown ? State()->motion : std::numeric_limits<double>::infinity();
+}
+RenderDevice::RectInt RenderDevice::lastFrameDrawn() {
+    if (!State() || !State()->lastFrameShown) return {};
+    const SDL_Rect& r = State()->lastDrawn;
+    return {r.x, r.y, r.w, r.h};
+}
 bool RenderDevice::eventsArrived() { return State() && State()->eventsArrived; }
 
 bool RenderDevice::WaitForEvents(double seconds) {

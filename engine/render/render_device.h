@@ -79,6 +79,16 @@ public:
     // Windowed: whether the last Render stage drew a frame, and the last Input stage had events.
     static bool lastFrameShown();
     static bool eventsArrived();
+    // Windowed: how fast what changed in the last frame shown moved, in pixels a second since the
+    // frame before (0 for a change in place, such as a colour); infinity when the whole frame was
+    // drawn or none was shown. Slow motion may be shown at a lower frame rate.
+    static double lastFrameMotion();
+    // Windowed: the pixels (rows from the top) the last frame shown drew and sent to the display;
+    // empty when none was shown.
+    struct RectInt {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    static RectInt lastFrameDrawn();
     // Windowed: sleeps until an event comes (left queued for the Input stage) or `seconds` pass;
     // true when an event came. Headless: returns false at once.
     static bool WaitForEvents(double seconds);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 #include "engine/core/engine.h"
@@ -152,6 +153,40 @@ TEST_F(WindowTest, APieceThatChangesIsDrawnAgainWithoutTrailsOrLosingTheRest) {
     EXPECT_LE(ColourDistance(OnScreen(80, 320), kGreen), 2) << "and gone from where it was";
     EXPECT_LE(ColourDistance(OnScreen(280, 320), kBlue), 2);
     EXPECT_LE(ColourDistance(OnScreen(180, 600), kGreen), 2);
+    Engine::RenderDevice::Close();
+}
+
+TEST_F(WindowTest, APieceThatMovesIsTheOnlyPartDrawnAndSentToTheDisplay) {
+    OpenWindow(450, 800);  // 0.625 pixel per point
+    AddImage("Back", {0, 0}, {720, 1280}, {0, 1, 0, 1});
+    auto* hand = AddImage("Hand", {0, 0}, {80, 80}, {1, 0, 0, 1});
+    RunFrames(3);
+    EXPECT_FALSE(Engine::RenderDevice::lastFrameShown());
+    EXPECT_EQ(Engine::RenderDevice::lastFrameDrawn().w, 0) << "a frame that changes nothing draws nothing";
+
+    // From pixels 200..250 across to 210..260; rows 375..425 from the top.
+    hand->GetComponent<Engine::RectTransform>()->SetAnchoredPosition({16, 0});
+    RunFrames(1);
+    ASSERT_TRUE(Engine::RenderDevice::lastFrameShown());
+    const auto drawn = Engine::RenderDevice::lastFrameDrawn();
+    EXPECT_LE(drawn.x, 200);
+    EXPECT_GE(drawn.x + drawn.w, 260);
+    EXPECT_LE(drawn.y, 375);
+    EXPECT_GE(drawn.y + drawn.h, 425);
+    EXPECT_LT(drawn.w * drawn.h, 450 * 800 / 20) << "the hand's region, not the window";
+    EXPECT_LT(Engine::RenderDevice::lastFrameMotion(), std::numeric_limits<double>::infinity());
+    EXPECT_LE(ColourDistance(OnScreen(255, 400), kRed), 2);
+    EXPECT_LE(ColourDistance(OnScreen(205, 400), kGreen), 2);
+
+    // A window that asks for its picture gets all of it; how fast things moved is then unknown.
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&exposed);
+    RunFrames(1);
+    EXPECT_EQ(Engine::RenderDevice::lastFrameDrawn().w, 450);
+    EXPECT_EQ(Engine::RenderDevice::lastFrameDrawn().h, 800);
+    EXPECT_EQ(Engine::RenderDevice::lastFrameMotion(), std::numeric_limits<double>::infinity());
     Engine::RenderDevice::Close();
 }
 
