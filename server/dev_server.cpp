@@ -164,6 +164,7 @@ struct DevServer::Impl {
 
     // True when the fault answered the request (the handler must stop).
     bool ApplyFault(const std::string& path, httplib::Response& res) {
+        if (!server.mAnyFault.load(std::memory_order_acquire)) return false;  // the common case, without the lock
         Fault fault;
         std::chrono::milliseconds delay;
         {
@@ -213,6 +214,7 @@ struct DevServer::Impl {
     }
 
     bool HasFault(const std::string& path) {
+        if (!server.mAnyFault.load(std::memory_order_acquire)) return false;
         std::lock_guard lock(server.mMutex);
         return server.mFaults.count(path) > 0;
     }
@@ -371,6 +373,7 @@ struct DevServer::Impl {
     }
 
     void Record(const httplib::Request& req, const httplib::Response& res) {
+        if (!server.mOptions.recordRequests) return;
         RecordedRequest r;
         r.method = req.method;
         r.path = req.path;
@@ -530,6 +533,7 @@ void DevServer::SetFault(const std::string& path, Fault fault, std::chrono::mill
         mFaults.erase(path);
     else
         mFaults[path] = {fault, delay};
+    mAnyFault = !mFaults.empty();
 }
 
 std::vector<RecordedRequest> DevServer::requests() const {

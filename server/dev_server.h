@@ -23,7 +23,8 @@
 // Listens on loopback unless told otherwise. Bodies above 1 MiB are refused (413), header blocks
 // above 100 lines or 32 KiB too (431), a known path asked with another method answers 405, and
 // a request for more than 16 ranges gets the whole content once. The last 1000 requests (at most 16 MiB of them) are
-// recorded for tests to inspect (bodies up to 64 KiB).
+// recorded for tests to inspect (bodies up to 64 KiB) unless told not to.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -70,6 +71,9 @@ struct ServerOptions {
     int redeem = 0;  // the configuration's switches
     int idle = 0;
     std::string noticeImage;  // PNG bytes; empty: a generated picture
+    // Keeps the last requests for requests() (tests, the embedded server); a server for players
+    // has no one to read them.
+    bool recordRequests = true;
 };
 
 // One request as the server saw it.
@@ -144,7 +148,8 @@ private:
     mutable std::mutex mMutex;  // guards what follows
     std::map<std::string, std::string> mAnswers;
     std::map<std::string, std::pair<Fault, std::chrono::milliseconds>> mFaults;
-    std::condition_variable mStopping;  // ends the waits of slow answers
+    std::atomic<bool> mAnyFault{false};  // read without the lock by every request
+    std::condition_variable mStopping;   // ends the waits of slow answers
     bool mStopped = false;
     std::deque<RecordedRequest> mRequests;
     size_t mRecordedBytes = 0;

@@ -103,21 +103,44 @@ void Address(socket_t sock, bool peer, std::string& ip, int& port) {
     ip = text;
 }
 
+// The addresses of a connection, asked of the system once however many requests it carries.
+struct Endpoints {
+    socket_t sock;
+    bool known = false;
+    std::string remoteIp, localIp;
+    int remotePort = 0, localPort = 0;
+    void Learn() {
+        if (known) return;
+        Address(sock, true, remoteIp, remotePort);
+        Address(sock, false, localIp, localPort);
+        known = true;
+    }
+};
+
+// Up to this much of an answer is gathered before it goes out, so a header block and a small body
+// leave in one send (one packet, one wake-up of the peer) instead of two.
+constexpr size_t kWriteGather = 64 * 1024;
+
 // One request's view of a connection: first the bytes already read with its header block, then
-// the socket, never more than `budget` bytes in all and never past the deadline.
+// the socket, never more than `budget` bytes in all and never past the deadline. What it writes is
+// gathered and sent when the gathering is full, before it waits to read, and at Flush().
 class GuardedStream : public httplib::Stream {
 public:
-    GuardedStream(socket_t sock, std::string prefix, size_t budget, const ConnectionLimits& limits)
+    GuardedStream(socket_t sock, std::string prefix, size_t budget, const ConnectionLimits& limits,
+                  Endpoints& endpoints)
         : mSock(sock),
           mPrefix(std::move(prefix)),
           mBudget(budget),
           mTimeout(limits.ioTimeout),
-          mDeadline(Clock::now() + limits.requestDeadline) {}
+          mDeadline(Clock::now() + limits.requestDeadline),
+          mEndpoints(endpoints) {}
 
     bool is_readable() const override {
         return mPos < mPrefix.size() || WaitFor(mSock, POLLIN, RemainingMs(mDeadline, mTimeout));
     }
-    bool is_writable() const override { return WaitFor(mSock, POLLOUT, RemainingMs(mDeadline, mTimeout)); }
+    bool is_writable() const override {
+        return !mFailed && (mOut.size() < kWriteGather || WaitFor(mSock, POLLOUT, RemainingMs(mDeadline, mTimeout)));
+    }
 
     ssize_t read(char* ptr, size_t size) override {
         if (mPos < mPrefix.size()) {
@@ -127,22 +150,54 @@ public:
             return ssize_t(n);
         }
         const size_t allowed = std::min(size, mBudget - std::min(mBudget, mPrefix.size() + mRead));
-        if (allowed == 0 || !is_readable()) return -1;
+        if (allowed == 0) return -1;
         ssize_t n;
-        while ((n = ::recv(mSock, ptr, allowed, 0)) < 0 && errno == EINTR) {}
+        while ((n = ::recv(mSock, ptr, allowed, MSG_DONTWAIT)) < 0 && errno == EINTR) {}
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Nothing more has come: whatever the client waits for (a "100 Continue") goes first.
+            if (!Flush() || !is_readable()) return -1;
+            while ((n = ::recv(mSock, ptr, allowed, 0)) < 0 && errno == EINTR) {}
+        }
         if (n > 0) mRead += size_t(n);
         return n;
     }
 
     ssize_t write(const char* ptr, size_t size) override {
-        if (!is_writable()) return -1;
-        ssize_t n;
-        while ((n = ::send(mSock, ptr, size, MSG_NOSIGNAL)) < 0 && errno == EINTR) {}
-        return n;
+        if (mFailed) return -1;
+        mOut.append(ptr, size);
+        if (mOut.size() >= kWriteGather && !Flush()) return -1;
+        return ssize_t(size);
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(mSock, true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { Address(mSock, false, ip, port); }
+    // Sends what was gathered; false when the connection failed or timed out.
+    bool Flush() {
+        size_t sent = 0;
+        while (!mFailed && sent < mOut.size()) {
+            const ssize_t n = ::send(mSock, mOut.data() + sent, mOut.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                sent += size_t(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                mFailed = !WaitFor(mSock, POLLOUT, RemainingMs(mDeadline, mTimeout));
+            } else {
+                mFailed = true;
+            }
+        }
+        mOut.clear();
+        return !mFailed;
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        mEndpoints.Learn();
+        ip = mEndpoints.remoteIp;
+        port = mEndpoints.remotePort;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        mEndpoints.Learn();
+        ip = mEndpoints.localIp;
+        port = mEndpoints.localPort;
+    }
     socket_t socket() const override { return mSock; }
 
     // True when the request read up to its bound: its client may still be sending.
@@ -159,6 +214,9 @@ private:
     size_t mRead = 0;
     std::chrono::milliseconds mTimeout;
     Clock::time_point mDeadline;
+    Endpoints& mEndpoints;
+    std::string mOut;
+    bool mFailed = false;
 };
 
 void SendRefusal(socket_t sock, std::string_view statusLine, std::chrono::milliseconds timeout) {
@@ -307,6 +365,7 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
     if (Track(sock)) {
         bool refused = false;
         std::string buffer;
+        Endpoints endpoints{sock};
         for (size_t served = 0; served < mLimits.requestsPerConnection && !mStopping; ++served) {
             const auto deadline = Clock::now() + (served == 0 ? mLimits.headerDeadline : mLimits.keepAlive);
             const size_t headerEnd = ReadHeaderBlock(sock, buffer, deadline);
@@ -327,9 +386,10 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
                 break;
             }
             // One byte past the body's bound lets httplib see the body is too long and answer 413.
-            GuardedStream stream(sock, std::move(buffer), headerEnd + mLimits.bodyBytes + 1, mLimits);
+            GuardedStream stream(sock, std::move(buffer), headerEnd + mLimits.bodyBytes + 1, mLimits, endpoints);
             bool closed = false;
             process_request(stream, served + 1 == mLimits.requestsPerConnection || Crowded(), closed, nullptr);
+            if (!stream.Flush()) closed = true;
             refused = stream.exhausted();
             if (closed || refused) break;
             buffer = stream.TakeUnread();

@@ -16,6 +16,7 @@ void OnSignal(int) { gStop = 1; }
 int Run(int argc, char** argv) {
     CLI::App app{"Atelier development server: game, version, configuration and notice image endpoints"};
     Server::ServerOptions options;
+    options.recordRequests = false;  // only a test in the same process can read them
     std::string resources;
     app.add_option("--host", options.host, "address to listen on (loopback by default)");
     app.add_option("--port", options.port, "port to listen on (0: any free port)");

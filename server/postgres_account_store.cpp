@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <iterator>
+#include <optional>
 
 namespace Server {
 namespace {
@@ -174,6 +175,7 @@ PostgresAccountStore::PostgresAccountStore(const std::string& url, int connectio
         }
         mIdle.push_back({std::move(connection)});
     }
+    mConnections = int(mIdle.size());
     mOk = true;
 }
 
@@ -202,27 +204,45 @@ Engine::Expected<PostgresAccountStore::Result> PostgresAccountStore::Exec(pg_con
     return Engine::Unexpected(Trimmed(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(connection)));
 }
 
-Engine::Expected<PostgresAccountStore::Result> PostgresAccountStore::RunOn(Pooled& pooled, Statement statement,
-                                                                           const std::vector<Param>& params) {
-    pg_conn* connection = pooled.connection.get();
-    const int index = int(statement);
-    const std::string name = "s" + std::to_string(index);
-    if (!(pooled.prepared & (uint64_t(1) << index))) {
-        Result prepared(PQprepare(connection, name.c_str(), kStatements[index], int(params.size()), nullptr));
-        if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
-            return Engine::Unexpected(
-                Trimmed(prepared ? PQresultErrorMessage(prepared.get()) : PQerrorMessage(connection)));
-        pooled.prepared |= uint64_t(1) << index;
+namespace {
+
+std::string NameOf(Statement statement) { return "s" + std::to_string(int(statement)); }
+
+// libpq's view of one statement's parameters.
+struct Values {
+    explicit Values(const std::vector<Param>& params) {
+        for (const Param& p : params) {
+            values.push_back(p.null ? nullptr : p.value.data());
+            lengths.push_back(int(p.value.size()));
+            formats.push_back(p.binary ? 1 : 0);
+        }
     }
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
-    for (const Param& p : params) {
-        values.push_back(p.null ? nullptr : p.value.data());
-        lengths.push_back(int(p.value.size()));
-        formats.push_back(p.binary ? 1 : 0);
-    }
-    Result result(
-        PQexecPrepared(connection, name.c_str(), int(params.size()), values.data(), lengths.data(), formats.data(), 0));
+};
+
+}  // namespace
+
+Engine::Expected<void> PostgresAccountStore::Prepare(Pooled& pooled, Statement statement, int parameters) {
+    const int index = int(statement);
+    if (pooled.prepared & (uint64_t(1) << index)) return {};
+    pg_conn* connection = pooled.connection.get();
+    Result prepared(PQprepare(connection, NameOf(statement).c_str(), kStatements[index], parameters, nullptr));
+    if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+        return Engine::Unexpected(
+            Trimmed(prepared ? PQresultErrorMessage(prepared.get()) : PQerrorMessage(connection)));
+    pooled.prepared |= uint64_t(1) << index;
+    return {};
+}
+
+Engine::Expected<PostgresAccountStore::Result> PostgresAccountStore::RunOn(Pooled& pooled, Statement statement,
+                                                                           const std::vector<Param>& params) {
+    pg_conn* connection = pooled.connection.get();
+    if (auto prepared = Prepare(pooled, statement, int(params.size())); !prepared)
+        return Engine::Unexpected(prepared.error());
+    const Values v(params);
+    Result result(PQexecPrepared(connection, NameOf(statement).c_str(), int(params.size()), v.values.data(),
+                                 v.lengths.data(), v.formats.data(), 0));
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
     return Engine::Unexpected(Trimmed(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(connection)));
@@ -246,6 +266,91 @@ Engine::Expected<PostgresAccountStore::Result> PostgresAccountStore::Run(Stateme
     PQsetNoticeProcessor(
         pooled.connection.get(), [](void*, const char*) {}, nullptr);
     return RunOn(pooled, statement, params);
+}
+
+// One statement waiting to go with others.
+struct PostgresAccountStore::Job {
+    Statement statement;
+    const std::vector<Param>* params;
+    std::optional<Engine::Expected<Result>> result;  // set, under the gathering lock, once it ran
+    std::condition_variable ran;
+};
+
+Engine::Expected<PostgresAccountStore::Result> PostgresAccountStore::RunGathered(Statement statement,
+                                                                                 const std::vector<Param>& params) {
+    if (!mOk) return Engine::Unexpected(std::string("the database is not open"));
+    constexpr size_t kMostTogether = 64;
+    Job job{statement, &params, std::nullopt, {}};
+    std::unique_lock lock(mGatherMutex);
+    mGathered.push_back(&job);
+    for (;;) {
+        if (job.result) return std::move(*job.result);
+        if (mSending < mConnections && !mGathered.empty()) {
+            // A connection is free: this thread takes everything that waits (its own job, or others').
+            ++mSending;
+            std::vector<Job*> jobs;
+            while (!mGathered.empty() && jobs.size() < kMostTogether) {
+                jobs.push_back(mGathered.front());
+                mGathered.pop_front();
+            }
+            lock.unlock();
+            auto results = RunTogether(jobs);
+            lock.lock();
+            --mSending;
+            for (size_t i = 0; i < jobs.size(); ++i) {
+                jobs[i]->result = std::move(results[i]);
+                if (jobs[i] != &job) jobs[i]->ran.notify_one();
+            }
+            // What arrived meanwhile needs a thread to send it, now that a connection is free.
+            if (!mGathered.empty()) mGathered.front()->ran.notify_one();
+            continue;
+        }
+        job.ran.wait(lock);
+    }
+}
+
+std::vector<Engine::Expected<PostgresAccountStore::Result>> PostgresAccountStore::RunTogether(
+    const std::vector<Job*>& jobs) {
+    std::vector<Engine::Expected<Result>> results;
+    auto oneByOne = [&] {
+        results.clear();
+        for (Job* job : jobs) results.push_back(Run(job->statement, *job->params));
+        return std::move(results);
+    };
+    if (jobs.size() == 1) return oneByOne();
+    {
+        Lease lease = Acquire();
+        Pooled& pooled = lease.pooled();
+        pg_conn* connection = pooled.connection.get();
+        bool ok = PQstatus(connection) == CONNECTION_OK;
+        for (Job* job : jobs) ok = ok && Prepare(pooled, job->statement, int(job->params->size())).has_value();
+        // All in one transaction, sent at once: one round trip and one commit for the lot.
+        ok = ok && PQenterPipelineMode(connection) == 1;
+        for (Job* job : jobs) {
+            if (!ok) break;
+            const Values v(*job->params);
+            ok = PQsendQueryPrepared(connection, NameOf(job->statement).c_str(), int(job->params->size()),
+                                     v.values.data(), v.lengths.data(), v.formats.data(), 0) == 1;
+        }
+        ok = ok && PQpipelineSync(connection) == 1;
+        for (size_t i = 0; ok && i < jobs.size(); ++i) {
+            Result result(PQgetResult(connection));
+            const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+            ok = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+            if (ok) results.emplace_back(std::move(result));
+            while (Result rest{PQgetResult(connection)}) {}  // the end of this statement's results
+        }
+        if (ok) {
+            Result sync(PQgetResult(connection));
+            ok = sync && PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC;
+        }
+        if (ok && PQexitPipelineMode(connection) == 1) return results;
+        // Something failed: the whole transaction is rolled back. The connection starts afresh and
+        // every statement runs again on its own (each is safe to repeat).
+        PQreset(connection);
+        pooled.prepared = 0;
+    }
+    return oneByOne();
 }
 
 bool PostgresAccountStore::Migrate(pg_conn* connection) {
@@ -331,10 +436,10 @@ Engine::Expected<std::optional<int64_t>> PostgresAccountStore::StoreMessageForTo
                                                                                     Message message) {
     if (token.empty()) return std::optional<int64_t>();
     const bool numbered = Numbered(message);
-    auto result = Run(Statement::StoreMessageForToken,
-                      {Text(Sha256Hex(token)), Number(NowSeconds()), Text(message.cmd), Bytes(message.body),
-                       Number(message.cacheState), numbered ? Text(message.sender) : Null(),
-                       numbered ? Number(message.messageId) : Null()});
+    auto result = RunGathered(Statement::StoreMessageForToken,
+                              {Text(Sha256Hex(token)), Number(NowSeconds()), Text(message.cmd), Bytes(message.body),
+                               Number(message.cacheState), numbered ? Text(message.sender) : Null(),
+                               numbered ? Number(message.messageId) : Null()});
     if (!result) return Engine::Unexpected(result.error());
     if (PQntuples(result->get()) != 1) return std::optional<int64_t>();
     return std::optional<int64_t>(Int(result->get(), 0, 0));

@@ -1,11 +1,13 @@
 #pragma once
 // The accounts in PostgreSQL, for any number of server processes on one database. Each process
 // keeps a small pool of connections; a statement holds one connection for its own time only.
-// Statements are prepared once per connection, and a game message is one statement, so each
-// costs the database one round trip. A connection that breaks (the database restarted) is made
-// again by the next statement that takes it.
+// Statements are prepared once per connection, and a game message is one statement. While every
+// connection is busy, the game messages that arrive meanwhile wait and go together, pipelined in
+// one round trip and one transaction, on the next connection to come free. A connection that breaks
+// (the database restarted) is made again by the next statement that takes it.
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -65,7 +67,13 @@ private:
         uint64_t prepared = 0;  // bit i: statement i
     };
     class Lease;
+    struct Job;
     Lease Acquire();
+    // Runs the statement alone or together with others that wait for a connection (see above).
+    Engine::Expected<Result> RunGathered(Statement statement, const std::vector<Param>& params);
+    // The results of `jobs`, in one pipelined exchange when there are several.
+    std::vector<Engine::Expected<Result>> RunTogether(const std::vector<Job*>& jobs);
+    Engine::Expected<void> Prepare(Pooled& pooled, Statement statement, int parameters);
     void Release(Pooled pooled);
     // Runs one statement on a pooled connection; a connection found broken is made again and the
     // statement tried once more on it (every statement here is safe to repeat).
@@ -80,6 +88,11 @@ private:
     std::mutex mPoolMutex;  // the idle connections
     std::condition_variable mReturned;
     std::vector<Pooled> mIdle;
+    int mConnections = 0;
+
+    std::mutex mGatherMutex;     // what follows
+    std::deque<Job*> mGathered;  // statements waiting for a connection, oldest first
+    int mSending = 0;            // threads running gathered statements now
 };
 
 }  // namespace Server

@@ -8,6 +8,7 @@
 //   server_scale_bench [--smoke] [google benchmark flags]
 //     --smoke (or ATELIER_BENCH_SMOKE=1): one repetition of one second per case, for the test command.
 //     --connections=N: wrk's connections (default 128).
+//     --db-connections=N: each server's pool (default: what the server chooses for its one core).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -44,6 +45,8 @@ namespace fs = std::filesystem;
 
 constexpr int kAccounts = 256;  // players the load is spread over
 int gLoadConnections = 128;     // wrk's kept connections (players at once)
+int gPool = 0;                  // each server's database connections; 0: the server's own default
+int PoolOfOneServer();
 const std::string kBody = R"({"cmd":"buy","item":3})";
 
 bool gSmoke = false;
@@ -236,7 +239,7 @@ public:
     ServerProcess(const std::string& cores, const std::string& db)
         : mProcess("/usr/bin/env",
                    Pinned(cores, {std::string(TestSupport::BinaryDir()) + "/server/atelier-server", "--port", "0",
-                                  "--db", db}),
+                                  "--db", db, "--db-connections", std::to_string(PoolOfOneServer())}),
                    {.quietStderr = true}) {
         if (auto first = mProcess.NextLine(); first && first->starts_with("http://"))
             mPort = std::stoi(first->substr(first->rfind(':') + 1));
@@ -399,6 +402,7 @@ void Fleet(benchmark::State& state, int processes, bool direct) {
 // The pool of each server (none is given: it sizes its own from the cores it may run on), so
 // pgbench gets as many connections.
 int PoolOfOneServer() {
+    if (gPool > 0) return gPool;
     return gLayout.pinned ? Server::DatabaseConnectionsFor(1) : Server::DefaultDatabaseConnections();
 }
 
@@ -432,6 +436,8 @@ int main(int argc, char** argv) {
             gSmoke = true;
         else if (std::string(argv[i]).starts_with("--connections="))
             gLoadConnections = std::stoi(std::string(argv[i]).substr(14));
+        else if (std::string(argv[i]).starts_with("--db-connections="))
+            gPool = std::stoi(std::string(argv[i]).substr(17));
         else
             args.push_back(argv[i]);
     }

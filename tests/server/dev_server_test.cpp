@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <thread>
@@ -179,6 +180,48 @@ TEST_P(DevServerTest, MessagesSentAtOnceByManyClientsAreAllStoredOnce) {
         stored.insert(json::parse(m.body)["n"].get<int>());
     EXPECT_EQ(stored.size(), size_t(kClients * kEach));
     EXPECT_EQ(mServer->accounts().Messages(std::stoll(user)).size(), size_t(kClients * kEach));
+}
+
+// Many threads on a small pool: messages wait for a connection and go together (one exchange on
+// PostgreSQL); each still reaches its own token's account, once, and an unknown token stores nothing.
+TEST_P(DevServerTest, MessagesUnderManyTokensAtOnceReachTheirOwnAccountsOnce) {
+    Server::ServerOptions options;
+    options.databaseConnections = 2;
+    Restart(options);
+    std::vector<std::pair<int64_t, std::string>> accounts;  // (user, token)
+    for (const char* device : {"device-a", "device-b", "device-c"}) {
+        const auto [user, token] = Login(json({{"device_id", device}}).dump());
+        accounts.emplace_back(std::stoll(user), token);
+    }
+    constexpr int kThreads = 32, kEach = 30;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 1; i <= kEach; ++i) {
+                const bool unknown = (t + i) % 7 == 0;
+                const auto& [user, token] = accounts[size_t(t + i) % accounts.size()];
+                Server::AccountStore::Message m{0, "buy", "m", 1, "sender-" + std::to_string(t), i};
+                for (int copy = 0; copy < 2; ++copy) {  // sent twice, as after a lost answer
+                    auto found = mServer->accounts().StoreMessageForToken(unknown ? "not-a-token" : token, m);
+                    if (!found || *found != (unknown ? std::nullopt : std::optional<int64_t>(user))) ++wrong;
+                }
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong, 0);
+    for (size_t a = 0; a < accounts.size(); ++a) {
+        std::map<std::pair<std::string, int64_t>, int> stored;
+        for (const auto& m : mServer->accounts().Messages(accounts[a].first)) ++stored[{m.sender, m.messageId}];
+        size_t expected = 0;
+        for (int t = 0; t < kThreads; ++t)
+            for (int i = 1; i <= kEach; ++i)
+                if ((t + i) % 7 != 0 && size_t(t + i) % accounts.size() == a) {
+                    ++expected;
+                    EXPECT_EQ((stored[{"sender-" + std::to_string(t), i}]), 1) << t << "/" << i;
+                }
+        EXPECT_EQ(stored.size(), expected);
+    }
 }
 
 TEST_P(DevServerTest, MalformedMessagesAreRejectedWithoutBeingStored) {
