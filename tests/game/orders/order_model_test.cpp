@@ -54,6 +54,11 @@ protected:
         for (const OrderConfig* o : OrderModel::GetInstance()->orders()) ids.insert(o->id);
         return ids;
     }
+    static std::vector<int> ShownInOrder() {
+        std::vector<int> ids;
+        for (const OrderConfig* o : OrderModel::GetInstance()->orders()) ids.push_back(o->id);
+        return ids;
+    }
     static size_t SlotOf(int id) {
         const auto& orders = OrderModel::GetInstance()->orders();
         auto it = std::find_if(orders.begin(), orders.end(), [&](const OrderConfig* o) { return o->id == id; });
@@ -220,13 +225,14 @@ TEST_F(OrderModelTest, ASavedListTooLongTwiceOrUnknownIsRepairedKeepingItsValidO
         mLog.Clear();
         Relaunch();
         const auto& orders = OrderModel::GetInstance()->orders();
+        const std::vector<int> repaired = ShownInOrder();
         EXPECT_EQ(orders.size(), 2u);
         EXPECT_EQ(std::set<const OrderConfig*>(orders.begin(), orders.end()).size(), orders.size()) << "no twins";
         for (int id : c.kept) EXPECT_TRUE(Showing().contains(id)) << id;
         EXPECT_EQ(Engine::PlayerPrefs::GetString(OrderModel::kDamagedOrdersData, ""), c.saved) << "kept as it was";
         EXPECT_TRUE(mLog.Contains(c.fault));
         Relaunch();
-        EXPECT_EQ(OrderModel::GetInstance()->orders(), orders) << "the repaired list is the one saved";
+        EXPECT_EQ(ShownInOrder(), repaired) << "the repaired list is the one saved";
     }
 }
 
