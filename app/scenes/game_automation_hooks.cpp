@@ -1,8 +1,12 @@
 // What the automation driver learns from the game: where board cells are, and the game's state.
 #include "app/automation/game_hooks.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
+
 #include "app/scenes/game_prefabs.h"
+#include "engine/core/application.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "game/makeover/make_over_model.h"
@@ -28,7 +32,13 @@ std::optional<Engine::Vec2> CellToCanvas(int x, int y) {
     const Engine::Rect r = rect->rect();
     const Engine::Vec2 centre = board->GetElementPos({x, y});
     const Engine::Vec2 screen = rect->LocalPointToScreenPoint({centre.x + r.x, centre.y + r.y});
-    return canvas->rootCanvas()->ScreenToCanvas(screen);
+    // The driver reads points in units of the 720 x 1280 reference fitted to the screen, whatever
+    // shape the game's canvas has taken (a landscape screen gives it another).
+    const Engine::Vec2 ref = Engine::Canvas::kReferenceResolution;
+    const float w = float(Engine::Screen::width()), h = float(Engine::Screen::height());
+    const float s = std::min(w / ref.x, h / ref.y);
+    if (s <= 0) return std::nullopt;
+    return Engine::Vec2{(screen.x - (w - ref.x * s) / 2) / s, (screen.y - (h - ref.y * s) / 2) / s};
 }
 
 Json Board() {

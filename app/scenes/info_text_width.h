@@ -15,7 +15,6 @@ public:
     void Update() override;
 
 private:
-    float mLeft = 0;
     int mShown = -1;  // whether the button showed at the last look; -1 before the first
 };
 

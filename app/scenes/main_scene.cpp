@@ -5,6 +5,7 @@
 #include "app/scenes/info_text_width.h"
 #include "app/scenes/makeover_screen.h"
 #include "app/scenes/order_panel_build.h"
+#include "app/scenes/orientation_layout.h"
 #include "app/scenes/scenes.h"
 #include "engine/core/scene_manager.h"
 #include "engine/ui/canvas.h"
@@ -137,6 +138,7 @@ void BuildMainScene() {
     // The makeover screen, hidden until the makeover button opens it.
     auto* makeover = BuildMakeoverScreen(root, game);
     AddWardrobeNews(makeOverButton);
+    AddOrientationLayout(root);
     merge->GamePanel = game;
     merge->MakeOverPanel = makeover;
 }

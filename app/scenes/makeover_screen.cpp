@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/scenes/game_ui_build.h"
+#include "app/scenes/orientation_layout.h"
 #include "engine/effects/particle_system.h"
 #include "engine/ui/scroll_view.h"
 #include "game/makeover/character_touch_controller.h"
@@ -137,9 +138,13 @@ MakeoverController* BuildMakeoverScreen(GameObject* root, GameObject* gamePanel)
     GameObject* sparkleAt = Node("WearSparkle", panel, {{0.5f, 1}, {0, -470}, {10, 10}});
     Engine::Handle<Engine::ParticleSystem> sparkle = AddSparkle(sparkleAt, 40, 260, 30, {1, 1, 1, 1});
     Engine::Handle<GameObject> sparkleNode = sparkleAt;
-    makeover->OnWorn = [sparkle, sparkleNode](const MakeOverConfig& item) {
-        if (!sparkle || !sparkleNode) return;
-        sparkleNode->GetComponent<Engine::RectTransform>()->SetAnchoredPosition({0, -470 + PartHeight(item.type)});
+    Engine::Handle<GameObject> figure = character;
+    makeover->OnWorn = [sparkle, sparkleNode, figure](const MakeOverConfig& item) {
+        if (!sparkle || !sparkleNode || !figure) return;
+        // Wherever the layout put her.
+        const Engine::Vec2 at = figure->GetComponent<Engine::RectTransform>()->anchoredPosition();
+        sparkleNode->GetComponent<Engine::RectTransform>()->SetAnchoredPosition(at +
+                                                                                Engine::Vec2{0, PartHeight(item.type)});
         sparkle->Play();
     };
 
@@ -149,6 +154,22 @@ MakeoverController* BuildMakeoverScreen(GameObject* root, GameObject* gamePanel)
     makeover->MakeOverPanel = panel;
     panel->SetActive(false);
     return makeover;
+}
+
+void FollowMakeoverScreen(OrientationLayout* layout, GameObject* panel) {
+    // The wardrobe bar keeps its width at the right edge; she stands in the middle of what is left,
+    // risen a little and set a little smaller to fit the lower landscape screen.
+    constexpr float kBar = 720, kGap = 10;
+    const auto left = [](Engine::Vec2 canvas) { return Engine::Vec2{(canvas.x - kBar - kGap) / 2 - canvas.x / 2, 60}; };
+    const auto right = [](Engine::Vec2 canvas) { return Engine::Vec2{canvas.x / 2 - kBar / 2 - kGap, 0}; };
+    layout->Follow(panel->Find("CharacterArea"), left);
+    layout->Follow(panel->Find("Character"), left, 0.95f);
+    layout->Follow(panel->Find("WearSparkle"), left);
+    layout->Follow(panel->Find("Title"), right);
+    // The wardrobe's bar rises from the bottom edge to below the title.
+    layout->Follow(panel->Find("Wardrobe"), [right](Engine::Vec2 canvas) {
+        return right(canvas) + Engine::Vec2{0, 150};
+    });
 }
 
 void AddWardrobeNews(GameObject* button) {

@@ -31,11 +31,13 @@ Image Cell(Rgba colour) {
     return img;
 }
 
-Image Background() {
-    Image img(720, 1280);
-    img.Fill(RoundRect(0, 0, 720, 1280, 0), Linear({360, 0}, Hex(0xFCE4EC), {360, 1280}, Hex(0xE1D5F5)));
-    for (int y = 0; y < 1280; y += 80)
-        for (int x = (y / 80) % 2 ? 40 : 0; x < 720 + 40; x += 80)
+// Portrait, and landscape (16:9) for a screen wider than tall: the same pattern, never stretched.
+Image Background(int width, int height) {
+    Image img(width, height);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    img.Fill(RoundRect(0, 0, w, h, 0), Linear({w / 2, 0}, Hex(0xFCE4EC), {w / 2, h}, Hex(0xE1D5F5)));
+    for (int y = 0; y < height; y += 80)
+        for (int x = (y / 80) % 2 ? 40 : 0; x < width + 40; x += 80)
             img.Fill(Star({static_cast<float>(x), static_cast<float>(y)}, 7, 2.2f, 4), Solid(Hex(0xFFFFFF, 0.5f)));
     return img;
 }
@@ -121,7 +123,8 @@ Image Particle(bool star) {
 
 std::vector<std::pair<std::string, Image>> DrawInterface() {
     std::vector<std::pair<std::string, Image>> out;
-    out.emplace_back("background", Background());
+    out.emplace_back("background", Background(720, 1280));
+    out.emplace_back("background_wide", Background(1712, 960));
     out.emplace_back("board", Panel(720, 920, Hex(0xFFF3E0), Hex(0xFFE0B2), Hex(0xBF8A5A), 32));
     out.emplace_back("panel", Panel(640, 880, Hex(0xFFFDF7), Hex(0xFCEFF3), Hex(0xC48B9F), 36));
     out.emplace_back("message_box", Panel(600, 400, Hex(0xFFFDF7), Hex(0xFCEFF3), Hex(0xC48B9F), 32));
