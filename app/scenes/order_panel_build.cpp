@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/ui/canvas.h"
+
 namespace App {
 
 using Engine::Color;
@@ -85,6 +87,36 @@ OrderPanel* BuildOrderPanel(GameObject* parent, const Place& place, ElementsCont
             return controller && controller->PlaceElement(id, pos);
         };
     }
+    return panel;
+}
+
+LevelUpPanel* BuildLevelUpPanel(ElementsController* board) {
+    // Above the screen's canvas, below the message box's.
+    GameObject* root = Engine::CreateCanvas("LevelUp", 400)->gameObject();
+    GameObject* box = Fill("Box", root);
+    AddImage(Fill("Dim", box), Color{0, 0, 0, 0.55f});  // takes the taps meant for what lies below
+    auto* panel = box->AddComponent<LevelUpPanel>();
+    panel->BoardView = board;
+    GameObject* frame = Node("Panel", box, {{0.5f, 0.5f}, {0, 20}, {580, 520}});
+    AddSprite(frame, "UI/message_box");
+    GameObject* star = Node("Star", frame, {{0.5f, 1}, {0, 0}, {120, 120}});
+    AddSprite(star, "UI/particle_star")->SetColor(kGold);
+    panel->Title = AddText(Node("Title", frame, {{0.5f, 1}, {0, -108}, {520, 70}}), "", 52, kInk);
+    for (size_t i = 0; i < LevelUpPanel::kRewardIcons; ++i) {
+        const float x = (float(i) - 1.5f) * 110;
+        GameObject* slot = Node("Reward" + std::to_string(i), frame, {{0.5f, 0.5f}, {x, 40}, {96, 96}});
+        AddSprite(slot, "UI/slot");
+        auto* icon = AddSprite(Node("Icon", slot, {{0.5f, 0.5f}, {0, 0}, {84, 84}}), "UI/slot");
+        icon->SetPreserveAspect(true);
+        panel->RewardIcons.push_back(icon);
+    }
+    panel->UnlockText =
+        AddText(Node("Unlock", frame, {{0.5f, 0.5f}, {0, -40}, {520, 44}}), "", 30, Color{0.85f, 0.3f, 0.55f, 1});
+    panel->RewardsText = AddText(Node("Rewards", frame, {{0.5f, 0.5f}, {0, -90}, {520, 56}}), "", 24, kInk);
+    GameObject* ok = Node("OK", frame, {{0.5f, 0}, {0, 70}, {240, 84}});
+    OnClick(AddButton(ok, "UI/button_green", "ok", 32), panel, &LevelUpPanel::Close);
+    box->SetActive(false);
+    root->SetActive(true);
     return panel;
 }
 

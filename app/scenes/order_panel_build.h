@@ -1,5 +1,6 @@
 #pragma once
-// The order row of the merge screen: the level with its star progress, then up to three order cards.
+// The order row of the merge screen: the level with its star progress, then up to three order cards;
+// and the box that marks a level reached.
 #include "app/scenes/game_ui_build.h"
 #include "game/merge/elements_controller.h"
 #include "game/orders/order_panel.h"
@@ -8,5 +9,8 @@ namespace App {
 
 // Builds the row into `place` of `parent` (720 x 120 canvas units fit it); deliveries go through `board`.
 OrderPanel* BuildOrderPanel(Engine::GameObject* parent, const GameUI::Place& place, ElementsController* board);
+// The level-up box on a canvas of its own over the screen (below message boxes), hidden until a level
+// is reached; closing it spotlights the unlocked generator on `board`.
+LevelUpPanel* BuildLevelUpPanel(ElementsController* board);
 
 }  // namespace App

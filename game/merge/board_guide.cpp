@@ -35,7 +35,8 @@ void BoardGuide::Update() {
     mTime += Engine::Time::deltaTime();
     PulseWhenIdle();
     Target target;
-    const bool showing = mStep != Step::Done && !AMessageBoxIsOpen() && FindTarget(target);
+    const bool showing =
+        mStep != Step::Done && !AMessageBoxIsOpen() && !(StandAside && StandAside()) && FindTarget(target);
     Show(showing ? &target : nullptr);
     if (!showing) return;
     mStepShown += Engine::Time::deltaTime();

@@ -33,6 +33,8 @@ public:
     // Where the first order wants the player to look (its items, or its Deliver button) and the hint's
     // string id; false when there is no order to show. Set by the screen that shows the orders.
     std::function<bool(const char*& hint, Engine::Vec3& at)> OrderTarget;
+    // True while the screen shows something the guide must not draw over (a box of its own).
+    std::function<bool()> StandAside;
 
     Step step() const { return mStep; }
     // The string id of the hint shown, empty when the guide shows nothing.

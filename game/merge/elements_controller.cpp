@@ -219,8 +219,13 @@ void ElementsController::ShowWanted(int id) {
         text = ShownText::Get("order_item", {name, level});
     if (InfoText) InfoText->SetText(text);
     if (Chain) Chain->Show(ElementUtil::GetChain(model->configs(), id), id, mDiscovered);
-    if (!makerView) return;
-    mHighlighted = makerView->data()->pos;
+    if (makerView) Spotlight(makerView->data()->pos);
+}
+
+void ElementsController::Spotlight(CellPos cell) {
+    ElementView* view = GetView(cell);
+    if (!view) return;
+    mHighlighted = cell;
     if (Highlight) {
         Highlight->SetActive(true);
         Engine::GetOrAddRectTransform(Highlight.get())->SetAnchoredPosition(GetElementPos(mHighlighted));
@@ -232,7 +237,7 @@ void ElementsController::ShowWanted(int id) {
             Engine::Tween::ScaleLocal(Highlight.get(), {1, 1, 1}, 0.25f).SetDelay(0.5f * float(beat) + 0.25f);
         }
     }
-    BoardFeedback::Pulse(*makerView);
+    BoardFeedback::Pulse(*view);
 }
 
 void ElementsController::EndWanted() {

@@ -51,6 +51,8 @@ public:
     // An item an order asks for, in the info bar: its name, level and chain, and the generator that
     // makes it, lit up on the board. The selection is cleared; the next one ends the showing.
     void ShowWanted(int id);
+    // Rings and pulses the element on `cell` to draw the eye to it, until the next selection.
+    void Spotlight(CellPos cell);
     // The item shown so, or 0.
     int wantedId() const { return mWantedId; }
     // The cell lit up for it, or CellPos::None().

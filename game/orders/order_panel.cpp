@@ -97,12 +97,26 @@ void OrderPanel::Deliver(size_t slot) {
     const OrderModel::Delivery delivery = model->Deliver(slot);
     if (!delivery.delivered) return;
     Refresh();
+    if (delivery.levelsGained > 0) {
+        if (mLevelUpFrom == 0) mLevelUpFrom = level + 1;
+        mLevelUpTo = model->level();
+        mLevelUpPlaced.insert(mLevelUpPlaced.end(), delivery.placedOn.begin(), delivery.placedOn.end());
+    }
     // The badge shows the stars it had until the order's star lands on it.
-    if (slot < Slots.size() && ShowDelivery(slot, before, delivery)) {
+    const bool shown = slot < Slots.size() && Slots[slot].Root;
+    if (shown && ShowDelivery(slot, before, delivery)) {
         mLevelHeld = true;
         ShowLevel(level, stars, need);
     }
+    if (!shown) ShowLevelUp();  // nothing flies: the box comes at once
     if (OnDelivered) OnDelivered();
+}
+
+void OrderPanel::ShowLevelUp() {
+    if (mLevelUpFrom == 0) return;
+    if (LevelUp) LevelUp->Show(mLevelUpFrom, mLevelUpTo, std::move(mLevelUpPlaced));
+    mLevelUpFrom = mLevelUpTo = 0;
+    mLevelUpPlaced.clear();
 }
 
 void OrderPanel::ShowItem(size_t slot, size_t item) {
@@ -196,6 +210,7 @@ bool OrderPanel::ShowDelivery(size_t slot, const Pictures& before, const OrderMo
         if (self) {
             self->mLevelHeld = false;
             self->Refresh();
+            if (levelUp) self->ShowLevelUp();
         }
         if (star) PopOnce(star.get(), 0, levelUp ? 1.5f : 1.2f);
         if (!levelUp) return;

@@ -15,6 +15,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 #include "game/merge/elements_controller.h"
+#include "game/orders/level_up_panel.h"
 #include "game/orders/order_model.h"
 
 class OrderPanel : public Engine::Behaviour {
@@ -39,6 +40,8 @@ public:
     // Where the delivered items come from and rewards land (optional: without them nothing flies).
     Engine::Handle<ElementsController> BoardView;
     Engine::Handle<Engine::RectTransform> EnergyCounter;
+    // Shown once the star of a delivery that reached a level lands on the badge (optional).
+    Engine::Handle<LevelUpPanel> LevelUp;
 
     // From the tap to the new order standing in place.
     static constexpr float kItemFlySeconds = 0.4f;
@@ -67,8 +70,11 @@ private:
     // True while the order's star flies to the badge.
     bool ShowDelivery(size_t slot, const Pictures& before, const OrderModel::Delivery& delivery);
     static uint64_t BoardSignature();
+    void ShowLevelUp();
 
     uint64_t mShownBoard = 0;
     bool mShown = false;
-    bool mLevelHeld = false;  // while a delivered star is on its way to the badge
+    bool mLevelHeld = false;               // while a delivered star is on its way to the badge
+    int mLevelUpFrom = 0, mLevelUpTo = 0;  // levels reached that the box has not shown yet
+    std::vector<CellPos> mLevelUpPlaced;
 };

@@ -179,4 +179,40 @@ TEST_F(OrderPanelTest, TappingAnAskedForItemShowsItOnTheBoard) {
     EXPECT_EQ(mBoard->wantedId(), 12);
 }
 
+TEST_F(OrderPanelTest, AReachedLevelOpensItsBoxOnceTheStarLandsAndClosingItSpotlightsTheNewGenerator) {
+    StartScreen();
+    GameObject* box = nullptr;
+    {
+        Engine::BuildScope scope;
+        box = Box("LevelUp", Engine::World::Get().Find("Canvas"), {360, 640}, {500, 400});
+        auto* levelUp = box->AddComponent<LevelUpPanel>();
+        levelUp->BoardView = mBoard;
+        levelUp->Title = Box("Title", box, {250, 350}, {400, 60})->AddComponent<Engine::Text>();
+        levelUp->UnlockText = Box("Unlock", box, {250, 150}, {400, 40})->AddComponent<Engine::Text>();
+        levelUp->RewardsText = Box("Rewards", box, {250, 100}, {400, 40})->AddComponent<Engine::Text>();
+        for (size_t i = 0; i < LevelUpPanel::kRewardIcons; ++i)
+            levelUp->RewardIcons.push_back(
+                Box("Icon", Box("Slot", box, {100.f * float(i), 250}, {90, 90}), {}, {80, 80})
+                    ->AddComponent<Engine::Image>());
+        box->SetActive(false);
+        mPanel->LevelUp = levelUp;
+    }
+    auto* levelUp = box->GetComponent<LevelUpPanel>();
+    mPanel->Deliver(0);  // the star that reaches level 2, which unlocks the box generator
+    RunFrames(20);
+    EXPECT_FALSE(levelUp->isOpen()) << "not before the star lands";
+    RunFrames(120);
+    ASSERT_TRUE(levelUp->isOpen());
+    EXPECT_EQ(levelUp->Title->text(), "Level 2");
+    EXPECT_EQ(levelUp->UnlockText->text(), "New generator: Box");
+    EXPECT_FALSE(levelUp->RewardsText->gameObject()->activeSelf()) << "this level pays no items";
+    EXPECT_TRUE(levelUp->RewardIcons[0]->gameObject()->parent()->activeSelf());
+    EXPECT_EQ(levelUp->RewardIcons[0]->sprite()->path, "Elements/box");
+    EXPECT_FALSE(levelUp->RewardIcons[1]->gameObject()->parent()->activeSelf());
+
+    levelUp->Close();
+    EXPECT_FALSE(levelUp->isOpen());
+    EXPECT_EQ(mBoard->highlightedCell(), (CellPos{1, 0})) << "the new box generator, ringed and pulsing";
+}
+
 }  // namespace
