@@ -1,9 +1,14 @@
 #include "app/embedded_services.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <memory>
 
 #include "engine/core/application.h"
+#include "engine/core/durable_file.h"
 #include "engine/core/log.h"
 #include "server/dev_server.h"
 
@@ -11,6 +16,7 @@ namespace App {
 namespace {
 
 std::unique_ptr<Server::DevServer> sServer;
+std::optional<LocalFailure> sLocalFailure;
 
 // Optional "dev_server" member of the settings: {"minimum_client_version", "redeem", "idle"}.
 void ReadOptions(const nlohmann::json& raw, Server::ServerOptions& options) {
@@ -36,16 +42,35 @@ int LastPort() {
 }
 
 void RememberPort(int port) {
-    std::ofstream out(PortFile(), std::ios::trunc);
-    out << port << "\n";
+    if (auto written = Engine::DurableFile::Write(PortFile(), std::to_string(port) + "\n", 0600); !written)
+        Engine::Log::Warning("embedded server: " + written.error());
+}
+
+// SQLite makes a new database (and its journals, which copy its rights) through the umask: made
+// here first, it is the player's alone.
+void CreatePrivately(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;  // the server says why when it opens it
+    ::fchmod(fd, 0600);
+    ::close(fd);
 }
 
 }  // namespace
+
+void NoteLocalFailure(LocalFailure failure) {
+    Engine::Log::Error(failure.detail);
+    if (!sLocalFailure) sLocalFailure = std::move(failure);
+}
+
+std::optional<LocalFailure> NotedLocalFailure() { return sLocalFailure; }
+
+void ForgetLocalFailure() { sLocalFailure.reset(); }
 
 void StartEmbeddedServices(Settings& settings) {
     if (!settings.embeddedServer || sServer) return;
     Server::ServerOptions options;  // loopback, a free port
     options.database = Engine::Application::persistentDataPath() / "dev_server.db";
+    CreatePrivately(options.database);
     options.bundles = Server::DevServer::PackFolders(Engine::Application::dataPath(), {"Configs", "Tables"});
     try {
         ReadOptions(settings.raw, options);
@@ -63,7 +88,12 @@ void StartEmbeddedServices(Settings& settings) {
     if (!server) {
         server = std::make_unique<Server::DevServer>(std::move(options));
         if (auto started = server->Start(); !started) {
-            Engine::Log::Error("embedded server: " + started.error() + "; the game cannot log in and keeps trying");
+            const std::string detail =
+                "embedded server: " + started.error() + "; the game cannot log in and keeps trying";
+            if (started.error().starts_with("accounts database"))
+                NoteLocalFailure({"accounts_unavailable", detail});
+            else
+                Engine::Log::Error(detail);
             return;
         }
     }

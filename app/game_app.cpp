@@ -49,7 +49,13 @@ void LockDataFolder() {
     std::filesystem::create_directories(folder, ec);
     const std::filesystem::path file = folder / "atelier.lock";
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) throw StartError("cannot use the data folder " + folder.string() + ": " + std::strerror(errno));
+    if (fd < 0) {
+        // Nothing can be written there, so a second game could not write over this one's saves either:
+        // the game starts, and the start screen says why nothing is kept.
+        NoteLocalFailure(
+            {"data_folder_unwritable", "cannot use the data folder " + folder.string() + ": " + std::strerror(errno)});
+        return;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         throw StartError("another game is already running on the data folder " + folder.string() +

@@ -3,6 +3,7 @@
 // wake, as scene data would set them.
 #include <algorithm>
 
+#include "app/embedded_services.h"
 #include "app/scenes/save_failure_notice.h"
 #include "app/scenes/scenes.h"
 #include "common/base/g_logger_canvas_controller.h"
@@ -198,7 +199,9 @@ void BuildLoginStatus(GameObject* screen, Common::Net::InitController* login) {
     Engine::Handle<Engine::Text> text(status);
     Engine::Handle<GameObject> tapArea(area);
     login->ShowFailure = [text, tapArea](const std::string& reasonKey) {
-        if (text) text->SetText(Localized(reasonKey));
+        // No answer because this device failed at start: its own reason, not the network's.
+        const auto local = NotedLocalFailure();
+        if (text) text->SetText(Localized(reasonKey == "network_error" && local ? local->reasonKey : reasonKey));
         if (tapArea) tapArea->SetActive(true);
     };
 }

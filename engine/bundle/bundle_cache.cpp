@@ -1,10 +1,13 @@
 #include "engine/bundle/bundle_cache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -20,6 +23,17 @@ namespace {
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 bool IsNetworkAddress(const std::string& url) { return StartsWith(url, "http://") || StartsWith(url, "https://"); }
+
+// Why an existing file cannot be opened and read as a file; nothing when it can.
+std::optional<std::string> Unreadable(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string(std::strerror(errno));
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular) return std::string(S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file");
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -40,16 +54,21 @@ fs::path BundleCache::CachedFile(const std::string& url, int32_t version) {
     return folder() / fmt::format("{}_v{}.zip", AddressKey(url), version);
 }
 
+fs::path BundleCache::BesideFile(const std::string& url, int32_t version) {
+    return folder() / fmt::format("{}_v{}.beside.zip", AddressKey(url), version);
+}
+
 bool BundleCache::IsCached(const std::string& url, int32_t version) {
-    std::error_code ec;
-    return fs::is_regular_file(CachedFile(url, version), ec);
+    for (const fs::path& file : {CachedFile(url, version), BesideFile(url, version)})
+        if (!Unreadable(file)) return true;
+    return false;
 }
 
 void BundleCache::SetAside(const fs::path& file, const std::string& why) {
     static std::atomic<int> counter{0};
     const fs::path aside = folder() / "damaged";
     std::error_code ec;
-    fs::create_directories(aside, ec);
+    (void)Engine::DurableFile::CreateFolders(aside);
     const auto stamp =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const fs::path target = aside / fmt::format("{}.{}-{}-{}", file.filename().string(), stamp, ::getpid(), counter++);
@@ -80,8 +99,15 @@ std::shared_ptr<BundleRequest> BundleCache::LoadFromCacheOrDownload(const std::s
         return request;
     }
 
-    const fs::path cached = CachedFile(url, version);
+    fs::path cached = CachedFile(url, version);
     std::error_code ec;
+    if (fs::exists(fs::symlink_status(cached, ec)))
+        if (const auto why = Unreadable(cached)) {
+            Log::Error(fmt::format("bundle: {} cannot be read ({}); it is left as it is and a copy is kept beside it",
+                                   cached.string(), *why));
+            cached = BesideFile(url, version);
+        }
+    request->mTarget = cached;
     if (fs::is_regular_file(cached, ec)) {
         auto verified = AssetBundle::Verify(cached);
         auto bundle = verified ? AssetBundle::LoadFromFile(cached) : Unexpected(verified.error());
@@ -147,9 +173,9 @@ void BundleRequest::FinishDownload() {
         return;
     }
     std::error_code ec;
-    fs::create_directories(BundleCache::folder(), ec);
+    (void)Engine::DurableFile::CreateFolders(BundleCache::folder());
     static std::atomic<int> counter{0};
-    const fs::path finalFile = BundleCache::CachedFile(mUrl, mVersion);
+    const fs::path finalFile = mTarget.empty() ? BundleCache::CachedFile(mUrl, mVersion) : mTarget;
     const fs::path temp = fs::path(finalFile.string() + fmt::format(".part-{}-{}", ::getpid(), counter++));
     // Synced under a temporary name and checked before it takes the cache name: never a torn bundle.
     const auto& bytes = web->data();
@@ -172,11 +198,14 @@ void BundleRequest::FinishDownload() {
         return;
     }
     Engine::DurableFile::SyncFolder(BundleCache::folder());
-    // Older versions of the same address are outdated copies, not damaged files.
+    // Older versions of the same address are outdated copies, not damaged files; one that cannot be
+    // read, and the file this copy stands beside, stay.
     const std::string prefix = BundleCache::AddressKey(mUrl) + "_v";
+    const fs::path primary = BundleCache::CachedFile(mUrl, mVersion);
     for (const auto& entry : fs::directory_iterator(BundleCache::folder(), ec)) {
         const std::string name = entry.path().filename().string();
-        if (entry.path() != finalFile && StartsWith(name, prefix) && name.ends_with(".zip"))
+        if (entry.path() != finalFile && entry.path() != primary && StartsWith(name, prefix) &&
+            name.ends_with(".zip") && !Unreadable(entry.path()))
             fs::remove(entry.path(), ec);
     }
     if (auto bundle = AssetBundle::LoadFromFile(finalFile))

@@ -10,7 +10,9 @@
 // Addresses: http:// and https:// (downloaded and cached), file:// and bare local paths (read in
 // place). A download is written under a temporary name, checked entry by entry and only then renamed
 // into the cache. A damaged archive, fresh or cached, is an error on that request and is moved out
-// of the cache (into its "damaged" folder, never deleted), so the next run downloads it again.
+// of the cache (into its "damaged" folder, never deleted), so the next run downloads it again. A
+// cached file that cannot be read at all (no permission, a folder in its place) is not the game's to
+// move: it stays where it is, and a fresh copy is downloaded and kept beside it.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -46,6 +48,7 @@ private:
     void FinishDownload();
 
     std::string mUrl;
+    std::filesystem::path mTarget;  // where a download is kept
     int32_t mVersion;
     std::shared_ptr<WebRequest> mWeb;
     bool mDone = false;
@@ -61,6 +64,8 @@ public:
     static std::filesystem::path folder();
     // The cache file of (address, version); its name carries a hash of the address, never the address.
     static std::filesystem::path CachedFile(const std::string& url, int32_t version);
+    // Where the copy of (address, version) is kept while the cache file cannot be read.
+    static std::filesystem::path BesideFile(const std::string& url, int32_t version);
     static bool IsCached(const std::string& url, int32_t version);
     // 16 lowercase hexadecimal digits (FNV-1a, 64 bits) naming an address in the cache.
     static std::string AddressKey(const std::string& url);

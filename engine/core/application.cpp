@@ -146,8 +146,8 @@ const fs::path& Application::persistentDataPath() {
         else
             s.persistentPath = fs::temp_directory_path() / "atelier";
     }
-    std::error_code ec;
-    fs::create_directories(s.persistentPath, ec);
+    // The player's alone (0700), whatever the umask: it holds the login token and the bundles the game runs.
+    (void)DurableFile::CreateFolders(s.persistentPath);
     return s.persistentPath;
 }
 void Application::SetPersistentDataPath(fs::path path) { S().persistentPath = std::move(path); }

@@ -1,5 +1,6 @@
 // Content bundles: reading archives, local addresses, and the download cache over loopback HTTP.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -224,6 +225,41 @@ TEST_F(BundleCacheTest, DamagedDownloadIsAnErrorSetAsideAndFetchedAgainNextRun) 
     ASSERT_FALSE(good->error()) << *good->error();
     EXPECT_EQ(good->assetBundle()->LoadBytes("hello.txt"), "hello bundle");
     EXPECT_EQ(Downloads(), 2u);
+}
+
+TEST_F(BundleCacheTest, ACachedFileThatCannotBeReadStaysWhereItIsAndACopyIsKeptBesideIt) {
+    // A folder in the cache file's place cannot be read as a file, even by root.
+    const fs::path cached = BundleCache::CachedFile(Url(), 1);
+    fs::create_directories(cached / "inside");
+    WriteFile(cached / "inside" / "note", "the player's");
+
+    auto first = Load(Url(), 1);
+    ASSERT_FALSE(first->error()) << *first->error();
+    EXPECT_EQ(first->assetBundle()->LoadBytes("hello.txt"), "hello bundle");
+    EXPECT_TRUE(mLog.Contains("cannot be read (is a folder)"));
+    EXPECT_EQ(ReadFile(cached / "inside" / "note"), "the player's") << "left where it is";
+    EXPECT_TRUE(Damaged().empty()) << "nothing moved to damaged/";
+    EXPECT_EQ(ReadFile(BundleCache::BesideFile(Url(), 1)), mBytes);
+
+    auto again = Load(Url(), 1);  // a later run takes the copy beside it
+    ASSERT_TRUE(again->assetBundle());
+    EXPECT_EQ(Downloads(), 1u);
+    EXPECT_TRUE(BundleCache::IsCached(Url(), 1));
+    ASSERT_TRUE(Load(Url(), 2)->assetBundle());  // a new version clears the old copy, never the unreadable file
+    EXPECT_FALSE(fs::exists(BundleCache::BesideFile(Url(), 1)));
+    EXPECT_TRUE(fs::is_directory(cached / "inside"));
+}
+
+TEST_F(BundleCacheTest, TheCacheFolderIsTheUsersAloneWhateverTheUmask) {
+    const mode_t old = ::umask(0);
+    auto loaded = Load(Url(), 1);
+    ::umask(old);
+    ASSERT_TRUE(loaded->assetBundle());
+    struct stat st {};
+    ASSERT_EQ(::stat(BundleCache::folder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(BundleCache::CachedFile(Url(), 1).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(BundleCacheTest, CachedCopyDamagedOnDiskIsSetAsideAndDownloadedAgain) {
