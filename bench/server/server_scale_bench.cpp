@@ -9,6 +9,7 @@
 //     --smoke (or ATELIER_BENCH_SMOKE=1): one repetition of one second per case, for the test command.
 //     --connections=N: wrk's connections (default 128).
 //     --db-connections=N: each server's pool (default: what the server chooses for its one core).
+//     --nice=N: every party at niceness N (on a machine busy with other work).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -63,19 +64,25 @@ struct Layout {
 };
 Layout gLayout;
 
+// With --nice=N every party runs at that niceness (below 0 asks for root), so a machine busy with
+// other work disturbs the measurement less.
+int gNice = 0;
+
 void Pin(pid_t pid, const std::string& cores) {
-    if (!gLayout.pinned) return;
     // Every thread of the process; threads and children made later inherit it.
     std::error_code ec;
     for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        const std::string command = "taskset -p -c " + cores + " " + task.path().filename().string() + " >/dev/null";
-        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot pin %d\n", pid);
+        const std::string tid = task.path().filename().string();
+        std::string command;
+        if (gLayout.pinned) command += "taskset -p -c " + cores + " " + tid + " >/dev/null;";
+        if (gNice != 0) command += "renice -n " + std::to_string(gNice) + " -p " + tid + " >/dev/null;";
+        if (!command.empty() && std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot pin %d\n", pid);
     }
 }
 
 std::vector<std::string> Pinned(const std::string& cores, std::vector<std::string> command) {
-    if (!gLayout.pinned) return command;
-    command.insert(command.begin(), {"taskset", "-c", cores});
+    if (gLayout.pinned) command.insert(command.begin(), {"taskset", "-c", cores});
+    if (gNice != 0) command.insert(command.begin(), {"nice", "-n", std::to_string(gNice)});
     return command;
 }
 
@@ -272,6 +279,7 @@ public:
         std::ofstream(file) << config;
         const std::string pidFile = (folder / "haproxy.pid").string();
         std::string command = "ATELIER_LISTEN=127.0.0.1:" + std::to_string(port) + " PATH=\"$PATH:/usr/sbin:/sbin\" ";
+        if (gNice != 0) command += "nice -n " + std::to_string(gNice) + " ";
         if (gLayout.pinned) command += "taskset -c " + gLayout.balancer + " ";
         command += "haproxy -D -q -p '" + pidFile + "' -f '" + file.string() + "'";
         if (std::system(command.c_str()) == 0) std::ifstream(pidFile) >> mPid;
@@ -420,10 +428,10 @@ void PrintRateRatio(const std::string& what, const std::string& reference, doubl
     if (a <= 0 || b <= 0) return;
     const double ratio = a / b;
     if (target > 0)
-        std::printf("messages/s ratio %s / %s = %.2f (target >= %.1f) %s\n", what.c_str(), reference.c_str(), ratio,
+        std::printf("ratio %s / %s (messages/s) = %.2f (target >= %.1f) %s\n", what.c_str(), reference.c_str(), ratio,
                     target, ratio >= target ? "ok" : "UNDER TARGET");
     else
-        std::printf("messages/s ratio %s / %s = %.2f\n", what.c_str(), reference.c_str(), ratio);
+        std::printf("ratio %s / %s (messages/s) = %.2f\n", what.c_str(), reference.c_str(), ratio);
 }
 
 }  // namespace
@@ -438,6 +446,8 @@ int main(int argc, char** argv) {
             gLoadConnections = std::stoi(std::string(argv[i]).substr(14));
         else if (std::string(argv[i]).starts_with("--db-connections="))
             gPool = std::stoi(std::string(argv[i]).substr(17));
+        else if (std::string(argv[i]).starts_with("--nice="))
+            gNice = std::stoi(std::string(argv[i]).substr(7));
         else
             args.push_back(argv[i]);
     }
@@ -476,12 +486,14 @@ int main(int argc, char** argv) {
 
     auto pg = [&](int n) { return "pgbench/" + std::to_string(n * pool); };
     auto ha = [&](int n) { return "haproxy/" + std::to_string(n); };
-    std::printf("layout: %s; each server's pool %d connections; %d s per case, %d repetitions\n",
-                gLayout.pinned ? ("database on cores " + gLayout.database + ", servers on 6..9 one each, haproxy on " +
-                                  gLayout.balancer + ", wrk and pgbench on " + gLayout.load)
-                                     .c_str()
-                               : "not pinned (fewer than 15 cores)",
-                pool, Seconds(), repetitions);
+    std::printf(
+        "layout: %s; niceness %d; wrk with %d connections; each server's pool %d connections; %d s per "
+        "case, %d repetitions\n",
+        gLayout.pinned ? ("database on cores " + gLayout.database + ", servers on 6..9 one each, haproxy on " +
+                          gLayout.balancer + ", wrk and pgbench on " + gLayout.load)
+                             .c_str()
+                       : "not pinned (fewer than 15 cores)",
+        gNice, gLoadConnections, pool, Seconds(), repetitions);
     for (int n : {1, 2, 4})
         std::printf("messages/s: pgbench with %d connections %.0f, %d server%s behind haproxy %.0f\n", n * pool,
                     Median(gRates[pg(n)]), n, n > 1 ? "s" : "", Median(gRates[ha(n)]));
