@@ -1,6 +1,9 @@
 #include "app/game_app.h"
 
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -149,6 +152,11 @@ std::filesystem::path ResolveResourcesDir(const LaunchOptions& options) {
 }
 
 Settings GameApp::Configure(const LaunchOptions& options) {
+#ifdef __GLIBC__
+    // Pictures and sounds come and go in blocks of megabytes: mapped on their own, their pages go
+    // back to the system when freed, instead of staying in a heap that cannot shrink past them.
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+#endif
     L().options = options;
     const auto resources = ResolveResourcesDir(options);
     Settings settings = LoadSettings(options.settingsFile.empty() ? resources / "settings.json" : options.settingsFile);

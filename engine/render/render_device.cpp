@@ -18,6 +18,7 @@
 #include "engine/core/frame.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "engine/core/scene_manager.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/font_library.h"
@@ -89,6 +90,8 @@ struct Device {
     bool mustRedraw = true;  // the window was exposed, resized or lost its pictures
     bool lastFrameShown = false;
     bool eventsArrived = false;
+    int sceneListener = 0;
+    bool sceneLoaded = false;  // the next frame shows a new scene: what the old one drew may go
     std::chrono::steady_clock::time_point shownAt{};
     double motion = std::numeric_limits<double>::infinity();  // of the last frame shown, pixels a second
 };
@@ -389,6 +392,11 @@ bool KeepsItsPicture(SDL_Renderer* renderer) {
 // The windowed Render stage: a frame that shows what is already on screen is not drawn again; with
 // a renderer that keeps its picture, a frame where a few pieces changed draws only their part.
 void ShowFrameIfChanged(Device& d) {
+    if (std::exchange(d.sceneLoaded, false)) {
+        // The old scene's pictures go before the new one's are read, so both are never held at once;
+        // the few that survive the switch are read again.
+        d.textures->UnloadAll();
+    }
     const FrameContent frame = CollectFrame();
     std::vector<Piece> pieces;
     const uint64_t signature = SignatureOf(frame, d.width, d.height, pieces);
@@ -469,6 +477,10 @@ void RenderDevice::Open(const Options& options) {
               std::to_string(d.height) + ", renderer " + RendererName(d.renderer.get()) + ", font " +
               d.fonts->file().string() + ", picture cache " + std::to_string(d.textures->budget() >> 20) +
               " MB, text cache " + std::to_string(d.texts->budget() >> 20) + " MB");
+    if (!d.headless)
+        d.sceneListener = SceneManager::AddLoadedListener([](const std::string&) {
+            if (auto& dev = State()) dev->sceneLoaded = true;
+        });
     State() = std::move(d);
 }
 
@@ -484,6 +496,7 @@ namespace {
 void CloseDevice(std::optional<Device>& d) {
     if (!d) return;
     for (int id : d->handlers) Frame::RemoveHandler(id);
+    if (d->sceneListener) SceneManager::RemoveLoadedListener(d->sceneListener);
     d.reset();
 }
 }  // namespace

@@ -13,11 +13,20 @@
 
 namespace Engine {
 
+TextureCache::TextureCache(SDL_Renderer* renderer, size_t budget)
+    : mRenderer(renderer), mFrameTicks(SDL_GetTicks64()), mBudget(budget) {}
+
 void TextureCache::Clear() {
     mEntries.clear();
     mResampled.clear();
     mFailed.clear();
     mBytes = 0;
+}
+
+void TextureCache::UnloadAll() {
+    for (auto& [file, entry] : mEntries) Unload(entry);
+    for (auto& [key, copy] : mResampled) mBytes -= copy.bytes;
+    mResampled.clear();
 }
 
 bool TextureCache::ReadableTextures(SDL_Renderer* renderer) {
@@ -37,14 +46,20 @@ const TextureCache::Entry* TextureCache::GetFile(const std::string& file) {
     auto it = mEntries.find(file);
     Entry* entry = it == mEntries.end() ? nullptr : &it->second;
     if (!entry || !entry->texture) entry = Load(file, entry);
-    if (entry) entry->lastUsed = mFrame;
+    if (entry) {
+        entry->lastUsed = mFrame;
+        entry->usedAt = mFrameTicks;
+    }
     return entry;
 }
 
 const TextureCache::Entry* TextureCache::Measure(const std::string& file) {
     if (auto it = mEntries.find(file); it != mEntries.end()) return &it->second;
     Entry* entry = Load(file, nullptr);
-    if (entry) entry->lastUsed = mFrame;
+    if (entry) {
+        entry->lastUsed = mFrame;
+        entry->usedAt = mFrameTicks;
+    }
     return entry;
 }
 
@@ -58,8 +73,12 @@ void TextureCache::Unload(Entry& entry) {
 
 TextureCache::Entry* TextureCache::Load(const std::string& file, Entry* into) {
     if (file.empty() || mFailed.count(file)) return nullptr;
-    const UniqueSurface loaded(IMG_Load(file.c_str()));
-    UniqueSurface surface(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
+    UniqueSurface surface;
+    {
+        // Freed before the texture is made: a large picture is held twice at most, never three times.
+        const UniqueSurface loaded(IMG_Load(file.c_str()));
+        if (loaded) surface.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    }
     if (!surface) {
         Log::Error("render: cannot read the picture " + file + ": " + IMG_GetError());
         mFailed.insert(file);
@@ -96,7 +115,7 @@ TextureCache::Entry* TextureCache::Load(const std::string& file, Entry* into) {
     const size_t bytes = size_t(w) * size_t(h) * 4 + (surface ? size_t(surface->pitch) * size_t(h) : 0);
     mBytes += bytes;
     if (!into) into = &mEntries[file];
-    *into = Entry{std::move(texture), w, h, opaque, std::move(surface), into->lastUsed, bytes};
+    *into = Entry{std::move(texture), w, h, opaque, std::move(surface), into->lastUsed, into->usedAt, bytes};
     return into;
 }
 
@@ -202,6 +221,10 @@ SDL_Texture* TextureCache::GetResampled(const std::string& file, int srcX, int s
         SDL_SetTextureBlendMode(r.texture.get(), SDL_BLENDMODE_BLEND);
         r.bytes = size_t(width) * size_t(height) * 4;
         mBytes += r.bytes;
+        // A large picture drawn at one size needs its copy only; read again should it be drawn at
+        // another (a little decoding then, against megabytes held for nothing).
+        if (!e->pixels && e->bytes >= kKeepBesideCopyBytes)
+            if (auto entry = mEntries.find(file); entry != mEntries.end()) Unload(entry->second);
     }
     return r.texture.get();
 }
@@ -213,8 +236,13 @@ void TextureCache::EndFrame() {
     };
     for (auto it = mResampled.begin(); it != mResampled.end();)
         it = mFrame - it->second.lastUsed >= kKeepResampledFrames ? dropCopy(it) : std::next(it);
-    for (auto& [file, entry] : mEntries)
-        if (mFrame - entry.lastUsed >= kKeepUnusedFrames) Unload(entry);
+    // Frames come seldom while little moves: a texture unused for a few seconds goes too.
+    const uint64_t now = SDL_GetTicks64();
+    for (auto& [file, entry] : mEntries) {
+        const uint64_t frames = mFrame - entry.lastUsed;
+        if (frames >= kKeepUnusedFrames || (frames >= 2 && now - entry.usedAt >= kKeepUnusedMilliseconds))
+            Unload(entry);
+    }
     // Over the budget: resampled copies go first (they are quick to make again), then pictures.
     while (mBytes > mBudget) {
         auto copy = mResampled.end();
@@ -235,6 +263,7 @@ void TextureCache::EndFrame() {
         Unload(picture->second);
     }
     ++mFrame;
+    mFrameTicks = now;
 }
 
 }  // namespace Engine

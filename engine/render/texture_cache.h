@@ -22,16 +22,20 @@ public:
         // renderer but SDL's software one, whose textures are surfaces themselves).
         UniqueSurface pixels;
         uint64_t lastUsed = 0;  // the frame the texture was last asked for
+        uint64_t usedAt = 0;    // and when that frame began (SDL ticks)
         size_t bytes = 0;
     };
 
     static constexpr size_t kDefaultBudget = size_t(48) << 20;
-    // A picture's full-size texture not asked for in this many frames is let go (its size is kept):
+    // A picture's full-size texture not asked for in this many frames (or for this long, over two
+    // frames or more) is let go, its size kept:
     // a picture left behind by a scene, or one drawn only through a resampled copy.
     static constexpr uint64_t kKeepUnusedFrames = 120;
+    static constexpr uint64_t kKeepUnusedMilliseconds = 2000;
+    // A readable texture this large goes as soon as a resampled copy of it is made.
+    static constexpr size_t kKeepBesideCopyBytes = size_t(256) << 10;
 
-    explicit TextureCache(SDL_Renderer* renderer, size_t budget = kDefaultBudget)
-        : mRenderer(renderer), mBudget(budget) {}
+    explicit TextureCache(SDL_Renderer* renderer, size_t budget = kDefaultBudget);
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
@@ -59,6 +63,8 @@ public:
     size_t bytes() const { return mBytes; }
     size_t budget() const { return mBudget; }
     void Clear();
+    // Lets every texture and resampled copy go (a new scene); sizes stay known.
+    void UnloadAll();
     // Whether the renderer's streaming textures keep their pixels readable (SDL's software renderer).
     static bool ReadableTextures(SDL_Renderer* renderer);
 
@@ -78,6 +84,7 @@ private:
     };
     std::unordered_map<std::string, Resampled> mResampled;
     uint64_t mFrame = 1;
+    uint64_t mFrameTicks = 0;
     size_t mBudget;
     size_t mBytes = 0;
 };

@@ -140,6 +140,25 @@ TEST_F(RenderTest, CachesKeepWithinTheirByteBudgetButNeverDropWhatTheFrameDrew) 
     EXPECT_EQ(texts.bytes(), size_t(second->width) * size_t(second->height) * 4);
 }
 
+TEST_F(RenderTest, ALargePictureDrawnAtOneSizeHoldsOnlyItsResampledCopy) {
+    WritePng(mResources.path() / "Pics" / "big.png", 400, 400, {{{0, 0, 400, 400}, kBlue}});
+    Open();
+    auto* big = AddImage("Big", {0, 0}, {200, 200}, Color::White(), "Pics/big");
+    for (int i = 0; i < 3; ++i) RenderDevice::Capture();
+    EXPECT_EQ(RenderDevice::textures().bytes(), size_t(200) * 200 * 4) << "the 640 KB picture went";
+    EXPECT_EQ(RenderDevice::textures().size(), 0u);
+    auto shot = RenderDevice::Capture();
+    EXPECT_LE(ColourDistance(shot.At(360, 640), kBlue), 2);
+    EXPECT_LE(ColourDistance(shot.At(360, 735), kBlue), 2);
+    EXPECT_GT(ColourDistance(shot.At(360, 745), kBlue), 100) << "drawn at its own 200 pixels";
+
+    // Drawn at another size, it is read again and drawn whole.
+    big->GetComponent<Engine::RectTransform>()->SetSizeDelta({300, 300});
+    shot = RenderDevice::Capture();
+    EXPECT_EQ(RenderDevice::textures().texturesCreated(), 2);
+    EXPECT_LE(ColourDistance(shot.At(360, 785), kBlue), 2);
+}
+
 TEST_F(RenderTest, UnreadablePictureIsReportedOnceAndDrawsNothing) {
     Open();
     auto sprite = std::make_shared<Engine::Sprite>();

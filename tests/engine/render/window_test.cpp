@@ -190,5 +190,28 @@ TEST_F(WindowTest, APieceThatMovesIsTheOnlyPartDrawnAndSentToTheDisplay) {
     Engine::RenderDevice::Close();
 }
 
+TEST_F(WindowTest, ANewSceneLetsThePicturesOfTheOldOneGo) {
+    WritePng(mResources.path() / "Pics" / "old.png", 64, 64, {{{0, 0, 64, 64}, kBlue}});
+    WritePng(mResources.path() / "Pics" / "new.png", 64, 64, {{{0, 0, 64, 64}, kRed}});
+    Engine::SceneManager::Register("Old", [this] {
+        mCanvas = nullptr;
+        AddImage("Picture", {0, 0}, {64, 64}, Engine::Color::White(), "Pics/old");
+    });
+    Engine::SceneManager::Register("New", [this] {
+        mCanvas = nullptr;
+        AddImage("Picture", {0, 0}, {64, 64}, Engine::Color::White(), "Pics/new");
+    });
+    OpenWindow(720, 1280);
+    Engine::SceneManager::LoadSceneNow("Old");
+    RunFrames(2);
+    EXPECT_EQ(Engine::RenderDevice::textures().size(), 1u);
+    Engine::SceneManager::LoadScene("New");
+    RunFrames(1);
+    EXPECT_EQ(Engine::RenderDevice::textures().size(), 1u) << "only the new scene's picture is held";
+    EXPECT_EQ(Engine::RenderDevice::textures().bytes(), size_t(64) * 64 * 4);
+    EXPECT_LE(ColourDistance(OnScreen(360, 640), kRed), 2);
+    Engine::RenderDevice::Close();
+}
+
 }  // namespace
 }  // namespace RenderTests
