@@ -8,7 +8,8 @@ namespace App {
 void InfoTextWidth::Start() { Update(); }
 
 void InfoTextWidth::Update() {
-    const int shown = Button && Button->activeSelf() ? 1 : 0;
+    int shown = 0;
+    for (const auto& button : Buttons) shown |= button && button->activeSelf() ? 1 : 0;
     if (shown == mShown) return;
     mShown = shown;
     auto* rect = Engine::GetOrAddRectTransform(gameObject());
@@ -19,9 +20,10 @@ void InfoTextWidth::Update() {
     rect->SetAnchoredPosition({left + rect->pivot().x * width, rect->anchoredPosition().y});
 }
 
-void FitInfoTextBeside(Engine::GameObject* text, Engine::GameObject* button, float fullWidth, float shortWidth) {
+void FitInfoTextBeside(Engine::GameObject* text, std::vector<Engine::GameObject*> buttons, float fullWidth,
+                       float shortWidth) {
     auto* fit = text->AddComponent<InfoTextWidth>();
-    fit->Button = button;
+    for (Engine::GameObject* button : buttons) fit->Buttons.emplace_back(button);
     fit->FullWidth = fullWidth;
     fit->ShortWidth = shortWidth;
 }

@@ -1,13 +1,15 @@
 #pragma once
-// The merge screen's info text uses the whole bar while no Pack Up button stands at its right end,
-// and stops short of the button while it shows. The text's left edge stays where it is.
+// The merge screen's info text uses the whole bar while no button (Pack Up, Sell, Undo) stands at
+// its right end, and stops short of the buttons while one shows. The text's left edge stays where it is.
+#include <vector>
+
 #include "engine/core/component.h"
 
 namespace App {
 
 class InfoTextWidth : public Engine::Behaviour {
 public:
-    Engine::Handle<Engine::GameObject> Button;
+    std::vector<Engine::Handle<Engine::GameObject>> Buttons;
     float FullWidth = 680;
     float ShortWidth = 480;
 
@@ -18,7 +20,8 @@ private:
     int mShown = -1;  // whether the button showed at the last look; -1 before the first
 };
 
-// Attaches the behaviour to `text`, beside `button`.
-void FitInfoTextBeside(Engine::GameObject* text, Engine::GameObject* button, float fullWidth, float shortWidth);
+// Attaches the behaviour to `text`, beside `buttons` (which share the bar's right end).
+void FitInfoTextBeside(Engine::GameObject* text, std::vector<Engine::GameObject*> buttons, float fullWidth,
+                       float shortWidth);
 
 }  // namespace App

@@ -113,7 +113,18 @@ void BuildMainScene() {
     GameObject* packup = Node("PackupButton", game, {{1, 1}, {-115, -310}, {190, 72}});
     auto* packupButton = AddButton(packup, "UI/button_green", "pack_up", 30);
     packup->SetActive(false);
-    FitInfoTextBeside(info, packup, 680, 480);
+    // Sell (with its price in energy) and Undo stand where Pack Up does; one shows at a time.
+    GameObject* sell = Node("SellButton", game, {{1, 1}, {-115, -310}, {190, 72}});
+    auto* sellButton = AddButton(sell, "UI/button_blue", "", 28);
+    AddLocalizedText(Node("Text", sell, {{0, 0.5f}, {62, 0}, {110, 60}}), "sell", 28, Engine::Color::White());
+    AddSprite(Node("Energy", sell, {{1, 0.5f}, {-58, 0}, {30, 30}}), "UI/energy");
+    auto* sellPrice = AddText(Node("Price", sell, {{1, 0.5f}, {-22, 0}, {44, 40}}), "", 24, Engine::Color::White(),
+                              Engine::TextAnchor::MiddleLeft);
+    sell->SetActive(false);
+    GameObject* undo = Node("UndoButton", game, {{1, 1}, {-115, -310}, {190, 72}});
+    auto* undoButton = AddButton(undo, "UI/button_gray", "undo", 30);
+    undo->SetActive(false);
+    FitInfoTextBeside(info, {packup, sell, undo}, 680, 480);
     GameObject* hintArea = Node("GuideHintArea", game, {{0.5f, 1}, {0, -310}, {720, 84}});
 
     auto* board = BuildBoard(game);
@@ -124,7 +135,14 @@ void BuildMainScene() {
     board->PackupButton = packup;
     board->MakeOverButton = makeOverButton->GetComponent<Engine::RectTransform>();
     OnClick(packupButton, board, &ElementsController::PackUpSelected);
+    board->SellButton = sell;
+    board->SellPrice = sellPrice;
+    board->UndoButton = undo;
+    OnClick(sellButton, board, &ElementsController::SellSelected);
+    OnClick(undoButton, board, &ElementsController::UndoSale);
     auto* guide = BuildGuide(game, board, hintArea);
+    for (GameObject* button : {sell, undo})
+        guide->KeepClear.emplace_back(button->GetComponent<Engine::RectTransform>());
     OnClick(makeOver, guide, &BoardGuide::OnMakeoverOpened);
     Engine::Handle<OrderPanel> orderPanel(orders);
     Engine::Handle<BoardGuide> orderGuide(guide);

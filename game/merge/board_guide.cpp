@@ -184,9 +184,12 @@ void BoardGuide::PlaceHint() {
     } else {
         return;
     }
-    // Beside the pack-up button when it shows, so the button stays in reach.
-    if (Shown(PackupButton)) {
-        const Engine::Rect button = PackupButton->screenRect();
+    // Beside the buttons at the bar's end while they show, so they stay in reach.
+    std::vector<Engine::Handle<Engine::RectTransform>> clear = KeepClear;
+    clear.push_back(PackupButton);
+    for (const auto& rect : clear) {
+        if (!Shown(rect)) continue;
+        const Engine::Rect button = rect->screenRect();
         const float gap = 6 * hint->transform().lossyScale().x;
         if (button.x < area.x + area.width && button.x - gap > area.x) area.width = button.x - gap - area.x;
     }

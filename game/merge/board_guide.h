@@ -7,6 +7,7 @@
 // any step, a mergeable pair pulses after a while without input.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -27,6 +28,8 @@ public:
     Engine::Handle<Engine::GameObject> HintPanel;
     // Where the text stands: a place off the board (the info bar's). Without it, just above the board.
     Engine::Handle<Engine::RectTransform> HintArea;
+    // Buttons at the end of that place which the text stands beside while they show (Pack Up among them).
+    std::vector<Engine::Handle<Engine::RectTransform>> KeepClear;
     Engine::Handle<Engine::Text> HintText;
     Engine::Handle<Engine::RectTransform> PackupButton;
     Engine::Handle<Engine::RectTransform> MakeOverButton;

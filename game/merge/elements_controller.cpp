@@ -1,10 +1,12 @@
 #include "game/merge/elements_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/base/g_logger.h"
 #include "common/base/resource_loader.h"
 #include "common/table/localization_manager.h"
+#include "common/ui/message_box_controller.h"
 #include "engine/core/prefabs.h"
 #include "engine/core/preferences.h"
 #include "engine/tween/tween.h"
@@ -15,6 +17,7 @@
 #include "game/merge/element_model.h"
 #include "game/merge/element_util.h"
 #include "game/merge/game_sound.h"
+#include "game/merge/player_model.h"
 #include "game/merge/shown_text.h"
 #include "game/merge/spreader.h"
 
@@ -109,6 +112,7 @@ void ElementsController::OnElementDragEnd(GameObject* go, Vec2 pos) {
     // A view on its way to the wardrobe has left the board already.
     if (mPackingView.get() == dragged) return;
     Engine::PlayerPrefs::Batch action;  // the emptied cell and the placed element reach the disk together
+    EndUndo();
 
     using Kind = BoardRules::DropOutcome::Kind;
     const CellPos from = dragged->data()->pos;
@@ -140,6 +144,7 @@ void ElementsController::OnElementDragEnd(GameObject* go, Vec2 pos) {
 }
 
 void ElementsController::OnElementPlaced(const ElementDataPtr& data, CellPos from) {
+    EndUndo();
     if (ElementView* view = LoadElement(data))
         BoardFeedback::FlyIn(*view, GetElementPos(from) - GetElementPos(data->pos));
     mChangeCallback(BoardChange::Dropped);
@@ -152,6 +157,7 @@ CellPos ElementsController::GetNearEmptyPos(CellPos pos) const {
 void ElementsController::SelectElement(const ElementDataPtr& ele) {
     if (!ele) return;
     EndWanted();
+    EndUndo();
     if (Selector) {
         Selector->SetActive(true);
         Engine::GetOrAddRectTransform(Selector.get())->SetAnchoredPosition(GetElementPos(ele->pos));
@@ -165,6 +171,7 @@ void ElementsController::SelectElement(const ElementDataPtr& ele) {
         const ElementConfig* config = mSelectedElement->data()->config;
         if (InfoText) InfoText->SetText(ShownText::ElementInfo(*config));
         if (PackupButton) PackupButton->SetActive(config->next == -1);
+        ShowSellButton(config);
         if (Chain)
             Chain->Show(ElementUtil::GetChain(ElementModel::GetInstance()->configs(), config->id), config->id,
                         mDiscovered);
@@ -174,6 +181,7 @@ void ElementsController::SelectElement(const ElementDataPtr& ele) {
 void ElementsController::PackUpSelected() {
     if (!mSelectedElement || mPackingView) return;
     Engine::PlayerPrefs::Batch action;  // off the board and into the wardrobe in one write
+    EndUndo();
     ElementView* view = mSelectedElement.get();
     CellPos cell = view->data()->pos;
     ElementModel::GetInstance()->RemoveElement(cell);
@@ -240,6 +248,75 @@ void ElementsController::Spotlight(CellPos cell) {
     BoardFeedback::Pulse(*view);
 }
 
+int ElementsController::SalePrice(const ElementConfig& config) { return std::max(1, (config.level + 1) / 2); }
+
+void ElementsController::ShowSellButton(const ElementConfig* selected) {
+    // A finished piece goes to the wardrobe: its bar offers Pack Up instead.
+    const bool sellable = selected && selected->next != -1;
+    if (SellButton) SellButton->SetActive(sellable);
+    if (sellable && SellPrice) SellPrice->SetText("+" + std::to_string(SalePrice(*selected)));
+    if (sellable && UndoButton) UndoButton->SetActive(false);
+}
+
+void ElementsController::SellSelected() {
+    ElementView* view = mSelectedElement.get();
+    if (!view || !view->data() || mPackingView.get() == view) return;
+    const ElementConfig& config = *view->data()->config;
+    const CellPos cell = view->data()->pos;
+    if (!ElementModel::GetInstance()->GetSpreaderConfig(config.id)) return SellAt(cell);
+    // A generator is what makes a chain at all: never sold by a slip of the finger.
+    Engine::Handle<ElementsController> self(this);
+    Common::UI::MessageBoxController::ShowMessage(
+        ShownText::Get("sell_generator_confirm", {ShownText::ElementName(config)}),
+        Callback<bool>([self, cell](bool yes) {
+            if (yes && self) self->SellAt(cell);
+        }),
+        ShownText::Get("sell"), "");
+}
+
+void ElementsController::SellAt(CellPos cell) {
+    ElementView* view = GetView(cell);
+    if (!view || !view->data() || mPackingView.get() == view) return;
+    Engine::PlayerPrefs::Batch action;  // off the board in one write
+    const ElementConfig& config = *view->data()->config;
+    const Sale sale{config.id, cell, SalePrice(config)};
+    const std::string name = ShownText::ElementName(config);
+    if (view == mSelectedElement.get()) ClearSelection();
+    RemoveElement(view);
+    PlayerModel::GetInstance()->AddEnergy(sale.energy);
+    mLastSale = sale;
+    if (InfoText) InfoText->SetText(ShownText::Get("sold", {name, std::to_string(sale.energy)}));
+    if (UndoButton) UndoButton->SetActive(true);
+    PlayGameSound(Common::UI::GameSounds::kTap);
+}
+
+void ElementsController::UndoSale() {
+    if (!mLastSale) return;
+    const Sale sale = *mLastSale;
+    auto* model = ElementModel::GetInstance();
+    auto at = model->elements().find(sale.cell);
+    const bool free = at == model->elements().end() || !at->second;
+    const CellPos cell = free ? sale.cell : GetNearEmptyPos(sale.cell);
+    if (cell == CellPos::None()) {
+        Common::UI::MessageBoxController::ShowMessage(ShownText::Get("no_space"), Callback<bool>(), "", "");
+        return;
+    }
+    Engine::PlayerPrefs::Batch action;  // back on the board in one write
+    EndUndo();
+    const ElementDataPtr data = model->AddElement(sale.id, cell);
+    if (!data) return;
+    if (ElementView* view = LoadElement(data)) BoardFeedback::Pop(*view);
+    // What the sale paid goes back, as far as it is left.
+    PlayerModel* player = PlayerModel::GetInstance();
+    if (const int back = std::min(sale.energy, player->energy()); back > 0) player->UseEnergy(back);
+    SelectElement(data);
+}
+
+void ElementsController::EndUndo() {
+    mLastSale.reset();
+    if (UndoButton) UndoButton->SetActive(false);
+}
+
 void ElementsController::EndWanted() {
     mWantedId = 0;
     mHighlighted = CellPos::None();
@@ -248,6 +325,7 @@ void ElementsController::EndWanted() {
 
 void ElementsController::ClearSelection() {
     EndWanted();
+    ShowSellButton(nullptr);
     mSelectedElement = nullptr;
     ShowNothingSelected();
     if (PackupButton) PackupButton->SetActive(false);

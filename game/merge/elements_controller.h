@@ -2,6 +2,7 @@
 // The merge board's controller: one view per placed element, the cell arithmetic, what a finished
 // drag does (merge, move, push aside, exchange or return), the selection and the pack-up.
 #include <map>
+#include <optional>
 
 #include "common/base/callback.h"
 #include "common/base/singleton.h"
@@ -38,6 +39,11 @@ public:
     // Marks the generator that makes an item an order wants (optional); a child of the board's
     // overlay, placed by board points like `Selector`.
     Engine::Handle<Engine::GameObject> Highlight;
+    // The info bar's Sell button (shown for a selected element that is not packed up) with its
+    // price, and the Undo button that follows a sale (optional).
+    Engine::Handle<Engine::GameObject> SellButton;
+    Engine::Handle<Engine::Text> SellPrice;
+    Engine::Handle<Engine::GameObject> UndoButton;
 
     void Start() override;
 
@@ -51,6 +57,13 @@ public:
     // An item an order asks for, in the info bar: its name, level and chain, and the generator that
     // makes it, lit up on the board. The selection is cleared; the next one ends the showing.
     void ShowWanted(int id);
+    // Energy a sale of this element pays: a little, more for higher levels.
+    static int SalePrice(const ElementConfig& config);
+    // Sells the selected element; a generator only once the player confirms.
+    void SellSelected();
+    // Takes the last sale back (its cell, or the nearest free one) and the energy it paid.
+    void UndoSale();
+    bool CanUndoSale() const { return mLastSale.has_value(); }
     // Rings and pulses the element on `cell` to draw the eye to it, until the next selection.
     void Spotlight(CellPos cell);
     // The item shown so, or 0.
@@ -77,6 +90,9 @@ private:
     void ClearSelection();
     void ShowNothingSelected();
     void EndWanted();
+    void SellAt(CellPos cell);
+    void EndUndo();
+    void ShowSellButton(const ElementConfig* selected);
 
     std::map<CellPos, Engine::Handle<ElementView>> mElements;
     Engine::Handle<ElementView> mSelectedElement;
@@ -84,6 +100,12 @@ private:
     Engine::Handle<ElementView> mPackingView;
     DiscoveredElements mDiscovered;
     Callback<BoardChange> mChangeCallback;
+    struct Sale {
+        int id;
+        CellPos cell;
+        int energy;
+    };
+    std::optional<Sale> mLastSale;
     int mWantedId = 0;
     CellPos mHighlighted = CellPos::None();
 };

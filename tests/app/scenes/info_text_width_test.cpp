@@ -17,7 +17,7 @@ TEST_F(InfoTextWidthTest, TheTextWidensWhileTheButtonIsAway) {
     Engine::GameObject* text = Engine::CreateUIObject("InfoText", canvas, {-100, 0}, {480, 76});  // 20..500
     Engine::GameObject* button = Engine::CreateUIObject("PackupButton", canvas, {245, 0}, {190, 72});
     button->SetActive(false);
-    App::FitInfoTextBeside(text, button, 680, 480);
+    App::FitInfoTextBeside(text, {button}, 680, 480);
     auto* rect = text->GetComponent<Engine::RectTransform>();
 
     const struct {

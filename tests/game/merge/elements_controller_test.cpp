@@ -6,9 +6,13 @@
 #include <sstream>
 #include <vector>
 
+#include "common/ui/message_box_controller.h"
+#include "engine/core/durable_file.h"
 #include "engine/tween/tween.h"
 #include "game/makeover/make_over_model.h"
 #include "game/merge/element_json.h"
+#include "game/merge/player_model.h"
+#include "game/merge/spreader.h"
 #include "tests/game/merge/board_fixture.h"
 
 namespace {
@@ -217,6 +221,93 @@ TEST_F(ElementsControllerTest, AWantedItemWhoseGeneratorIsNotOnTheBoardSaysItCom
     EXPECT_EQ(mBoard->highlightedCell(), CellPos::None());
     mBoard->ShowWanted(999);  // not in the catalogue: nothing changes
     EXPECT_EQ(mBoard->wantedId(), 13);
+}
+
+// The message box open on the screen, or none.
+Common::UI::MessageBoxController* OpenBox() {
+    for (Engine::GameObject* root : Engine::World::Get().rootObjects())
+        if (auto* box = root->GetComponent<Common::UI::MessageBoxController>(); box && !root->destroyPending())
+            return box;
+    return nullptr;
+}
+
+TEST_F(ElementsControllerTest, SellingPaysALittleInOneWriteAndUndoTakesItBackInAnother) {
+    StartWith("1@0,0 11@4,4 12@5,5 13@2,2");
+    Engine::GameObject* sell = Engine::CreateUIObject("Sell", mInfo->gameObject()->parent());
+    Engine::GameObject* undo = Engine::CreateUIObject("Undo", mInfo->gameObject()->parent());
+    mBoard->SellButton = sell;
+    mBoard->SellPrice = Engine::CreateUIObject("Price", sell)->AddComponent<Engine::Text>();
+    mBoard->UndoButton = undo;
+    PlayerModel* player = PlayerModel::GetInstance();
+
+    Tap(CellPos{2, 2});
+    EXPECT_FALSE(sell->activeSelf()) << "a finished piece is packed up, not sold";
+    Tap(CellPos{5, 5});
+    ASSERT_TRUE(sell->activeSelf());
+    EXPECT_EQ(mBoard->SellPrice->text(), "+1");
+
+    const uint64_t writes = Engine::DurableFile::WriteCount();
+    mBoard->SellSelected();
+    EXPECT_EQ(Engine::DurableFile::WriteCount() - writes, 1u) << "one player action, one write";
+    EXPECT_EQ(SavedBoard(), "11@4,4 13@2,2 1@0,0");
+    EXPECT_EQ(Shown({5, 5}), 0);
+    EXPECT_EQ(player->energy(), PlayerModel::kStartEnergy + 1);
+    EXPECT_EQ(mInfo->text(), "Sold the Leaf for 1 energy. Undo takes it back.");
+    EXPECT_FALSE(sell->activeSelf());
+    EXPECT_TRUE(undo->activeSelf());
+
+    mBoard->UndoSale();
+    EXPECT_EQ(Engine::DurableFile::WriteCount() - writes, 2u);
+    EXPECT_EQ(SavedBoard(), "11@4,4 12@5,5 13@2,2 1@0,0");
+    EXPECT_EQ(Shown({5, 5}), 12);
+    EXPECT_EQ(player->energy(), PlayerModel::kStartEnergy);
+    EXPECT_FALSE(undo->activeSelf());
+    EXPECT_FALSE(mBoard->CanUndoSale()) << "one step only";
+
+    // Another sale, then a new selection: the chance to undo is gone.
+    Tap(CellPos{4, 4});
+    mBoard->SellSelected();
+    EXPECT_TRUE(mBoard->CanUndoSale());
+    Tap(CellPos{5, 5});
+    EXPECT_FALSE(mBoard->CanUndoSale());
+    EXPECT_FALSE(undo->activeSelf());
+    Relaunch();
+    EXPECT_EQ(Notation(Saved()), "12@5,5 13@2,2 1@0,0");
+}
+
+TEST_F(ElementsControllerTest, AGeneratorIsSoldOnlyOnceThePlayerConfirms) {
+    StartWith("1@0,0 11@4,4");
+    Tap(CellPos{0, 0});
+    mBoard->SellSelected();
+    auto* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->TextMessage->text(), "Sell the Box? Without it, its items cannot be made.");
+    EXPECT_EQ(Shown({0, 0}), 1) << "still there while the question is open";
+    box->OnNo();
+    RunFrames(1);
+    EXPECT_EQ(Shown({0, 0}), 1);
+
+    Tap(CellPos{4, 4});
+    Tap(CellPos{0, 0});
+    mBoard->SellSelected();
+    ASSERT_NE(OpenBox(), nullptr);
+    OpenBox()->OnOK();
+    RunFrames(1);
+    EXPECT_EQ(Shown({0, 0}), 0);
+    EXPECT_EQ(SavedBoard(), "11@4,4");
+    mBoard->UndoSale();
+    EXPECT_EQ(Shown({0, 0}), 1);
+    ASSERT_NE(mBoard->GetView({0, 0}), nullptr);
+    EXPECT_NE(mBoard->GetView({0, 0})->GetComponent<Spreader>(), nullptr) << "a generator again, tap and all";
+}
+
+TEST_F(ElementsControllerTest, ASaleIsWorthMoreTheHigherTheLevel) {
+    const std::pair<int, int> prices[] = {{1, 1}, {2, 1}, {3, 2}, {4, 2}, {6, 3}, {7, 4}, {8, 4}};
+    for (auto [level, energy] : prices) {
+        ElementConfig config;
+        config.level = level;
+        EXPECT_EQ(ElementsController::SalePrice(config), energy) << "level " << level;
+    }
 }
 
 TEST_F(ElementsControllerTest, ViewShowsPictureAndLevel) {
