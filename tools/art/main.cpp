@@ -3,12 +3,18 @@
 //               [--preview SHEET.png]
 // --font, --figure: the pictures made from the emoji font and from our SVG drawings of her
 // (tools/figure), written into --out (the build's resources folder).
+//   atelier_art --contact-sheet OUT.png COLUMNS HEIGHT PICTURE...
+//               screenshots side by side, COLUMNS to a row, each HEIGHT pixels high.
 // --own: our own drawings (resources/ itself, on request). Output is deterministic, and a file is
 // rewritten only when its bytes change.
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "tools/art/contact_sheet.h"
 #include "tools/art/generate.h"
 
 namespace {
@@ -23,6 +29,19 @@ bool Report(const Art::GenerateReport& report, const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && !std::strcmp(argv[1], "--contact-sheet")) {
+        if (argc < 6 || std::atoi(argv[3]) <= 0 || std::atoi(argv[4]) <= 0) {
+            std::cerr << "usage: atelier_art --contact-sheet OUT.png COLUMNS HEIGHT PICTURE...\n";
+            return 2;
+        }
+        std::string error;
+        const std::vector<std::filesystem::path> pictures(argv + 5, argv + argc);
+        if (!Art::SaveContactSheet(pictures, std::atoi(argv[3]), std::atoi(argv[4]), argv[2], error)) {
+            std::cerr << "atelier_art: " << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
     std::filesystem::path resources, pictures, font, figure, out, own, preview;
     bool usage = false;
     for (int i = 1; i < argc; ++i) {
