@@ -10,6 +10,7 @@
 #include "game/makeover/character_turn_view.h"
 #include "game/makeover/make_over_model.h"
 #include "game/makeover/makeover_controller.h"
+#include "game/makeover/outfit_preview.h"
 #include "game/makeover/wardrobe_controller.h"
 #include "game/makeover/wardrobe_news.h"
 #include "game/merge/elements_controller.h"
@@ -154,6 +155,29 @@ MakeoverController* BuildMakeoverScreen(GameObject* root, GameObject* gamePanel)
     makeover->MakeOverPanel = panel;
     panel->SetActive(false);
     return makeover;
+}
+
+GameObject* BuildLookPreview(GameObject* gamePanel, Engine::Button* opens) {
+    // Below the info bar, in units of the portrait-wide column it stands in.
+    GameObject* card = Node("LookPreview", gamePanel, {{0.5f, 1}, {0, -558}, {720, 372}});
+    AddSprite(card, "UI/panel", true);
+    auto* button = card->AddComponent<Engine::Button>();
+    Engine::Handle<Engine::Button> target(opens);
+    button->onClick.AddListener([target] {
+        if (target) target->Press();
+    });
+    GameObject* figure = Node("Figure", card, {{0, 0.5f}, {150, 0}, {170, 340}});
+    AddSprite(Fill("Body", figure), "Character/body");
+    auto* preview = figure->AddComponent<OutfitPreview>();
+    for (const auto& [part, layer] :
+         {std::pair{"shoes", "Shoes"}, std::pair{"down", "Down"}, std::pair{"up", "Up"}, std::pair{"hair", "Hair"}})
+        preview->Parts[part] = AddImage(Fill(layer, figure), Color::White(), false);
+    AddLocalizedText(Node("Text", card, {{0, 0.5f}, {470, 50}, {400, 110}}), "look_preview", 30, kInk);
+    GameObject* pill = Node("Makeover", card, {{0, 0.5f}, {470, -70}, {240, 84}});
+    AddSprite(pill, "UI/button_pink");
+    AddLocalizedText(Fill("Text", pill), "makeover", 30, Color::White());
+    card->SetActive(false);
+    return card;
 }
 
 void FollowMakeoverScreen(OrientationLayout* layout, GameObject* panel) {

@@ -25,6 +25,12 @@ void OrientationLayout::SwapPicture(Engine::Image* image, const std::string& lan
     mWidth = -1;
 }
 
+void OrientationLayout::ShowInLandscapeOnly(Engine::GameObject* part) {
+    if (!part) return;
+    mLandscapeOnly.push_back(part);
+    mWidth = -1;
+}
+
 void OrientationLayout::Start() { Update(); }
 
 void OrientationLayout::Update() {
@@ -54,6 +60,8 @@ void OrientationLayout::Apply() {
         part.rect->transform().SetLocalScale(
             {part.portraitScale.x * s, part.portraitScale.y * s, part.portraitScale.z});
     }
+    for (auto& part : mLandscapeOnly)
+        if (part && part->activeSelf() != mLandscape) part->SetActive(mLandscape);
     for (Picture& picture : mPictures)
         if (picture.image)
             picture.image->SetSprite(Common::Project::ResourceLoader::LoadResource<Engine::Sprite>(
@@ -101,6 +109,9 @@ void SwapBackground(OrientationLayout* layout, Engine::GameObject* panel) {
 OrientationLayout* AddOrientationLayout(Engine::GameObject* canvas) {
     auto* layout = canvas->AddComponent<OrientationLayout>();
     if (Engine::GameObject* game = canvas->Find("GamePanel")) {
+        Engine::GameObject* opens = game->Find("MakeOverButton");
+        if (Engine::Button* button = opens ? opens->GetComponent<Engine::Button>() : nullptr)
+            layout->ShowInLandscapeOnly(BuildLookPreview(game, button));
         FollowMergeScreen(layout, game);
         SwapBackground(layout, game);
     }

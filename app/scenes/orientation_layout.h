@@ -35,6 +35,8 @@ public:
 
     // The canvas it shapes is the one on its own object. `scale`: the part's size in landscape.
     void Follow(Engine::GameObject* part, Shift landscape, float scale = 1);
+    // Shown in landscape only.
+    void ShowInLandscapeOnly(Engine::GameObject* part);
     // A picture shown instead of `image`'s own while the screen is landscape.
     void SwapPicture(Engine::Image* image, const std::string& landscapeResource);
 
@@ -60,6 +62,7 @@ private:
     };
     std::vector<Part> mParts;
     std::vector<Picture> mPictures;
+    std::vector<Engine::Handle<Engine::GameObject>> mLandscapeOnly;
     int mWidth = -1, mHeight = -1;
     bool mLandscape = false;
 };
@@ -67,7 +70,8 @@ private:
 // Lays out the main scene's merge panel ("GamePanel") and makeover panel ("MakeOverPanel") below
 // `canvas` for landscape: parts anchored to the merge panel's bottom (the board) go to its left
 // edge, those anchored to its top (bars, orders, info, buttons) to a portrait-wide column at its
-// right edge; what fills the panel or sits in its middle stays.
+// right edge, with a card of her under them that opens the makeover; what fills the panel or sits
+// in its middle stays.
 OrientationLayout* AddOrientationLayout(Engine::GameObject* canvas);
 
 }  // namespace App

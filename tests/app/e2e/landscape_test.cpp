@@ -1,5 +1,5 @@
 // The game played on a landscape screen (a desktop window or browser): taps and drags by board cell
-// reach the board standing at the left, and the makeover opens beside it.
+// reach the board standing at the left, and the card of her beside it opens the makeover.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -61,7 +61,7 @@ TEST(Landscape, TheBoardTakesTapsAndDragsByCellAndTheMakeoverOpens) {
     const LandscapeRun run =
         PlayAt("1280x720", dir.path(),
                {"wait-scene MainScene", "dump", "drag 0 0 1 0", "tap 0 4", "tap 0 4", "wait-seconds 0.5", "dump",
-                "press Canvas/GamePanel/MakeOverButton", "wait-frames 2", "expect Canvas/MakeOverPanel/Title Makeover",
+                "press Canvas/GamePanel/LookPreview", "wait-frames 2", "expect Canvas/MakeOverPanel/Title Makeover",
                 "press Canvas/MakeOverPanel/Wardrobe/View/Container/Item10002",
                 "screenshot " + (dir.path() / "shot.png").string()});
     ASSERT_EQ(run.status, 0) << run.output;

@@ -55,6 +55,9 @@ TEST_F(OrientationLayoutTest, LandscapePutsTheBoardLeftOfTheColumnAndPortraitCom
     EXPECT_LT(portrait.at("GamePanel/Orders").y, 1280);
     EXPECT_GT(portrait.at("GamePanel/Orders").y, portrait.at("GamePanel/Board").y + 800)
         << "portrait: the orders above the board";
+    Engine::GameObject* look = canvas->Find("GamePanel/LookPreview");
+    ASSERT_NE(look, nullptr);
+    EXPECT_FALSE(look->activeSelf()) << "portrait has no room for her card";
 
     // 4:3 is too narrow for board and column at full height: both shrink, bars above and below.
     const struct {
@@ -72,6 +75,11 @@ TEST_F(OrientationLayoutTest, LandscapePutsTheBoardLeftOfTheColumnAndPortraitCom
             EXPECT_TRUE(Inside(wide.at(side), float(w), float(h))) << side << " at " << w << "x" << h;
         }
         EXPECT_TRUE(Inside(board, float(w), float(h))) << w << "x" << h;
+        EXPECT_TRUE(look->activeSelf());
+        const Rect card = At("GamePanel/LookPreview");
+        EXPECT_TRUE(Inside(card, float(w), float(h))) << w << "x" << h;
+        EXPECT_LT(card.y + card.height, wide.at("GamePanel/InfoBar").y + 1) << "her card under the info bar";
+        EXPECT_LT(board.x + board.width, card.x);
         if (fullHeight) {
             EXPECT_GT(board.height, 0.95f * float(h)) << "the board takes the screen's height";
         }
@@ -84,6 +92,7 @@ TEST_F(OrientationLayoutTest, LandscapePutsTheBoardLeftOfTheColumnAndPortraitCom
 
     Engine::Screen::SetSize(720, 1280);
     RunFrames(1);
+    EXPECT_FALSE(look->activeSelf());
     const auto back = Places();
     for (const auto& [path, r] : portrait) {
         EXPECT_NEAR(back.at(path).x, r.x, 0.01) << path;

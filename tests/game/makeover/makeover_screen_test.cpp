@@ -20,6 +20,7 @@
 #include "game/makeover/character_touch_controller.h"
 #include "game/makeover/character_turn_view.h"
 #include "game/makeover/make_over_model.h"
+#include "game/makeover/outfit_preview.h"
 #include "game/makeover/wardrobe_controller.h"
 #include "game/makeover/wardrobe_news.h"
 #include "tests/game/game_test.h"
@@ -424,6 +425,29 @@ TEST_F(MakeoverScreenTest, TurningHerShadesAndMirrorsInsteadOfNarrowing) {
         EXPECT_EQ(drawn, 2) << c.turn;
         EXPECT_NEAR(root->transform().eulerAngles().y, c.turn, 1e-3) << "the turn itself stays on the root";
     }
+}
+
+// Her card on the merge screen wears what she wears, and changes with the outfit.
+TEST_F(MakeoverScreenTest, TheOutfitPreviewFollowsWhatSheWears) {
+    mRoot->WritePng("Character/Up/Tee", 8, 16);
+    mRoot->WritePng("Character/Up/Blouse", 8, 16);
+    Engine::GameObject* card = Engine::CreateUIObject("Card", mGamePanel);
+    auto* preview = card->AddComponent<OutfitPreview>();
+    for (const char* part : {"hair", "up"})
+        preview->Parts[part] = Engine::CreateUIObject(part, card)->AddComponent<Engine::Image>();
+    RunFrames(1);
+    ASSERT_NE(preview->Parts["up"]->sprite(), nullptr);
+    EXPECT_EQ(preview->Parts["up"]->sprite()->path, "Character/Up/Tee");
+    MakeOverModel::GetInstance()->Packup(10006);
+    mController->Change(10006);
+    RunFrames(1);
+    ASSERT_NE(preview->Parts["up"]->sprite(), nullptr);
+    EXPECT_EQ(preview->Parts["up"]->sprite()->path, "Character/Up/Blouse");
+    mController->Change(10009);  // a hair item whose picture is missing: that part shows nothing
+    RunFrames(1);
+    EXPECT_EQ(preview->Parts["hair"]->sprite(), nullptr);
+    EXPECT_FALSE(preview->Parts["hair"]->enabled()) << "no blank rectangle in its place";
+    EXPECT_TRUE(preview->Parts["up"]->enabled());
 }
 
 }  // namespace
