@@ -100,16 +100,26 @@ uint64_t WriteCount() { return sWrites.load(); }
 
 void KillAtWrite(uint64_t n) { sKillAt = n == 0 ? 0 : sWrites.load() + n; }
 
-Expected<void> CreateFolders(const fs::path& folder) {
-    if (folder.empty()) return {};
+namespace {
+Expected<void> MakeMissing(const fs::path& folder) {
     std::error_code ec;
-    if (fs::is_directory(folder, ec)) return {};
+    if (folder.empty() || fs::is_directory(folder, ec)) return {};
     if (auto parent = folder.parent_path(); parent != folder)
-        if (auto made = CreateFolders(parent); !made) return made;
+        if (auto made = MakeMissing(parent); !made) return made;
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return Unexpected("cannot create " + folder.string() + ": " + std::strerror(errno));
     ::chmod(folder.c_str(), 0700);  // mkdir's rights went through the umask
     return {};
+}
+}  // namespace
+
+Expected<void> CreateFolders(const fs::path& folder) {
+    struct stat st {};
+    // A shared folder (the sticky bit of /tmp) is not ours to close.
+    if (!folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 0022) != 0 &&
+        (st.st_mode & S_ISVTX) == 0 && st.st_uid == ::geteuid() && ::chmod(folder.c_str(), 0700) == 0)
+        Log::Warning(folder.string() + " could be written by other users; it is now the user's alone");
+    return MakeMissing(folder);
 }
 
 Expected<std::optional<std::string>> Read(const fs::path& path) {

@@ -39,7 +39,8 @@ Expected<void> WriteSynced(const std::filesystem::path& path, std::string_view b
 void SyncFolder(const std::filesystem::path& folder);
 
 // Creates `folder` and its missing parents readable by the user alone (0700), whatever the umask.
-// Folders that already exist keep their rights.
+// Folders that already exist keep their rights, except that `folder` itself, when others may write
+// into it (an older run under umask 000), becomes the user's alone: another user could plant files.
 Expected<void> CreateFolders(const std::filesystem::path& folder);
 
 // Runs `hook` after every successful Write, on the thread that wrote (the main thread in the game):

@@ -342,6 +342,22 @@ TEST_F(Preferences, TheFolderAndTheFileAreTheUsersAloneWhateverTheUmask) {
     }
     ASSERT_EQ(::stat((dataDir() / "new" / "deeper" / "preferences.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A folder an older run left open to everyone is closed; a shared one (sticky, as /tmp) and the
+    // folders above are left alone.
+    const fs::path open = dataDir() / "open", shared = dataDir() / "shared";
+    fs::create_directories(open / "data");
+    fs::create_directories(shared);
+    ::chmod(open.c_str(), 0777);
+    ::chmod((open / "data").c_str(), 0777);
+    ::chmod(shared.c_str(), 01777);
+    ASSERT_TRUE(DurableFile::CreateFolders(open / "data"));
+    ASSERT_TRUE(DurableFile::CreateFolders(shared));
+    const std::pair<fs::path, unsigned> modes[] = {{open / "data", 0700u}, {open, 0777u}, {shared, 01777u}};
+    for (const auto& [folder, mode] : modes) {
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << folder;
+    }
 }
 
 }  // namespace
