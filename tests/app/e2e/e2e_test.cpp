@@ -297,7 +297,7 @@ TEST_F(GameRun, DamagedSavesAreKeptAsideAndTheGameStarts) {
     ASSERT_EQ(run.dumps.size(), 1u) << run.output;
     const Json& dump = run.dumps[0];
     EXPECT_EQ(dump["scene"], "MainScene");
-    EXPECT_EQ(Cells(dump), "101@0,4 102@2,4 103@4,4 111@0,0 111@1,0 121@2,0 211@3,0 311@5,0");
+    EXPECT_EQ(Cells(dump), "101@0,4 102@2,4 103@4,4 111@0,0 111@1,0 121@2,0 121@4,0 211@3,0 311@5,0");
     EXPECT_EQ(dump["outfit"], Json({{"hair", 10001}, {"up", 10002}, {"down", 10003}, {"shoes", 10004}}));
     EXPECT_EQ(dump["preferences"]["player_data_damaged"], R"({"elements":[{"pos":{"x":3,"y":)");
     EXPECT_EQ(dump["preferences"]["make_over_data_damaged"], R"({"wardrobe":"all"})");
