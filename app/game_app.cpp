@@ -31,6 +31,9 @@
 #include "engine/render/render_device.h"
 #include "engine/tween/tween.h"
 #include "engine/web/web_request.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/browser/browser_frame_loop.h"
+#endif
 
 namespace App {
 namespace {
@@ -105,6 +108,7 @@ double SecondsUntilDue(bool tweensMoveSlowly = false) {
     return due;
 }
 
+#ifndef __EMSCRIPTEN__
 // Windowed runs keep the target frame rate while something on screen changes and otherwise sleep
 // until an event comes or something is due; headless runs go as fast as the machine allows.
 void AddPacing() {
@@ -140,6 +144,7 @@ void AddPacing() {
             next = now;  // fell behind: do not try to catch up
     });
 }
+#endif
 
 }  // namespace
 
@@ -194,7 +199,9 @@ Settings GameApp::Configure(const LaunchOptions& options) {
         Engine::Clock::UseSteppedTime(1.0 / settings.frameRate);
     } else {
         Engine::Clock::UseRealTime();
-        AddPacing();
+#ifndef __EMSCRIPTEN__
+        AddPacing();  // the browser paces its own frame loop
+#endif
     }
     Common::Platform::PlatformInterface::Init();
     StartEmbeddedServices(settings);
@@ -233,6 +240,15 @@ int GameApp::Main(const LaunchOptions& options) {
         return status;
     }
     Start();
+#ifdef __EMSCRIPTEN__
+    // The page runs the frames from here on; this run never ends by itself.
+    Engine::Browser::RunFrameLoop({.secondsUntilDue = SecondsUntilDue,
+                                   .quietFramesBeforeIdle = kQuietFramesBeforeIdle,
+                                   .longestIdleWait = kLongestIdleWait,
+                                   .slowMotionPixelsPerSecond = kSlowMotionPixelsPerSecond,
+                                   .slowMotionFrameRate = kSlowMotionFrameRate});
+    return 0;
+#endif
     Engine::Frame::Run(options.frames);
     if (!options.screenshot.empty() && !SaveScreenshot(options.screenshot)) {
         Shutdown();

@@ -17,6 +17,7 @@
 #include "server/guarded_http_server.h"
 #include "server/json_input.h"
 #include "server/notice_image.h"
+#include "server/web_files.h"
 
 namespace Server {
 namespace {
@@ -423,9 +424,13 @@ DevServer::DevServer(ServerOptions options)
     http.Get(R"(/bundles/([^/]+))", route(&Impl::Bundle));
     http.Post("/config", route(&Impl::Config));
     http.Get("/notice.png", route(&Impl::Notice));
-    http.Get("/", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content("atelier development server\n", "text/plain");
-    });
+    if (!mOptions.webRoot.empty()) {
+        ServeWebFiles(http, mOptions.webRoot);
+    } else {
+        http.Get("/", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content("atelier development server\n", "text/plain");
+        });
+    }
     // SO_REUSEADDR alone: httplib's default also sets SO_REUSEPORT, which lets a second server
     // share (and steal requests from) a port that is already in use. The listening socket is noted
     // so Start() can widen its backlog.

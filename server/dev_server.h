@@ -74,6 +74,7 @@ struct ServerOptions {
     // Keeps the last requests for requests() (tests, the embedded server); a server for players
     // has no one to read them.
     bool recordRequests = true;
+    std::filesystem::path webRoot;  // the browser build's page, served at "/" (empty: none)
 };
 
 // One request as the server saw it.

@@ -29,6 +29,8 @@ int Run(int argc, char** argv) {
     app.add_option("--min-version", options.minimumClientVersion, "clients below this version are told to update");
     app.add_option("--redeem", options.redeem, "the configuration's redeem switch");
     app.add_option("--idle", options.idle, "the configuration's idle switch");
+    app.add_option("--web", options.webRoot, "folder of the browser build's page, served at / beside the API")
+        ->check(CLI::ExistingDirectory);
     CLI11_PARSE(app, argc, argv);
 
     if (!resources.empty()) options.bundles = Server::DevServer::PackFolders(resources, {"Configs", "Tables"});

@@ -91,13 +91,39 @@ void Arity(const std::vector<std::string>& w, size_t n) {
     if (w.size() != n + 1) throw Failure(2, w[0] + " takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s"));
 }
 
-// Canvas units of the reference canvas to screen pixels, as a fitted root canvas places them.
+}  // namespace
+
 Engine::Vec2 CanvasToScreen(Engine::Vec2 p) {
     const Engine::Vec2 ref = Engine::Canvas::kReferenceResolution;
     const float w = float(Engine::Screen::width()), h = float(Engine::Screen::height());
     const float s = std::min(w / ref.x, h / ref.y);
     return {(w - ref.x * s) / 2 + p.x * s, (h - ref.y * s) / 2 + p.y * s};
 }
+
+nlohmann::ordered_json StateDump() {
+    nlohmann::ordered_json dump;
+    dump["frame"] = Engine::Time::frameCount();
+    dump["scene"] = Engine::SceneManager::activeSceneName();
+    dump["durable_writes"] = Engine::DurableFile::WriteCount();
+    nlohmann::ordered_json box = nullptr;
+    for (Engine::GameObject* root : Engine::World::Get().rootObjects())
+        if (auto* c = root->GetComponent<Common::UI::MessageBoxController>();
+            c && !root->destroyPending() && c->TextMessage)
+            box = c->TextMessage->text();
+    dump["message_box"] = box;
+    GameHooks::FillDump(dump);
+    nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
+    for (auto& [key, value] : Engine::PlayerPrefs::Snapshot())
+        std::visit([&prefs, &key = key](auto& v) { prefs[key] = v; }, value);
+    // Dumps end up in logs and bug reports: say whether there is a login token, never what it is.
+    if (auto token = prefs.find("token");
+        token != prefs.end() && token->is_string() && !token->get_ref<const std::string&>().empty())
+        *token = "(hidden)";
+    dump["preferences"] = prefs;
+    return dump;
+}
+
+namespace {
 
 class Runner {
 public:
@@ -208,24 +234,7 @@ private:
     void Dump() {
         nlohmann::ordered_json dump;
         dump["line"] = mLine;
-        dump["frame"] = Engine::Time::frameCount();
-        dump["scene"] = Engine::SceneManager::activeSceneName();
-        dump["durable_writes"] = Engine::DurableFile::WriteCount();
-        nlohmann::ordered_json box = nullptr;
-        for (Engine::GameObject* root : Engine::World::Get().rootObjects())
-            if (auto* c = root->GetComponent<Common::UI::MessageBoxController>();
-                c && !root->destroyPending() && c->TextMessage)
-                box = c->TextMessage->text();
-        dump["message_box"] = box;
-        GameHooks::FillDump(dump);
-        nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
-        for (auto& [key, value] : Engine::PlayerPrefs::Snapshot())
-            std::visit([&prefs, &key = key](auto& v) { prefs[key] = v; }, value);
-        // Dumps end up in logs and bug reports: say whether there is a login token, never what it is.
-        if (auto token = prefs.find("token");
-            token != prefs.end() && token->is_string() && !token->get_ref<const std::string&>().empty())
-            *token = "(hidden)";
-        dump["preferences"] = prefs;
+        dump.update(StateDump());
         std::cout << dump.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace) << "\n";
         std::cout.flush();
     }

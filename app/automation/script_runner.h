@@ -27,7 +27,18 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/math.h"
+
 namespace App::Automation {
+
+// The state a dump prints: frame, scene, the message box's text, the game's sections (board,
+// energy, wardrobe, outfit) and the preferences, the login token hidden.
+nlohmann::ordered_json StateDump();
+// Canvas units of the reference canvas (720 x 1280, origin lower-left) to screen pixels, as a
+// fitted root canvas places them.
+Engine::Vec2 CanvasToScreen(Engine::Vec2 p);
 
 // Exit status: 0 done, 1 an expectation failed, 2 a bad line or a missing object.
 int RunScript(const std::filesystem::path& script);

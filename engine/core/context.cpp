@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "engine/core/world.h"
 
@@ -37,17 +38,19 @@ void* Context::Make(std::size_t slot, void* (*create)(), void (*destroy)(void*))
     }
     --tMaking;
     mSlots[slot].store(p, std::memory_order_release);
-    mTeardown.push_back([this, slot, p, destroy] {
+    PushTeardown([this, slot, p, destroy] {
         mSlots[slot].store(nullptr, std::memory_order_release);
         destroy(p);
     });
     return p;
 }
 
+void Context::PushTeardown(std::function<void()> step) { mTeardown = new TeardownStep{std::move(step), mTeardown}; }
+
 void Context::AtTeardown(std::function<void()> step) {
     std::unique_lock<std::mutex> lock(sInstance.mMutex, std::defer_lock);
     if (tMaking == 0) lock.lock();
-    sInstance.mTeardown.push_back(std::move(step));
+    sInstance.PushTeardown(std::move(step));
 }
 
 void Context::Shutdown() {
@@ -56,10 +59,10 @@ void Context::Shutdown() {
     c.mShuttingDown = true;
     if (World* world = Find<World>()) world->Reset();
     // A step may add steps (a destructor that asks for a state again): they run too.
-    while (!c.mTeardown.empty()) {
-        auto step = std::move(c.mTeardown.back());
-        c.mTeardown.pop_back();
-        step();
+    while (TeardownStep* newest = c.mTeardown) {
+        c.mTeardown = newest->next;
+        const std::unique_ptr<TeardownStep> step(newest);
+        step->run();
     }
     c.mShuttingDown = false;
 }

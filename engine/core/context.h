@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
-#include <vector>
 
 namespace Engine {
 
@@ -58,7 +57,14 @@ private:
 
     std::array<std::atomic<void*>, kSlots> mSlots{};
     std::mutex mMutex;  // held while a state is made; making one may make the states it needs
-    std::vector<std::function<void()>> mTeardown;  // oldest first
+    // Newest first. A list of its own rather than a vector, so the context stays constant-initialised
+    // with every standard library we build with (libc++ 13's vector has no constexpr constructor).
+    struct TeardownStep {
+        std::function<void()> run;
+        TeardownStep* next;
+    };
+    TeardownStep* mTeardown = nullptr;
+    void PushTeardown(std::function<void()> step);
     bool mShuttingDown = false;
 
     static Context sInstance;

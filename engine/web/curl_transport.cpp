@@ -181,6 +181,6 @@ private:
 
 }  // namespace
 
-WebTransport& CurlTransport() { return Context::Get<Curl>(); }
+WebTransport& NetworkTransport() { return Context::Get<Curl>(); }
 
 }  // namespace Engine

@@ -52,7 +52,7 @@ std::string FormEncode(std::string_view text) {
 // local files for file:// and addresses without a scheme.
 WebTransport& TransportFor(const std::string& url) {
     if (StartsWithNoCase(url, "file://") || url.find("://") == std::string::npos) return LocalFileTransport();
-    return CurlTransport();
+    return NetworkTransport();
 }
 
 struct WebStage {
@@ -167,15 +167,15 @@ double WebRequest::defaultTimeout() { return Settings().defaultTimeout; }
 void WebRequest::SetPollWait(double seconds) { Settings().pollWait = seconds < 0 ? 0 : seconds; }
 double WebRequest::pollWait() { return Settings().pollWait; }
 
-size_t WebRequest::inFlight() { return CurlTransport().active() + LocalFileTransport().active(); }
+size_t WebRequest::inFlight() { return NetworkTransport().active() + LocalFileTransport().active(); }
 
 void WebRequest::AbortAll() {
-    CurlTransport().AbortAll();
+    NetworkTransport().AbortAll();
     LocalFileTransport().AbortAll();
 }
 
 void WebRequest::Poll() {
-    CurlTransport().Poll();
+    NetworkTransport().Poll();
     LocalFileTransport().Poll();
 }
 

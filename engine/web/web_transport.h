@@ -1,6 +1,7 @@
 #pragma once
-// The backends behind WebRequest: one for the network (libcurl) and one for local files. Both
-// finish requests only from Poll, so every request completes in a frame after it was sent.
+// The backends behind WebRequest: one for the network (libcurl on the desktop, the browser's Fetch
+// in the browser build) and one for local files. Both finish requests only from Poll, so every
+// request completes in a frame after it was sent.
 #include <cstddef>
 
 #include "engine/web/web_request.h"
@@ -17,7 +18,7 @@ public:
     virtual size_t active() const = 0;
 };
 
-WebTransport& CurlTransport();
+WebTransport& NetworkTransport();
 WebTransport& LocalFileTransport();
 
 }  // namespace Engine

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the game for the browser into build/web/page (index.html, atelier.js, atelier.wasm,
+# atelier.data): installs what is missing, builds the library prefix (cached outside the clone),
+# draws the item pictures with the desktop build's art tool, cuts the CJK font down to the
+# characters the game shows, and links. Prints the page folder as its last line.
+# JOBS caps the parallel jobs (default: every core).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+cd "$root"
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+jobs="${JOBS:-$(nproc)}"
+
+scripts/web/setup.sh
+prefix="$(scripts/web/build-deps.sh | tail -n 1)"
+
+# The item pictures are drawn by the desktop build (tools/art), never checked in.
+if [ ! -d build/dev/resources ]; then
+  echo "web build: drawing the pictures with the desktop build" >&2
+  JOBS="$jobs" scripts/build.sh dev >/dev/null
+fi
+
+# The data file's contents: the packaged resources with the drawn pictures over them, and the font.
+out="build/web"
+stage="$out/stage"
+next="$out/stage.next"
+rm -rf "$next"
+mkdir -p "$next/resources" "$next/fonts"
+cp -R resources/. "$next/resources/"
+cp -R build/dev/resources/. "$next/resources/"
+/usr/bin/python3 scripts/web/font_chars.py resources app common game engine >"$out/font-chars.txt"
+/usr/bin/python3 -m fontTools.subset /usr/share/fonts/truetype/wqy/wqy-microhei.ttc --font-number=0 \
+  --text-file="$out/font-chars.txt" --output-file="$next/fonts/game.ttf" --no-hinting 2>/dev/null
+# The stamp changes only with the contents, so an unchanged stage does not relink.
+sum="$(cd "$next" && find . -type f -print0 | sort -z | xargs -0 sha256sum | sha256sum | cut -c1-16)"
+if [ "$(cat "$stage/.staged" 2>/dev/null)" != "$sum" ]; then
+  rm -rf "$stage"
+  mv "$next" "$stage"
+  echo "$sum" >"$stage/.staged"
+else
+  rm -rf "$next"
+fi
+
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+fi
+if [ ! -f "$out/build.ninja" ] || [ "$(grep -s '^ATELIER_WEB_PREFIX:' "$out/CMakeCache.txt" | cut -d= -f2)" != "$prefix" ]; then
+  emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DATELIER_BUILD_TESTS=OFF -DATELIER_PCH=OFF \
+    -DATELIER_WEB_PREFIX="$prefix" -DATELIER_WEB_STAGE="$root/$stage" "${launcher[@]}" >"$out/configure.log" 2>&1 ||
+    { tail -n 30 "$out/configure.log" >&2; exit 1; }
+fi
+cmake --build "$out" --parallel "$jobs"
+# Compressed twins of the large binary files, which the server sends to browsers that take them
+# (it compresses text types itself).
+for file in "$out/page/atelier.wasm" "$out/page/atelier.data"; do
+  if [ ! -f "$file.br" ] || [ "$file" -nt "$file.br" ]; then brotli -f -q 11 -o "$file.br" "$file"; fi
+  if [ ! -f "$file.gz" ] || [ "$file" -nt "$file.gz" ]; then gzip -9 -k -f "$file"; fi
+done
+echo "$root/$out/page"
