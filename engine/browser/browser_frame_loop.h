@@ -11,8 +11,8 @@ struct FramePacing {
     // Real seconds until the next thing that moves by itself (a routine, a timer, a re-send) is
     // due; with `tweensMoveSlowly`, running tweens do not count as due every frame.
     std::function<double(bool tweensMoveSlowly)> secondsUntilDue;
-    int quietFramesBeforeIdle = 3;  // frames that showed nothing new before frames are skipped
-    double longestIdleWait = 0.25;  // seconds
+    int quietFramesBeforeIdle = 3;         // frames that showed nothing new before frames are skipped
+    double longestIdleWait = 0.25;         // seconds
     double slowMotionPixelsPerSecond = 0;  // motion below this is shown at the slow rate
     double slowMotionFrameRate = 20;
 };
