@@ -1,7 +1,6 @@
 #include "engine/core/log.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
@@ -12,13 +11,15 @@
 namespace Engine {
 
 namespace {
-// RemoveListener waits for the calls of the listener that are running on other threads, and a
+// RemoveListener waits for the calls of that listener that are running on other threads, and a
 // call that has not begun when the listener is removed is skipped: once RemoveListener returns,
-// the listener never runs again. A listener may remove itself.
+// the listener never runs again. A call counts as running only from the moment it begins, so a
+// removal never waits for a writer that is still busy inside another listener. A listener may
+// remove itself.
 struct Registered {
     Log::Listener listener;
-    std::atomic<bool> removed{false};
-    int running = 0;  // calls begun and not ended, guarded by the log's mutex
+    bool removed = false;  // both guarded by the log's mutex
+    int running = 0;       // calls begun and not ended
 };
 
 // The log stays for the process, outside the engine context: any thread writes to it at any time.
@@ -45,10 +46,7 @@ void Log::Write(LogLevel level, std::string_view text) {
     {
         std::lock_guard lock(s.mutex);
         listeners.reserve(s.listeners.size());
-        for (auto& [id, r] : s.listeners) {
-            ++r->running;
-            listeners.push_back(r);
-        }
+        for (auto& [id, r] : s.listeners) listeners.push_back(r);
         echo = s.echo && level >= s.echoLevel;
     }
     if (echo) {
@@ -58,6 +56,11 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (listeners.empty()) return;
     const std::string line(text);
     for (auto& r : listeners) {
+        {
+            std::lock_guard lock(s.mutex);
+            if (r->removed) continue;
+            ++r->running;
+        }
         struct Ended {
             LogState& s;
             Registered& r;
@@ -70,7 +73,7 @@ void Log::Write(LogLevel level, std::string_view text) {
         };
         tCalling.push_back(r.get());
         const Ended ended{s, *r};
-        if (!r->removed) r->listener(level, line);
+        r->listener(level, line);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/log.h"
 
 #include <atomic>
+#include <latch>
 #include <memory>
 #include <thread>
 
@@ -31,6 +32,27 @@ TEST_F(LogTest, NoListenerRunsOnceRemoveListenerHasReturned) {
     stop = true;
     writer.join();
     EXPECT_EQ(late->load(), 0);
+}
+
+// A worker held inside one listener must not hold up the removal of another: the removed one had
+// not begun that call, so it is skipped instead of waited for.
+TEST_F(LogTest, RemovingAListenerDoesNotWaitForAWorkerInsideAnother) {
+    std::latch inside(1);
+    std::latch release(1);
+    const int held = Log::AddListener([&](LogLevel, const std::string& text) {
+        if (text != "from a worker") return;
+        inside.count_down();
+        release.wait();
+    });
+    std::atomic<int> heardByRemoved{0};
+    const int removed = Log::AddListener([&](LogLevel, const std::string&) { ++heardByRemoved; });
+    std::thread writer([] { Log::Info("from a worker"); });
+    inside.wait();
+    Log::RemoveListener(removed);  // hung here while the worker was inside the first listener
+    release.count_down();
+    writer.join();
+    EXPECT_EQ(heardByRemoved.load(), 0);
+    Log::RemoveListener(held);
 }
 
 TEST_F(LogTest, AListenerMayRemoveItselfAndHearsNothingAfter) {
