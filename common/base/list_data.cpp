@@ -2,10 +2,17 @@
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
 namespace Common::Base {
+
+namespace {
+// Untyped references (void pointers, shared pointers to void) compare by address from the start.
+const bool kVoidKnown = (ListData::KnowReferences<void*>(), true);
+}  // namespace
 
 ListData::ListData() : mOwned(std::make_shared<std::vector<std::any>>()) { _data = mOwned.get(); }
 
@@ -106,29 +113,67 @@ bool SameAs(const std::any& a, const std::any& b, bool& decided) {
 }  // namespace
 
 namespace {
-std::unordered_map<std::type_index, std::function<bool(const std::any&, const std::any&)>>& Comparers() {
-    static std::unordered_map<std::type_index, std::function<bool(const std::any&, const std::any&)>> comparers;
-    return comparers;
+// Which types are values with an equality and which are references: wiring that grows as types
+// are first used (from any thread) and never shrinks.
+struct Kinds {
+    std::shared_mutex mutex;
+    std::unordered_map<std::type_index, std::function<bool(const std::any&, const std::any&)>> comparers;
+    std::unordered_map<std::type_index, const void* (*)(const std::any&)> references;
+};
+Kinds& TypeKinds() {
+    static Kinds kinds;
+    return kinds;
 }
 }  // namespace
 
-void ListData::RegisterComparer(std::type_index type, Comparer comparer) { Comparers()[type] = std::move(comparer); }
+void ListData::RegisterComparer(std::type_index type, Comparer comparer) {
+    auto& k = TypeKinds();
+    std::unique_lock lock(k.mutex);
+    k.comparers[type] = std::move(comparer);
+}
+
+void ListData::RegisterReference(std::type_index type, AddressOf address) {
+    auto& k = TypeKinds();
+    std::unique_lock lock(k.mutex);
+    k.references[type] = address;
+}
+
+bool ListData::ReferenceAddress(const std::any& item, const void*& address) {
+    auto& k = TypeKinds();
+    AddressOf of = nullptr;
+    {
+        std::shared_lock lock(k.mutex);
+        if (auto it = k.references.find(item.type()); it != k.references.end()) of = it->second;
+    }
+    if (!of) return false;
+    address = of(item);
+    return true;
+}
 
 bool ListData::ItemEquals(const std::any& a, const std::any& b) {
     if (&a == &b) return true;  // an object equals itself
     if (!a.has_value() || !b.has_value()) return a.has_value() == b.has_value();
+    const void* x = nullptr;
+    const void* y = nullptr;
+    const bool referenceA = ReferenceAddress(a, x);
+    const bool referenceB = ReferenceAddress(b, y);
+    if (referenceA || referenceB) return referenceA && referenceB && x == y;
     if (a.type() != b.type()) return false;
     bool decided = false;
     const bool equal = SameAs<int>(a, b, decided) || SameAs<long>(a, b, decided) || SameAs<long long>(a, b, decided) ||
                        SameAs<unsigned>(a, b, decided) || SameAs<unsigned long>(a, b, decided) ||
                        SameAs<unsigned long long>(a, b, decided) || SameAs<short>(a, b, decided) ||
                        SameAs<float>(a, b, decided) || SameAs<double>(a, b, decided) || SameAs<bool>(a, b, decided) ||
-                       SameAs<char>(a, b, decided) || SameAs<std::string>(a, b, decided) ||
-                       SameAs<std::shared_ptr<void>>(a, b, decided);
+                       SameAs<char>(a, b, decided) || SameAs<std::string>(a, b, decided);
     if (decided) return equal;
-    if (const auto* x = std::any_cast<const char*>(&a)) return std::strcmp(*x, *std::any_cast<const char*>(&b)) == 0;
-    if (auto it = Comparers().find(a.type()); it != Comparers().end()) return it->second(a, b);
-    return false;
+    if (const auto* s = std::any_cast<const char*>(&a)) return std::strcmp(*s, *std::any_cast<const char*>(&b)) == 0;
+    Comparer comparer;
+    {
+        auto& k = TypeKinds();
+        std::shared_lock lock(k.mutex);
+        if (auto it = k.comparers.find(a.type()); it != k.comparers.end()) comparer = it->second;
+    }
+    return comparer && comparer(a, b);
 }
 
 void ListData::GetEnumerator() const { throw NotImplementedError("ListData.GetEnumerator"); }

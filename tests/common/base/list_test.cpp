@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <locale>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,66 @@ TEST(ListDataTest, ObjectsEqualThemselvesAndByTheirOwnEquality) {
     EXPECT_FALSE(data.Contains(std::any(Outfit{2})));
     data.Remove(std::any(shared));
     EXPECT_EQ(data.Count(), 2);
+}
+
+// Object references, unlike values, need no registered equality: any reference to the stored
+// object finds it, whether the caller holds a copy of the shared pointer or a raw pointer.
+struct Shape {
+    virtual ~Shape() = default;
+    int sides = 0;
+};
+struct Named {
+    virtual ~Named() = default;
+    int mark = 0;
+};
+struct Square : Named, Shape {};  // its Shape part does not start where the object does
+struct Card {
+    int id = 0;
+};
+
+TEST(ListDataTest, AReferenceFindsTheObjectItPointsTo) {
+    auto card = std::make_shared<Card>(Card{1});
+    Card loose{2};
+    auto square = std::make_shared<Square>();
+    std::vector<std::any> raw{std::any(card)};  // stored by the caller
+    ListData data(raw);
+    data.Add(&loose);
+    data.Add(square);
+    data.Add(Plain{3});
+    data.Add(5);
+    data.Add(std::any());
+    struct Case {
+        const char* what;
+        int index;
+    };
+    const auto copy = card;
+    const std::vector<std::pair<Case, int>> cases{
+        {{"a copy of the stored shared pointer", 0}, data.IndexOf(copy)},
+        {{"a raw pointer to the shared object", 0}, data.IndexOf(card.get())},
+        {{"a pointer to const", 0}, data.IndexOf(static_cast<const Card*>(card.get()))},
+        {{"a shared pointer to const", 0}, data.IndexOf(std::shared_ptr<const Card>(card))},
+        {{"a copy wrapped by the caller", 0}, data.IndexOf(std::any(copy))},
+        {{"another object with equal contents", -1}, data.IndexOf(std::make_shared<Card>(Card{1}))},
+        {{"a shared pointer to the object stored raw", 1}, data.IndexOf(std::shared_ptr<Card>(card, &loose))},
+        {{"the raw pointer itself", 1}, data.IndexOf(&loose)},
+        {{"the object through a base class", 2}, data.IndexOf(static_cast<Shape*>(square.get()))},
+        {{"a base-class shared pointer", 2}, data.IndexOf(std::shared_ptr<Shape>(square))},
+        {{"the object through its other base class", 2}, data.IndexOf(static_cast<Named*>(square.get()))},
+        {{"a pointer to nothing", -1}, data.IndexOf(static_cast<Card*>(nullptr))},
+        {{"an unregistered value, equal in contents", -1}, data.IndexOf(Plain{3})},
+        {{"a number", 4}, data.IndexOf(5)},
+        {{"nothing", 5}, data.IndexOf(std::any())},
+    };
+    for (const auto& [c, found] : cases) EXPECT_EQ(found, c.index) << c.what;
+    ASSERT_NE(static_cast<const void*>(static_cast<Shape*>(square.get())), static_cast<const void*>(square.get()));
+
+    EXPECT_TRUE(data.Contains(card.get()));
+    data.Remove(copy.get());
+    EXPECT_EQ(data.Count(), 5);
+    EXPECT_FALSE(data.Contains(card));
+    data.Remove(std::shared_ptr<Shape>(square));
+    EXPECT_FALSE(data.Contains(square.get()));
+    EXPECT_EQ(data.Count(), 4);
 }
 
 struct Item {
