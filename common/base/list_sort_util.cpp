@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 #include <locale>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -70,30 +72,36 @@ std::chrono::system_clock::time_point DateOf(const std::any& v) {
     throw std::invalid_argument("not a date-time value");
 }
 
-// The user's collation from the environment, for this comparison only: the process's global locale
-// (and so its decimal point in saves, JSON and logs) is never changed. An environment naming no
-// installed locale falls back to the classic byte order. Read again when the environment changes.
-const std::collate<char>& UserCollation() {
+}  // namespace
+
+// The user's collation from the environment, taken once per sort: the process's global locale (and
+// so its decimal point in saves, JSON and logs) is never changed. An environment naming no
+// installed locale falls back to the classic byte order. The locale is made again only when the
+// environment has changed, under a lock (making locales races inside the C library); each sort
+// holds its own copy, so threads sorting their own lists share nothing else.
+std::locale UserCollation() {
+    static std::mutex mutex;
     static std::string seen;
-    static std::locale collation = std::locale::classic();
-    static bool ready = false;
+    static std::optional<std::locale> made;
     std::string now;
     for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG", "LOCPATH"}) {
         const char* value = std::getenv(name);
         now += value ? value : "";
         now += '\n';
     }
-    if (!ready || now != seen) {
+    std::lock_guard lock(mutex);
+    if (!made || now != seen) {
         try {
-            collation = std::locale(std::locale::classic(), std::locale(""), std::locale::collate);
+            made = std::locale(std::locale::classic(), std::locale(""), std::locale::collate);
         } catch (const std::runtime_error&) {
-            collation = std::locale::classic();
+            made = std::locale::classic();
         }
         seen = std::move(now);
-        ready = true;
     }
-    return std::use_facet<std::collate<char>>(collation);
+    return *made;
 }
+
+namespace {
 
 template <class V>
 int Order(const V& a, const V& b) {
@@ -102,7 +110,7 @@ int Order(const V& a, const V& b) {
 
 }  // namespace
 
-int CompareValues(SortPropertyType type, const std::any& x, const std::any& y) {
+int CompareValues(SortPropertyType type, const std::any& x, const std::any& y, const std::locale& collation) {
     switch (type) {
         case SortPropertyType::Int32:
             return Order(IntegerOf<int32_t>(x), IntegerOf<int32_t>(y));
@@ -116,7 +124,7 @@ int CompareValues(SortPropertyType type, const std::any& x, const std::any& y) {
         }
         case SortPropertyType::String: {
             const std::string a = TextOf(x), b = TextOf(y);
-            const auto& collate = UserCollation();
+            const auto& collate = std::use_facet<std::collate<char>>(collation);
             const int r = collate.compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
             return r < 0 ? -1 : (r > 0 ? 1 : 0);
         }

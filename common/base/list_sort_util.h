@@ -17,6 +17,7 @@
 #include <any>
 #include <chrono>
 #include <functional>
+#include <locale>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -79,7 +80,8 @@ std::any Boxed(const M& value) {
 }
 
 // Compares two property values in the form of their declared type: negative, 0 or positive.
-int CompareValues(SortPropertyType type, const std::any& x, const std::any& y);
+std::locale UserCollation();
+int CompareValues(SortPropertyType type, const std::any& x, const std::any& y, const std::locale& collation);
 }  // namespace SortDetail
 
 template <class T>
@@ -127,10 +129,11 @@ public:
     std::vector<T>& Sort() {
         std::vector<T>& list = *_list;
         if (list.empty()) return list;
+        const std::locale collation = list.size() > 1 ? SortDetail::UserCollation() : std::locale::classic();
         for (size_t i = 1; i < list.size(); ++i) {
             T item = list[i];
             size_t j = i;
-            while (j > 0 && Compare(list[j - 1], item) < 0) {
+            while (j > 0 && Compare(list[j - 1], item, collation) < 0) {
                 list[j] = list[j - 1];
                 --j;
             }
@@ -140,7 +143,7 @@ public:
     }
 
 private:
-    int Compare(const T& x, const T& y) const {
+    int Compare(const T& x, const T& y, const std::locale& collation) const {
         for (const auto& name : _propertyName)
             if (name.empty()) throw ArgumentMissingError("没有指字对象的排序字段属性名!");
         std::vector<const typename SortProperties<T>::Property*> properties;
@@ -151,17 +154,18 @@ private:
             properties.push_back(property);
         }
         for (size_t k = 0; k < properties.size(); ++k) {
-            const int r = CompareOne(x, y, *properties[k], _sortBy.at(k));
+            const int r = CompareOne(x, y, *properties[k], _sortBy.at(k), collation);
             if (r != 0) return r;
         }
         return 0;
     }
 
-    static int CompareOne(const T& x, const T& y, const typename SortProperties<T>::Property& property, bool sortBy) {
+    static int CompareOne(const T& x, const T& y, const typename SortProperties<T>::Property& property, bool sortBy,
+                          const std::locale& collation) {
         const std::any vx = property.get(x);
         const std::any vy = property.get(y);
-        return sortBy ? SortDetail::CompareValues(property.type, vy, vx)
-                      : SortDetail::CompareValues(property.type, vx, vy);
+        return sortBy ? SortDetail::CompareValues(property.type, vy, vx, collation)
+                      : SortDetail::CompareValues(property.type, vx, vy, collation);
     }
 
     std::vector<std::string> _propertyName;

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <latch>
 #include <locale>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/base/better_list.h"
@@ -346,6 +348,26 @@ TEST_F(ListSortUtilTest, BadNamesAndValuesFailAtTheFirstComparison) {
     }
     std::vector<Item> items{{1, "12", {}, 0}, {2, "x", {}, 0}};
     EXPECT_THROW(ListSortUtil<Item>(items, {"LevelText"}).Sort(), std::invalid_argument);
+}
+
+// Each sort reads the collation for itself: threads sorting their own lists share no cache (the
+// tsan preset runs this).
+TEST_F(ListSortUtilTest, ThreadsSortTheirOwnListsSideBySide) {
+    std::latch start(2);
+    auto sortMany = [&start](std::vector<std::string>& orders) {
+        start.arrive_and_wait();
+        for (int round = 0; round < 200; ++round) {
+            std::vector<Item> items{{0, "c", {}, 0}, {0, "a", {}, 0}, {0, "b", {}, 0}};
+            ListSortUtil<Item>(items, {"Name"}).Sort();
+            orders.push_back(Names(items));
+        }
+    };
+    std::vector<std::string> first, second;
+    std::thread other([&] { sortMany(second); });
+    sortMany(first);
+    other.join();
+    EXPECT_EQ(first, std::vector<std::string>(200, "a b c "));
+    EXPECT_EQ(second, first);
 }
 
 // Sorting in a child process whose environment names a locale: strings follow that locale's
