@@ -46,8 +46,16 @@ public:
 
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
     // The request is recorded before the handler runs, so a test that saw the answer also sees it.
-    void Get(const std::string& pattern, Handler handler) { mServer.Get(pattern, Recorded(std::move(handler))); }
-    void Post(const std::string& pattern, Handler handler) { mServer.Post(pattern, Recorded(std::move(handler))); }
+    // Handlers may be added while the server runs: under a lock its threads also take before they
+    // call one, since a request sent by another process carries no ordering ThreadSanitizer can see.
+    void Get(const std::string& pattern, Handler handler) {
+        std::lock_guard lock(RouteLock());
+        mServer.Get(pattern, Recorded(std::move(handler)));
+    }
+    void Post(const std::string& pattern, Handler handler) {
+        std::lock_guard lock(RouteLock());
+        mServer.Post(pattern, Recorded(std::move(handler)));
+    }
     int port() const { return mPort; }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(mPort) + path; }
 
@@ -71,8 +79,13 @@ public:
     }
 
 private:
+    static std::mutex& RouteLock() {
+        static std::mutex lock;
+        return lock;
+    }
     httplib::Server::Handler Recorded(Handler handler) {
         return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+            { std::lock_guard routes(RouteLock()); }  // before the captures are read
             {
                 std::lock_guard lock(mMutex);
                 mSeen.push_back(Seen{req.method, req.path, req.body, req.headers});
