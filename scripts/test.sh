@@ -108,17 +108,27 @@ fuzz_all() {
   rm -f "$log"
 }
 
-start=$SECONDS
-check_format
-check_layers
-build_and_test dev
-run_shuffled dev
-if [[ "${GCC_ASAN:-0}" == 1 ]]; then build_and_test asan; fi
-build_and_test clang
-bench_smoke
-# The browser build joins here (build_and_test_web).
-fuzz_all
+# step FUNCTION [ARGS]: runs one step and keeps its wall time for the summary, which tells where
+# CI's time goes.
+times=()
+step() {
+  local t0=$SECONDS
+  "$@"
+  times+=("$*: $((SECONDS - t0)) s")
+}
 
+start=$SECONDS
+step check_format
+step check_layers
+step build_and_test dev
+step run_shuffled dev
+if [[ "${GCC_ASAN:-0}" == 1 ]]; then step build_and_test asan; fi
+step build_and_test clang
+step bench_smoke
+# The browser build joins here: step build_and_test_web
+step fuzz_all
+
+echo "== steps: $(printf '%s; ' "${times[@]}")"
 echo "== done in $((SECONDS - start)) s${failures[*]:+; failed: ${failures[*]}}"
 total=$((passed + failed))
 echo "$((total > 0 ? passed * 100 / total : 0))% tests passed, $failed tests failed out of $total"

@@ -10,6 +10,7 @@
 #include "bench/support/ratio_reporter.h"
 #include "engine/core/engine.h"
 #include "engine/render/render_device.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ bool StartGame() {
         const auto t0 = std::chrono::steady_clock::now();
         App::LaunchOptions options;
         options.headless = true;
-        options.resourcesDir = ATELIER_RESOURCES_DIR;
+        options.resourcesDir = TestSupport::ResourcesDir();
         options.dataDir = std::filesystem::temp_directory_path() / ("atelier-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(options.dataDir);
         Engine::Log::SetEcho(false);

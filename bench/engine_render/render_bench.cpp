@@ -16,6 +16,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ std::string Numbered(const char* prefix, int i) {
 // Builds the scene once per benchmark: a board's worth of element pictures and some labels.
 void BuildScene(int sprites) {
     World::Get().Reset();
-    Resources::SetRoots({ATELIER_BUILD_RESOURCES_DIR, ATELIER_RESOURCES_DIR});
+    Resources::SetRoots({TestSupport::BuildResourcesDir(), TestSupport::ResourcesDir()});
     std::vector<std::string> pictures;
     for (auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(ATELIER_BUILD_RESOURCES_DIR) / "Elements"))
+         std::filesystem::directory_iterator(std::filesystem::path(TestSupport::BuildResourcesDir()) / "Elements"))
         if (entry.path().extension() == ".png") pictures.push_back("Elements/" + entry.path().stem().string());
     std::sort(pictures.begin(), pictures.end());
     auto* canvas = CreateCanvas("Canvas")->gameObject();

@@ -30,6 +30,7 @@
 #include "engine/core/preferences.h"
 #include "engine/render/sdl_handles.h"
 #include "game/merge/board_guide.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -120,7 +121,7 @@ void FinishGuide(const std::filesystem::path& dataDir) {
 int Game(bool drag, const std::string& dataDir) {
     App::LaunchOptions options;
     options.headless = false;
-    options.resourcesDir = ATELIER_RESOURCES_DIR;
+    options.resourcesDir = TestSupport::ResourcesDir();
     options.dataDir = dataDir;
     Engine::Log::SetEcho(false);
     App::GameApp::Configure(options);

@@ -27,6 +27,7 @@
 #include "game/merge/element_view.h"
 #include "game/merge/elements_controller.h"
 #include "game/merge/player_model.h"
+#include "tests/support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -44,7 +45,7 @@ void FreshGame(const std::string& name) {
     Engine::World::Get().Reset();
     Engine::SceneManager::Clear();
     Engine::Application::SetPersistentDataPath(FreshDataDir(name));
-    Engine::Resources::SetRoot(ATELIER_RESOURCES_DIR);
+    Engine::Resources::SetRoot(TestSupport::ResourcesDir());
     Engine::PlayerPrefs::SetFile({});
     Engine::PlayerPrefs::Reload();
     ElementModel::DestroyInstance();
@@ -63,7 +64,7 @@ struct ShippedIds {
 const ShippedIds& Ids() {
     static const ShippedIds ids = [] {
         ShippedIds out;
-        std::ifstream in(fs::path(ATELIER_RESOURCES_DIR) / "Configs" / "configs.json");
+        std::ifstream in(fs::path(TestSupport::ResourcesDir()) / "Configs" / "configs.json");
         std::stringstream text;
         text << in.rdbuf();
         const Configs configs = ReadConfigs(text.str()).value();
@@ -180,7 +181,7 @@ void EnsurePresentation() {
     App::LaunchOptions options;
     options.headless = true;
     Engine::Application::SetHeadless(true);
-    static App::Settings settings = App::LoadSettings(fs::path(ATELIER_RESOURCES_DIR) / "settings.json");
+    static App::Settings settings = App::LoadSettings(fs::path(TestSupport::ResourcesDir()) / "settings.json");
     App::SetUpPresentation(options, settings);
     App::RegisterScenes(settings);
     gPresentation = true;
