@@ -3,7 +3,8 @@
 #   scripts/bench.sh [ARGS...]           every benchmark, ARGS passed on (--benchmark_filter=...)
 #   scripts/bench.sh --smoke             every benchmark once, briefly: one repetition, a small
 #                                        minimum time; passes when each exits 0 and prints a ratio
-#                                        line. No timing decides it (scripts/test.sh runs this).
+#                                        line ("ratio A / B = 1.23", or "<unit> ratio A / B = ...").
+#                                        No timing decides it (scripts/test.sh runs this).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 smoke=0
@@ -35,7 +36,7 @@ for b in "${benches[@]}"; do
   rc=0
   ATELIER_BENCH_SMOKE=1 "$b" --benchmark_min_time=0.01 --benchmark_repetitions=1 \
     "$@" >"$log" 2>&1 || rc=$?
-  ratios=$(grep -c '^ratio ' "$log" || true)
+  ratios=$(grep -cE '(^|[[:space:]])ratio [^=]+ = [0-9]' "$log" || true)
   if ((rc == 0 && ratios > 0)); then
     echo "$name: passed, $ratios ratios"
   else
