@@ -66,6 +66,9 @@ OrderPanel* BuildOrderPanel(GameObject* parent, const Place& place, ElementsCont
         slot.StarsText =
             AddText(Node("Value", stars, {{0, 0.5f}, {35, 0}, {22, 28}}), "", 20, kInk, Engine::TextAnchor::MiddleLeft);
         slot.StarReward = stars;
+        // What the order pays beside energy and stars; the Deliver button stands over it once ready.
+        slot.ItemReward = AddSprite(Node("ItemReward", card, {{0, 0}, {128, 22}, {30, 30}}), "UI/slot");
+        slot.ItemReward->SetPreserveAspect(true);
         GameObject* deliver = Node("Deliver", card, {{1, 0}, {-47, 22}, {82, 34}});
         auto* button = AddButton(deliver, "UI/button_green", "deliver", 18);
         Engine::Handle<OrderPanel> handle(panel);

@@ -293,6 +293,13 @@ void OrderPanel::Refresh() {
         if (slot.EnergyReward) slot.EnergyReward->SetActive(order.reward.energy > 0);
         if (slot.EnergyText) slot.EnergyText->SetText("+" + std::to_string(order.reward.energy));
         if (slot.StarsText) slot.StarsText->SetText("+" + std::to_string(order.reward.stars));
+        if (slot.ItemReward) {
+            const ElementConfig* item = ElementModel::GetInstance()->GetElementConfig(order.reward.item);
+            slot.ItemReward->gameObject()->SetActive(item != nullptr);
+            if (item)
+                slot.ItemReward->SetSprite(
+                    Common::Project::ResourceLoader::LoadResource<Engine::Sprite>("Elements/" + item->res, false));
+        }
         if (slot.DeliverButton) slot.DeliverButton->SetActive(model->CanDeliver(s));
     }
     if (!mLevelHeld) ShowLevel(model->level(), model->stars(), model->starsForNextLevel());

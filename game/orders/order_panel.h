@@ -30,6 +30,7 @@ public:
         Engine::Handle<Engine::Text> EnergyText;
         Engine::Handle<Engine::Text> StarsText;
         Engine::Handle<Engine::GameObject> StarReward;
+        Engine::Handle<Engine::Image> ItemReward;  // the element the order pays; hidden when it pays none
         Engine::Handle<Engine::GameObject> DeliverButton;
     };
     std::vector<Slot> Slots;
