@@ -77,6 +77,16 @@ std::atomic<uint64_t> sWrites{0};
 std::atomic<uint64_t> sKillAt{0};  // the write index that stops the process; 0 for none
 
 #ifdef ATELIER_FAULT_INJECTION
+// A killed process loses nothing the kernel holds: the kill tests, which start hundreds of games,
+// may leave the syncs out (ATELIER_SKIP_FSYNC=1); power loss is another test's matter.
+int Sync(int fd) {
+    static const bool skip = [] {
+        const char* text = std::getenv("ATELIER_SKIP_FSYNC");
+        return text && std::string_view(text) == "1";
+    }();
+    return skip ? 0 : ::fsync(fd);
+}
+
 void KillIfAsked(uint64_t index) {
     static const uint64_t fromEnvironment = [] {
         const char* text = std::getenv("ATELIER_KILL_AT_WRITE");
@@ -85,6 +95,7 @@ void KillIfAsked(uint64_t index) {
     if (index == fromEnvironment || index == sKillAt.load()) ::raise(SIGKILL);
 }
 #else
+int Sync(int fd) { return ::fsync(fd); }
 void KillIfAsked(uint64_t) {}
 #endif
 
@@ -181,7 +192,7 @@ Expected<void> WriteSynced(const fs::path& path, std::string_view bytes, mode_t 
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return Unexpected("cannot write " + path.string() + ": " + std::strerror(errno));
     ::fchmod(fd, mode);  // an older file may have been created with other rights
-    const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool ok = WriteAll(fd, bytes) && Sync(fd) == 0;
     const int err = errno;
     ::close(fd);
     if (!ok) return Unexpected("cannot write " + path.string() + ": " + std::strerror(err));
@@ -191,7 +202,7 @@ Expected<void> WriteSynced(const fs::path& path, std::string_view bytes, mode_t 
 void SyncFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    (void)Sync(fd);
     ::close(fd);
 }
 

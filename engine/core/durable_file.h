@@ -52,7 +52,8 @@ uint64_t WriteCount();
 
 // Test builds only: stop the process with SIGKILL inside its Nth Write, the temporary file written
 // and synced but not yet renamed. The environment variable ATELIER_KILL_AT_WRITE=N counts from the
-// start of the process; KillAtWrite(n) from now (0 turns it off). Release builds ignore both.
+// start of the process; KillAtWrite(n) from now (0 turns it off). Release builds ignore both, and
+// ATELIER_SKIP_FSYNC=1, with which test builds leave out the syncs (a kill does not need them).
 void KillAtWrite(uint64_t n);
 
 // Renames `file` to "<file>.damaged-<local time>" (with a counter if taken). Returns the new path,

@@ -70,6 +70,10 @@ Json Progress(const Json& dump) {
 
 class KillTest : public ::testing::Test {
 protected:
+    // A kill loses nothing the kernel already holds: the games may leave their disk syncs out.
+    void SetUp() override { ::setenv("ATELIER_SKIP_FSYNC", "1", 1); }
+    void TearDown() override { ::unsetenv("ATELIER_SKIP_FSYNC"); }
+
     fs::path data(int game = 0) const { return mDir.path() / ("data" + std::to_string(game)); }
 
     // A data folder as a player leaves it, with the orders above in a copy of the shipped resources.
@@ -263,7 +267,7 @@ TEST_F(KillTest, RandomKillsDuringPlayLoseNothingBeyondTheActionInFlight) {
 
     std::mt19937 rng(2027);
     int kills = 0, before = 0, after = 0;
-    constexpr int kAtOnce = 3;  // the games wait on their disk syncs more than on the processor
+    constexpr int kAtOnce = 2;  // the games wait on their disk syncs more than on the processor
     for (int round = 0; round < 300 / kAtOnce; ++round) {
         std::vector<std::unique_ptr<TestSupport::ChildProcess>> games;
         std::vector<uint64_t> kill;
