@@ -173,6 +173,7 @@ Database& Db() {
 struct Run {
     double messages = 0, seconds = 0, errors = 0;
     double loadCpu = 0, databaseCpu = 0, serversCpu = 0, balancerCpu = 0;
+    double latencyMedian = 0, latency99 = 0, latencyMax = 0;  // microseconds, wrk only
 };
 
 void Report(benchmark::State& state, const Run& run) {
@@ -185,6 +186,10 @@ void Report(benchmark::State& state, const Run& run) {
     state.counters["cpu_db"] = cores(run.databaseCpu);
     state.counters["cpu_servers"] = cores(run.serversCpu);
     state.counters["cpu_haproxy"] = cores(run.balancerCpu);
+    if (run.latencyMax > 0) {
+        state.counters["latency_p50_us"] = run.latencyMedian;
+        state.counters["latency_p99_us"] = run.latency99;
+    }
 }
 
 std::map<std::string, std::vector<double>> gRates;  // messages/s of each case, per repetition
@@ -340,8 +345,9 @@ function request()
 end
 function done(summary, latency, requests)
   local e = summary.errors
-  io.write(string.format("wrk-result %d %d %d\n", summary.requests, summary.duration,
-                         e.status + e.connect + e.read + e.write + e.timeout))
+  io.write(string.format("wrk-result %d %d %d %.0f %.0f %.0f\n", summary.requests, summary.duration,
+                         e.status + e.connect + e.read + e.write + e.timeout, latency:percentile(50),
+                         latency:percentile(99), latency.max))
 end
 )";
     const double before = ChildrenCpu();
@@ -356,7 +362,7 @@ end
         if (!line->starts_with("wrk-result ")) continue;
         std::istringstream fields(line->substr(11));
         double micros = 0;
-        fields >> run.messages >> micros >> run.errors;
+        fields >> run.messages >> micros >> run.errors >> run.latencyMedian >> run.latency99 >> run.latencyMax;
         run.seconds = micros / 1e6;
     }
     wrk.Wait();
