@@ -152,8 +152,7 @@ void BoardGuide::Show(const Target* target) {
     if (HintText && mHintKey != target->hint)
         HintText->SetText(Common::Table::LocalizationManager::GetInstance()->GetString(target->hint));
     mHintKey = target->hint;
-    PlaceHint();
-    if (!Hand) return;
+    if (!Hand) return PlaceHint();
     // A drag is shown as a glide from one to the other and a pause; a tap as a gentle bob.
     Vec3 at = target->at;
     const float scale = Hand->transform().lossyScale().y;
@@ -168,6 +167,7 @@ void BoardGuide::Show(const Target* target) {
     const float below = Hand->size().y * Hand->pivot().y * scale;
     at.y = std::max(at.y, below + 4 * scale);
     Hand->transform().SetPosition(at);
+    PlaceHint();
 }
 
 void BoardGuide::PlaceHint() {
@@ -192,6 +192,21 @@ void BoardGuide::PlaceHint() {
         const Engine::Rect button = rect->screenRect();
         const float gap = 6 * hint->transform().lossyScale().x;
         if (button.x < area.x + area.width && button.x - gap > area.x) area.width = button.x - gap - area.x;
+    }
+    // Beside the hand where it reaches down into that place (pointing at an order above it), on the
+    // wider side, so the text is never under the finger.
+    if (Hand && Hand->gameObject()->activeSelf()) {
+        const Engine::Rect hand = Hand->screenRect();
+        const float gap = 6 * hint->transform().lossyScale().x;
+        const bool across = hand.y < area.y + area.height && hand.y + hand.height > area.y &&
+                            hand.x < area.x + area.width && hand.x + hand.width > area.x;
+        if (across) {
+            const float left = hand.x - gap - area.x, right = area.x + area.width - (hand.x + hand.width + gap);
+            if (right >= left)
+                area = {hand.x + hand.width + gap, area.y, right, area.height};
+            else
+                area.width = left;
+        }
     }
     const float scale = std::max(1e-6f, hint->transform().lossyScale().y);
     hint->SetSizeDelta({area.width / scale, area.height / scale});

@@ -200,6 +200,21 @@ TEST_F(BoardGuideTest, TheHintNeverCoversACellWhereverTheHandPoints) {
     RunFrames(1);
     EXPECT_FALSE(Overlap(hint(), packup->screenRect()));
     EXPECT_GT(hint().width, 300);
+
+    // A hand pointing at something just above that place reaches into it: the text stands beside it.
+    mPackup->SetActive(false);
+    mGuide->Dismiss();  // to the order step
+    mGuide->OrderTarget = [](const char*& key, Engine::Vec3& at) {
+        key = "guide_deliver";
+        at = {200, 1160, 0};
+        return true;
+    };
+    RunFrames(2);
+    ASSERT_EQ(mGuide->hintKey(), "guide_deliver");
+    const Engine::Rect hand = mHand->GetComponent<Engine::RectTransform>()->screenRect();
+    ASSERT_TRUE(Overlap(hand, areaRect->screenRect()));
+    EXPECT_FALSE(Overlap(hint(), hand));
+    EXPECT_GT(hint().x, hand.x) << "on the wider side, to the right";
 }
 
 TEST_F(BoardGuideTest, ATapOnTheHintOrTimeEndsAStepForGood) {
