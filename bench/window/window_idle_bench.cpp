@@ -3,7 +3,9 @@
 // --child=MODE):
 //   bare          a window shown once, then waiting for events: the floor for wake-ups and CPU
 //   bare-redraw   a window cleared and presented at 60 Hz: what redrawing everything costs
-//   idle          the main scene of a player past the first-run guide, music off
+//   idle          the main scene of a player past the first-run guide, music off; a mergeable pair
+//                 pulses after every 5 s without input
+//   still         the same with nothing left to merge on the board: nothing on screen moves
 //   hand          the main scene of a first run, music off: the guide's hand bobs over a generator
 //   music         the idle main scene with its music playing (for information: the sound must run)
 // For each: wake-ups per second (voluntary context switches of all the child's threads), the child's
@@ -36,6 +38,7 @@
 #include "engine/render/text_cache.h"
 #include "engine/render/texture_cache.h"
 #include "game/merge/board_guide.h"
+#include "game/merge/element_model.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/x_server.h"
@@ -150,18 +153,25 @@ int BareWindow(bool redraw) {
     return status;
 }
 
+// The first board without its second level-1 item: nothing left to merge, so no pair pulses.
+constexpr const char* kBoardWithoutPair =
+    R"({"elements":[{"pos":{"x":0,"y":4},"id":101},{"pos":{"x":2,"y":4},"id":102},{"pos":{"x":4,"y":4},"id":103},)"
+    R"({"pos":{"x":0,"y":0},"id":111},{"pos":{"x":3,"y":0},"id":211},{"pos":{"x":5,"y":0},"id":311},)"
+    R"({"pos":{"x":2,"y":0},"id":121}]})";
+
 // A data folder as the player leaves it: music off, and past the first-run guide unless `firstRun`.
-void PrepareFolder(const std::filesystem::path& dataDir, bool firstRun, bool music) {
+void PrepareFolder(const std::filesystem::path& dataDir, bool firstRun, bool music, bool still) {
     std::filesystem::create_directories(dataDir);
     Engine::PlayerPrefs::SetFile(dataDir / "preferences.dat");
     Engine::PlayerPrefs::SetInt("music", music ? 1 : 0);
     if (!firstRun) Engine::PlayerPrefs::SetInt(BoardGuide::kStepKey, int(BoardGuide::Step::Done));
+    if (still) Engine::PlayerPrefs::SetString(ElementModel::kPlayerData, kBoardWithoutPair);
     (void)Engine::PlayerPrefs::Save();
     Engine::PlayerPrefs::Reload();
 }
 
 int Game(const std::string& mode, const std::string& dataDir) {
-    PrepareFolder(dataDir, mode == "hand", mode == "music");
+    PrepareFolder(dataDir, mode == "hand", mode == "music", mode == "still");
     const auto t0 = SteadyClock::now();
     App::LaunchOptions options;
     options.headless = false;
@@ -242,11 +252,13 @@ void RunChild(benchmark::State& state, const char* mode) {
 void BM_BareWindowWaiting(benchmark::State& state) { RunChild(state, "bare"); }
 void BM_BareWindowRedrawing60Hz(benchmark::State& state) { RunChild(state, "bare-redraw"); }
 void BM_MainSceneIdle(benchmark::State& state) { RunChild(state, "idle"); }
+void BM_MainSceneStill(benchmark::State& state) { RunChild(state, "still"); }
 void BM_GuideHandBobbing(benchmark::State& state) { RunChild(state, "hand"); }
 void BM_MainSceneIdleWithMusic(benchmark::State& state) { RunChild(state, "music"); }
 BENCHMARK(BM_BareWindowWaiting)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWindowRedrawing60Hz)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainSceneIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainSceneStill)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuideHandBobbing)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainSceneIdleWithMusic)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -291,7 +303,9 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("BM_GuideHandBobbing" + run, "BM_BareWindowRedrawing60Hz" + run);
     reporter.PrintRatio("BM_MainSceneIdle" + run, "BM_BareWindowRedrawing60Hz" + run);
     PrintTarget(reporter, "BM_MainSceneIdle", "wakeups_per_s", "BM_BareWindowWaiting", 5, "/s");
+    PrintTarget(reporter, "BM_MainSceneStill", "wakeups_per_s", "BM_BareWindowWaiting", 5, "/s");
     PrintTarget(reporter, "BM_MainSceneIdle", "cpu_pct", "BM_BareWindowWaiting", 0.3, " %");
+    PrintTarget(reporter, "BM_MainSceneStill", "cpu_pct", "BM_BareWindowWaiting", 0.3, " %");
     PrintTarget(reporter, "BM_GuideHandBobbing", "both_cpu_pct", "BM_BareWindowRedrawing60Hz", 1, " %");
     PrintTarget(reporter, "BM_MainSceneIdle", "peak_mb", "BM_BareWindowWaiting", 50, " MB");
     PrintTarget(reporter, "BM_GuideHandBobbing", "peak_mb", "BM_BareWindowWaiting", 50, " MB");

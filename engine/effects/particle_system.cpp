@@ -42,9 +42,21 @@ void ParticleSystem::Stop(bool withChildren) {
     });
 }
 
+ParticleSystem::~ParticleSystem() {
+    if (mCounted) --sWithParticles;
+}
+
+void ParticleSystem::Recount() {
+    const bool has = !mParticles.empty();
+    if (has == mCounted) return;
+    mCounted = has;
+    sWithParticles += has ? 1 : -1;
+}
+
 void ParticleSystem::Clear(bool withChildren) {
     ForEach(this, withChildren, [](ParticleSystem* p) {
         p->mParticles.clear();
+        p->Recount();
         if (!p->mEmitting) p->mPlaying = false;
     });
 }
@@ -76,6 +88,7 @@ void ParticleSystem::Emit(int count) {
         p.color = mSettings.startColor;
         mParticles.push_back(p);
     }
+    Recount();
 }
 
 void ParticleSystem::Simulate(float seconds) {
@@ -86,6 +99,7 @@ void ParticleSystem::Simulate(float seconds) {
         p.position = p.position + p.velocity * seconds;
     }
     std::erase_if(mParticles, [](const Particle& p) { return p.age >= p.lifetime; });
+    Recount();
 
     if (mEmitting) {
         // Emission stops at the end of the duration even when the frame overshoots it.

@@ -41,6 +41,11 @@ public:
         uint32_t seed = 1;
     };
 
+    ~ParticleSystem() override;
+
+    // Effects that have particles out, in the whole process: drawing looks for them only when some do.
+    static int withParticles() { return sWithParticles; }
+
     Settings& settings() { return mSettings; }
     const Settings& settings() const { return mSettings; }
     void SetSettings(const Settings& settings) { mSettings = settings; }
@@ -68,6 +73,8 @@ public:
 
 private:
     void Emit(int count);
+    void Recount();
+    static inline int sWithParticles = 0;
 
     Settings mSettings;
     std::vector<Particle> mParticles;
@@ -77,6 +84,7 @@ private:
     bool mPlaying = false;
     bool mEmitting = false;
     bool mStarted = false;
+    bool mCounted = false;  // in sWithParticles
 };
 
 }  // namespace Engine

@@ -363,7 +363,9 @@ uint64_t SignatureOf(const FrameContent& frame, int width, int height, std::vect
 }
 
 // The whole frame, or only what falls in `clip` (the rest of the picture stays as it is).
-void DrawContent(Device& d, const FrameContent& frame, const SDL_Rect* clip = nullptr) {
+// `pieces` (of SignatureOf) with a clip: interface commands wholly outside it are not drawn at all.
+void DrawContent(Device& d, const FrameContent& frame, const SDL_Rect* clip = nullptr,
+                 const std::vector<Piece>* pieces = nullptr) {
     if (clip) {
         SDL_RenderSetClipRect(d.renderer.get(), clip);
         const Color c = frame.background;
@@ -375,7 +377,10 @@ void DrawContent(Device& d, const FrameContent& frame, const SDL_Rect* clip = nu
         RenderDevice::Clear(frame.background);
     }
     Detail::DrawWorld(frame.world);
-    for (auto& c : frame.interface) RenderDevice::Draw(c);
+    const size_t first = frame.world.quads.size() + frame.screenParticles.quads.size();
+    const bool skip = clip && pieces && pieces->size() == first + frame.interface.size();
+    for (size_t i = 0; i < frame.interface.size(); ++i)
+        if (!skip || SDL_HasIntersection(&(*pieces)[first + i].bounds, clip)) RenderDevice::Draw(frame.interface[i]);
     Detail::DrawWorld(frame.screenParticles);
     if (clip) SDL_RenderSetClipRect(d.renderer.get(), nullptr);
     d.texts->EndFrame();
@@ -428,7 +433,7 @@ void ShowFrameIfChanged(Device& d) {
         SDL_IntersectRect(&changed, &screen, &part);
     const auto now = std::chrono::steady_clock::now();
     if (!whole && part.w * part.h * 2 < d.width * d.height && KeepsItsPicture(d.renderer.get())) {
-        if (part.w > 0 && part.h > 0) DrawContent(d, frame, &part);
+        if (part.w > 0 && part.h > 0) DrawContent(d, frame, &part, &pieces);
         // SDL's own renderer draws into the window's surface: only the part drawn goes to the display.
         SDL_RenderFlush(d.renderer.get());
         if (part.w > 0 && part.h > 0) SDL_UpdateWindowSurfaceRects(d.window.get(), &part, 1);

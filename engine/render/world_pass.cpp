@@ -40,6 +40,7 @@ WorldQuad ParticleQuad(const Particle& p) {
 // the others in the world through the camera.
 ParticleSets CollectParticles() {
     ParticleSets sets;
+    if (ParticleSystem::withParticles() == 0) return sets;  // most frames: no walk of the whole scene
     std::vector<ParticleSystem*> all;
     for (auto* root : World::Get().rootObjects()) root->GetComponentsInChildren(all);
     for (auto* p : all) {
