@@ -6,36 +6,32 @@
 
 namespace Art {
 
-bool SaveContactSheet(const std::vector<std::filesystem::path>& pictures, int columns, int height,
+bool SaveContactSheet(const std::vector<std::vector<std::filesystem::path>>& rows, int height,
                       const std::filesystem::path& out, std::string& error) {
     constexpr int kGap = 16;
-    columns = std::max(1, columns);
-    std::vector<Image> scaled;
-    for (const auto& file : pictures) {
-        auto img = ReadPng(file.string());
-        if (!img || img->height() <= 0) {
-            error = "cannot read " + file.string();
-            return false;
-        }
-        const int width = std::max(1, img->width() * height / img->height());
-        scaled.push_back(Resized(*img, width, height));
-    }
-    const int rows = (static_cast<int>(scaled.size()) + columns - 1) / columns;
+    std::vector<std::vector<Image>> scaled;
     int pageWidth = kGap;
-    for (int r = 0; r < rows; ++r) {
-        int w = kGap;
-        for (int c = 0; c < columns && r * columns + c < static_cast<int>(scaled.size()); ++c)
-            w += scaled[static_cast<size_t>(r * columns + c)].width() + kGap;
-        pageWidth = std::max(pageWidth, w);
+    for (const auto& row : rows) {
+        scaled.emplace_back();
+        int width = kGap;
+        for (const auto& file : row) {
+            auto img = ReadPng(file.string());
+            if (!img || img->height() <= 0) {
+                error = "cannot read " + file.string();
+                return false;
+            }
+            scaled.back().push_back(Resized(*img, std::max(1, img->width() * height / img->height()), height));
+            width += scaled.back().back().width() + kGap;
+        }
+        pageWidth = std::max(pageWidth, width);
     }
-    Image page(pageWidth, kGap + rows * (height + kGap));
+    Image page(pageWidth, kGap + static_cast<int>(scaled.size()) * (height + kGap));
     page.Fill(RoundRect(0, 0, static_cast<float>(page.width()), static_cast<float>(page.height()), 0),
               Solid(Hex(0x3A2F3F)));
-    for (int r = 0; r < rows; ++r) {
+    for (size_t r = 0; r < scaled.size(); ++r) {
         int x = kGap;
-        for (int c = 0; c < columns && r * columns + c < static_cast<int>(scaled.size()); ++c) {
-            const Image& img = scaled[static_cast<size_t>(r * columns + c)];
-            page.Blit(img, x, kGap + r * (height + kGap));
+        for (const Image& img : scaled[r]) {
+            page.Blit(img, x, kGap + static_cast<int>(r) * (height + kGap));
             x += img.width() + kGap;
         }
     }

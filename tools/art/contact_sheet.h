@@ -6,9 +6,9 @@
 
 namespace Art {
 
-// Lays `pictures` out `columns` to a row, each scaled to `height` pixels high (keeping its shape),
+// Lays the pictures out one row per list, each scaled to `height` pixels high (keeping its shape),
 // and writes the page as PNG; false, with `error` naming the file, when one cannot be read or written.
-bool SaveContactSheet(const std::vector<std::filesystem::path>& pictures, int columns, int height,
+bool SaveContactSheet(const std::vector<std::vector<std::filesystem::path>>& rows, int height,
                       const std::filesystem::path& out, std::string& error);
 
 }  // namespace Art

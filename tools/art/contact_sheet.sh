@@ -28,9 +28,12 @@ with open(os.path.join(folder, "preferences.dat"), "w") as f:
 PY
 }
 
+# A row per portrait size (English merge and makeover, then Chinese), a row per language in landscape.
 shots=()
 for size in 450x800 720x1280 1280x720; do
+  [ ${#shots[@]} -eq 0 ] || shots+=(--)
   for language in English ChineseSimplified; do
+    [ "$size" != 1280x720 ] || [ "$language" = English ] || shots+=(--)
     name="$size-$language"
     printf 'wait-scene MainScene\nwait-frames 30\nscreenshot %s\n' "$work/$name-merge.png" > "$work/merge.txt"
     ATELIER_SCREEN_SIZE=$size "$game" --headless --language "$language" --data-dir "$work/$name-fresh" \
@@ -44,5 +47,5 @@ for size in 450x800 720x1280 1280x720; do
   done
 done
 mkdir -p "$(dirname "$sheet")"
-"$art" --contact-sheet "$sheet" 4 640 "${shots[@]}"
+"$art" --contact-sheet "$sheet" 640 "${shots[@]}"
 echo "contact_sheet: $sheet"

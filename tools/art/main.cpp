@@ -3,8 +3,8 @@
 //               [--preview SHEET.png]
 // --font, --figure: the pictures made from the emoji font and from our SVG drawings of her
 // (tools/figure), written into --out (the build's resources folder).
-//   atelier_art --contact-sheet OUT.png COLUMNS HEIGHT PICTURE...
-//               screenshots side by side, COLUMNS to a row, each HEIGHT pixels high.
+//   atelier_art --contact-sheet OUT.png HEIGHT PICTURE... [-- PICTURE...]...
+//               screenshots side by side, HEIGHT pixels high, a row per group ("--" starts the next).
 // --own: our own drawings (resources/ itself, on request). Output is deterministic, and a file is
 // rewritten only when its bytes change.
 #include <cstdlib>
@@ -30,13 +30,19 @@ bool Report(const Art::GenerateReport& report, const char* what) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && !std::strcmp(argv[1], "--contact-sheet")) {
-        if (argc < 6 || std::atoi(argv[3]) <= 0 || std::atoi(argv[4]) <= 0) {
-            std::cerr << "usage: atelier_art --contact-sheet OUT.png COLUMNS HEIGHT PICTURE...\n";
+        if (argc < 5 || std::atoi(argv[3]) <= 0) {
+            std::cerr << "usage: atelier_art --contact-sheet OUT.png HEIGHT PICTURE... [-- PICTURE...]...\n";
             return 2;
         }
+        std::vector<std::vector<std::filesystem::path>> rows(1);
+        for (int i = 4; i < argc; ++i) {
+            if (!std::strcmp(argv[i], "--"))
+                rows.emplace_back();
+            else
+                rows.back().emplace_back(argv[i]);
+        }
         std::string error;
-        const std::vector<std::filesystem::path> pictures(argv + 5, argv + argc);
-        if (!Art::SaveContactSheet(pictures, std::atoi(argv[3]), std::atoi(argv[4]), argv[2], error)) {
+        if (!Art::SaveContactSheet(rows, std::atoi(argv[3]), argv[2], error)) {
             std::cerr << "atelier_art: " << error << "\n";
             return 1;
         }
