@@ -57,8 +57,7 @@ void OrientationLayout::Apply() {
         part.rect->SetAnchoredPosition(part.rect->anchoredPosition() + shift - part.applied);
         part.applied = shift;
         const float s = mLandscape ? part.scale : 1;
-        part.rect->transform().SetLocalScale(
-            {part.portraitScale.x * s, part.portraitScale.y * s, part.portraitScale.z});
+        part.rect->transform().SetLocalScale(part.portraitScale * s);
     }
     for (auto& part : mLandscapeOnly)
         if (part && part->activeSelf() != mLandscape) part->SetActive(mLandscape);

@@ -66,7 +66,9 @@ Vec2 AnchorReference(const RectTransform& rt) {
 }  // namespace
 
 Vec2 RectTransform::anchoredPosition() const {
-    return gameObject()->transform().localPosition().xy() - AnchorReference(*this);
+    // The reference first: following it may move the object, and the position must be read after.
+    const Vec2 ref = AnchorReference(*this);
+    return gameObject()->transform().localPosition().xy() - ref;
 }
 
 void RectTransform::SetAnchoredPosition(Vec2 p) {

@@ -74,6 +74,25 @@ TEST_F(Layout, AnchorsStretchAndPositionRelativeToTheParent) {
     EXPECT_EQ(irt->anchoredPosition(), (Vec2{180, 280}));
 }
 
+// A parent that changes size carries a child anchored to its corner along: the child's anchored
+// position, read first thing after the change, is the one it was given.
+TEST_F(Layout, AChildKeepsItsAnchoredPositionWhenItsParentResizes) {
+    Canvas* canvas = CreateCanvas("Canvas");
+    GameObject* panel = CreateUIObject("Panel", canvas->gameObject());
+    panel->GetComponent<RectTransform>()->Stretch();
+    GameObject* item = CreateUIObject("Item", panel, {}, {100, 50});
+    auto* irt = item->GetComponent<RectTransform>();
+    irt->SetAnchors({0, 1}, {0, 1});
+    irt->SetAnchoredPosition({130, -70});
+    ASSERT_EQ(irt->screenRect(), (Rect{80, 1185, 100, 50}));
+
+    canvas->SetReferenceResolution({1600, 900});
+    canvas->UpdateLayout();
+    EXPECT_EQ(irt->anchoredPosition(), (Vec2{130, -70}));
+    irt->SetAnchoredPosition(irt->anchoredPosition() + Vec2{10, 0});
+    EXPECT_EQ(irt->anchoredPosition(), (Vec2{140, -70}));
+}
+
 TEST_F(Layout, LocalPointsFollowScaleOnAWiderScreen) {
     Screen::SetSize(1440, 2560);
     Canvas* canvas = CreateCanvas("Canvas");
