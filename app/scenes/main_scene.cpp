@@ -152,12 +152,12 @@ void BuildMainScene() {
     orders->OnDelivered = [orderGuide] {
         if (orderGuide) orderGuide->OnOrderDelivered();
     };
-    Engine::Handle<LevelUpPanel> levelUp(BuildLevelUpPanel(board));
-    orders->LevelUp = levelUp;
-    guide->StandAside = [levelUp] { return levelUp && levelUp->isOpen(); };
 
     // The makeover screen, hidden until the makeover button opens it.
     auto* makeover = BuildMakeoverScreen(root, game);
+    Engine::Handle<LevelUpPanel> levelUp(BuildLevelUpPanel(root, board));
+    orders->LevelUp = levelUp;
+    guide->StandAside = [levelUp] { return levelUp && levelUp->isOpen(); };
     AddWardrobeNews(makeOverButton);
     AddOrientationLayout(root);
     merge->GamePanel = game;

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "engine/ui/canvas.h"
-
 namespace App {
 
 using Engine::Color;
@@ -93,10 +91,9 @@ OrderPanel* BuildOrderPanel(GameObject* parent, const Place& place, ElementsCont
     return panel;
 }
 
-LevelUpPanel* BuildLevelUpPanel(ElementsController* board) {
-    // Above the screen's canvas, below the message box's.
-    GameObject* root = Engine::CreateCanvas("LevelUp", 400)->gameObject();
-    GameObject* box = Fill("Box", root);
+LevelUpPanel* BuildLevelUpPanel(GameObject* canvas, ElementsController* board) {
+    // Over both screens of the canvas (so it takes the canvas's shape, landscape too), below message boxes.
+    GameObject* box = Fill("LevelUp", canvas);
     AddImage(Fill("Dim", box), Color{0, 0, 0, 0.55f});  // takes the taps meant for what lies below
     auto* panel = box->AddComponent<LevelUpPanel>();
     panel->BoardView = board;
@@ -119,7 +116,6 @@ LevelUpPanel* BuildLevelUpPanel(ElementsController* board) {
     GameObject* ok = Node("OK", frame, {{0.5f, 0}, {0, 70}, {240, 84}});
     OnClick(AddButton(ok, "UI/button_green", "ok", 32), panel, &LevelUpPanel::Close);
     box->SetActive(false);
-    root->SetActive(true);
     return panel;
 }
 

@@ -9,8 +9,8 @@ namespace App {
 
 // Builds the row into `place` of `parent` (720 x 120 canvas units fit it); deliveries go through `board`.
 OrderPanel* BuildOrderPanel(Engine::GameObject* parent, const GameUI::Place& place, ElementsController* board);
-// The level-up box on a canvas of its own over the screen (below message boxes), hidden until a level
+// The level-up box, the last child of `canvas` so it stands over both screens, hidden until a level
 // is reached; closing it spotlights the unlocked generator on `board`.
-LevelUpPanel* BuildLevelUpPanel(ElementsController* board);
+LevelUpPanel* BuildLevelUpPanel(Engine::GameObject* canvas, ElementsController* board);
 
 }  // namespace App

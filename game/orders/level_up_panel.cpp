@@ -20,6 +20,7 @@ void LevelUpPanel::Show(int first, int last, std::vector<CellPos> placed) {
         items.insert(items.end(), level.items.begin(), level.items.end());
     }
     mLevel = last;
+    mFirstReward = items.empty() ? 0 : items.front();
     if (Title) Title->SetText(ShownText::Get("level_up_title", {std::to_string(last)}));
 
     // "Soap Bubbles ×2 + Ring": each kind once, with its count.
@@ -75,12 +76,13 @@ void LevelUpPanel::Show(int first, int last, std::vector<CellPos> placed) {
 void LevelUpPanel::Close() {
     if (!isOpen()) return;
     gameObject()->SetActive(false);
-    // The new generator, where the delivery put it.
-    if (!BoardView || mUnlocks.empty()) return;
+    // The new generator (or else the first reward), where the delivery put it.
+    const int shown = !mUnlocks.empty() ? mUnlocks.front() : mFirstReward;
+    if (!BoardView || shown == 0) return;
     const auto& board = ElementModel::GetInstance()->elements();
     auto holdsUnlock = [&](CellPos cell) {
         auto it = board.find(cell);
-        return it != board.end() && it->second && it->second->config->id == mUnlocks.front();
+        return it != board.end() && it->second && it->second->config->id == shown;
     };
     for (CellPos cell : mPlaced)
         if (holdsUnlock(cell)) return BoardView->Spotlight(cell);

@@ -1,7 +1,8 @@
 #pragma once
 // The moment a level is reached: a box over the dimmed screen with "Level N", what the level pays
 // (its reward items) and what it unlocks ("New generator: Parcel"). The delivery has placed all of
-// it on the board already; closing the box rings and pulses the unlocked generator where it landed.
+// it on the board already; closing the box rings and pulses the unlocked generator (or the first
+// reward) where it landed.
 #include <functional>
 #include <vector>
 
@@ -30,5 +31,6 @@ public:
 private:
     std::vector<int> mUnlocks;
     std::vector<CellPos> mPlaced;
+    int mFirstReward = 0;
     int mLevel = 0;
 };

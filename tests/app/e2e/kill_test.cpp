@@ -213,7 +213,7 @@ std::vector<std::string> ScriptedPlay() {
                                            "drag 0 0 1 0",
                                            "press Canvas/GamePanel/Orders/Order0/Deliver",
                                            "wait-seconds 1.5",  // the level reached shows its box
-                                           "press LevelUp/Box/Panel/OK",
+                                           "press Canvas/LevelUp/Panel/OK",
                                            "drag 1 0 5 5",
                                            "press Canvas/GamePanel/Orders/Order1/Deliver",
                                            "tap 6 8",
