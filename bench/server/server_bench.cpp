@@ -1,5 +1,5 @@
 // Loopback throughput of the development server against a bare cpp-httplib hello handler, both
-// configured alike (thread pool, one request per connection), and 200 clients at once.
+// configured alike (thread pool, connections kept for up to 1000 requests), and 200 clients at once.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -33,7 +33,7 @@ class HelloServer {
 public:
     HelloServer() {
         mHttp.new_task_queue = [] { return new httplib::ThreadPool(32); };
-        mHttp.set_keep_alive_max_count(1);
+        mHttp.set_keep_alive_max_count(1000);
         mHttp.set_tcp_nodelay(true);
         mHttp.set_socket_options([this](int sock) {
             int yes = 1;
