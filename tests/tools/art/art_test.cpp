@@ -16,6 +16,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/test_paths.h"
 #include "tools/art/art.h"
+#include "tools/art/contact_sheet.h"
 #include "tools/art/figure.h"
 #include "tools/art/generate.h"
 
@@ -265,6 +266,31 @@ TEST(GeneratedArtPng, RoundTripsThroughItsOwnEncoding) {
     const auto back = Art::ReadPng((scratch.path() / "x.png").string());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Rgba8(), img.Rgba8());
+}
+
+// Screenshots of any shape on one page: a row per list, each picture scaled to the row's height.
+TEST(ContactSheet, RowsOfPicturesScaledToOneHeight) {
+    TestSupport::TempDir scratch;
+    bool changed = false;
+    const auto write = [&](const char* name, int w, int h) {
+        Art::Image img(w, h);
+        img.Fill(Art::RoundRect(0, 0, float(w), float(h), 0), Art::Solid(Art::Hex(0x336699)));
+        const fs::path file = scratch.path() / name;
+        EXPECT_TRUE(Art::WritePngIfChanged(img, file.string(), changed));
+        return file;
+    };
+    const fs::path tall = write("tall.png", 90, 160), wide = write("wide.png", 160, 90);
+    std::string error;
+    const fs::path page = scratch.path() / "sheet.png";
+    ASSERT_TRUE(Art::SaveContactSheet({{tall, tall}, {wide}}, 80, page, error)) << error;
+    const auto sheet = Art::ReadPng(page.string());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->width(), 16 + 160 * 80 / 90 + 16) << "the widest row (the wide one), with gaps";
+    EXPECT_EQ(sheet->height(), 16 + 80 + 16 + 80 + 16);
+    EXPECT_NEAR(sheet->at(16 + 20, 16 + 40).b, 0x99 / 255.0f, 0.02f) << "a picture where its row puts it";
+
+    EXPECT_FALSE(Art::SaveContactSheet({{tall, scratch.path() / "missing.png"}}, 80, page, error));
+    EXPECT_NE(error.find("missing.png"), std::string::npos) << error;
 }
 
 }  // namespace
