@@ -92,7 +92,7 @@ TEST(Deployment, ServersBehindHaproxyKeepEveryAcknowledgedMessageOnceThroughASer
     ASSERT_TRUE(balancer.started()) << "haproxy did not start";
 
     // Each client on one kept connection, as the game's channel is, and as fast as answers come.
-    constexpr int kClients = 32, kEach = 150;
+    constexpr int kClients = 64, kEach = 200;
     std::vector<Outcome> outcomes(kClients);
     std::mutex mutex;
     std::condition_variable progressed;
