@@ -16,7 +16,6 @@ namespace App {
 namespace {
 
 std::unique_ptr<Server::DevServer> sServer;
-std::optional<LocalFailure> sLocalFailure;
 
 // Optional "dev_server" member of the settings: {"minimum_client_version", "redeem", "idle"}.
 void ReadOptions(const nlohmann::json& raw, Server::ServerOptions& options) {
@@ -56,15 +55,6 @@ void CreatePrivately(const std::filesystem::path& file) {
 }
 
 }  // namespace
-
-void NoteLocalFailure(LocalFailure failure) {
-    Engine::Log::Error(failure.detail);
-    if (!sLocalFailure) sLocalFailure = std::move(failure);
-}
-
-std::optional<LocalFailure> NotedLocalFailure() { return sLocalFailure; }
-
-void ForgetLocalFailure() { sLocalFailure.reset(); }
 
 void StartEmbeddedServices(Settings& settings) {
     if (!settings.embeddedServer || sServer) return;

@@ -1,6 +1,6 @@
 // What the page's JavaScript asks of the game in the browser build (window.atelier in
 // web/page/atelier-page.js): the state a dump prints, and where on the canvas a board cell or an
-// object is, so tests and scripts give real pointer input at the right place.
+// object is and what it shows, so tests and scripts give real pointer input at the right place.
 #include <emscripten.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "app/automation/script_runner.h"
 #include "engine/core/engine.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 namespace {
 
@@ -46,6 +47,17 @@ EMSCRIPTEN_KEEPALIVE const char* atelier_object_point(const char* path) {
     auto* rt = go->GetComponent<Engine::RectTransform>();
     if (!rt) return "null";
     return PointAnswer(rt->screenRect().center());
+}
+
+// The text shown at `path` (its own or its first child's), as a JSON string; null when none shows.
+EMSCRIPTEN_KEEPALIVE const char* atelier_object_text(const char* path) {
+    Engine::GameObject* go = Engine::World::Get().Find(path);
+    if (!go || !go->IsAlive() || go->destroyPending()) return "null";
+    auto* text = go->GetComponent<Engine::Text>();
+    if (!text) text = go->GetComponentInChildren<Engine::Text>(true);
+    if (!text || !text->gameObject()->activeInHierarchy() || !text->enabled()) return "null";
+    Answer() = nlohmann::json(text->text()).dump();
+    return Answer().c_str();
 }
 
 }  // extern "C"

@@ -27,6 +27,8 @@
     // when there is none (or it is hidden).
     cellPoint: (x, y) => toPage(call("atelier_cell_point", ["number", "number"], [x, y])),
     objectPoint: (path) => toPage(call("atelier_object_point", ["string"], [path])),
+    // The text the object at a path shows; null when none shows.
+    text: (path) => call("atelier_object_text", ["string"], [path]),
     // Finished writes of the save folder to IndexedDB.
     get saves() { return Module.atelierSaves || 0; },
   };

@@ -1,0 +1,210 @@
+// The browser build played in Debian's headless Chromium: the page comes from atelier-server
+// --web, input is real pointer input on the canvas (touch taps, mouse drags), and what the player
+// would see is read from the game's state and from screenshots.
+//   node game_test.mjs PAGE_DIR SERVER RESOURCES [SHOTS_DIR]
+import { spawn, execFileSync } from "node:child_process";
+import { readFileSync, mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { chromium } from "playwright-core";
+import { decodePng, contentOf, differenceOf } from "./png.mjs";
+
+const [pageDir, serverBinary, resources, shotsDir = "web-shots"] = process.argv.slice(2);
+if (!pageDir || !serverBinary || !resources) {
+  console.error("usage: node game_test.mjs PAGE_DIR SERVER RESOURCES [SHOTS_DIR]");
+  process.exit(2);
+}
+mkdirSync(shotsDir, { recursive: true });
+
+const generators = new Set(JSON.parse(readFileSync(join(resources, "Configs/spreader.json"), "utf8")).spreaders.map((s) => s.id));
+const kTimeout = 60_000;
+
+let server, url, browser, context, page;
+
+function chromiumPath() {
+  if (process.env.ATELIER_CHROMIUM) return process.env.ATELIER_CHROMIUM;
+  return execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"], { encoding: "utf8" }).trim();
+}
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    server = spawn(serverBinary, ["--web", pageDir, "--resources", resources], { stdio: ["ignore", "pipe", "inherit"] });
+    server.on("error", reject);
+    server.on("exit", (code) => reject(new Error(`atelier-server ended with ${code}`)));
+    let out = "";
+    server.stdout.on("data", (chunk) => {
+      out += chunk;
+      const line = out.split("\n")[0];
+      if (out.includes("\n")) resolve(line.trim());
+    });
+  });
+}
+
+before(async () => {
+  url = await startServer();
+  browser = await chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    // WebGL through SwiftShader; no calls to the outside world, which this machine refuses.
+    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic"],
+  });
+  // A phone held upright: touch and mouse both reach the game.
+  context = await browser.newContext({ viewport: { width: 390, height: 780 }, hasTouch: true, isMobile: true });
+  page = await openPage();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.kill();
+});
+
+async function openPage(address = url) {
+  const p = await context.newPage();
+  p.on("pageerror", (e) => console.error("page error:", e.message));
+  p.on("console", (m) => { if (m.type() === "error") console.error("page:", m.text()); });
+  await p.goto(address);
+  await p.waitForFunction(() => window.atelier?.ready && window.atelier.state().scene === "MainScene", null,
+    { timeout: kTimeout, polling: 100 });
+  return p;
+}
+
+const state = () => page.evaluate(() => window.atelier.state());
+const until = (fn, arg) => page.waitForFunction(fn, arg, { timeout: kTimeout, polling: 50 });
+const sortedBoard = (s) => s.board.map((e) => `${e.id}@${e.x},${e.y}`).sort().join(" ");
+
+async function shot(name) {
+  const png = await page.screenshot({ path: join(shotsDir, `${name}.png`) });
+  return decodePng(png);
+}
+
+function assertDrawn(image, name) {
+  const { colours, covered } = contentOf(image);
+  assert.ok(colours > 40 && covered > 0.3, `${name}: the screenshot shows too little (${colours} colours, ${covered.toFixed(2)} covered)`);
+}
+
+async function cellPoint(x, y) {
+  const p = await page.evaluate(([cx, cy]) => window.atelier.cellPoint(cx, cy), [x, y]);
+  assert.ok(p, `no board cell (${x}, ${y}) on screen`);
+  return p;
+}
+
+async function objectPoint(path) {
+  const p = await page.evaluate((q) => window.atelier.objectPoint(q), path);
+  assert.ok(p, `${path} is not on screen`);
+  return p;
+}
+
+// A finger-like drag with the mouse: down, a few steps, a short hold, up.
+async function drag(from, to) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 8 });
+  await page.mouse.up();
+}
+
+test("the page loads from the server and reaches the main scene", async () => {
+  const s = await state();
+  assert.equal(s.scene, "MainScene");
+  assert.equal(s.energy, 50);
+  assert.equal(await page.evaluate(() => window.atelier.text("Canvas/GamePanel/MakeOverButton/Text")), "Makeover");
+  assertDrawn(await shot("1-main"), "main scene");
+});
+
+test("a generator tapped twice spends one energy and puts an item on the board", async () => {
+  const start = await state();
+  const generator = start.board.find((e) => generators.has(e.id));
+  assert.ok(generator, "no generator on the first board");
+  const at = await cellPoint(generator.x, generator.y);
+  await page.touchscreen.tap(at.x, at.y);  // selects it
+  await until((f) => window.atelier.state().frame > f + 2, start.frame);
+  assert.equal((await state()).energy, 50, "the first tap only selects");
+  await page.touchscreen.tap(at.x, at.y);
+  await until((n) => { const s = window.atelier.state(); return s.energy === 49 && s.board.length === n + 1; }, start.board.length);
+  assertDrawn(await shot("2-made"), "after making an item");
+});
+
+test("a reload restores the board and the same user", async () => {
+  const before = await state();
+  assert.ok(before.preferences.userid, "logged in");
+  await page.reload();
+  await until(() => window.atelier?.ready && window.atelier.state().scene === "MainScene");
+  const after = await state();
+  assert.equal(sortedBoard(after), sortedBoard(before));
+  assert.equal(after.preferences.userid, before.preferences.userid);
+});
+
+test("a merge is kept when the page is closed 100 ms after it", async () => {
+  const before = await state();
+  const seen = new Map();
+  let pair;
+  for (const e of before.board) {
+    if (generators.has(e.id)) continue;
+    if (seen.has(e.id)) { pair = [seen.get(e.id), e]; break; }
+    seen.set(e.id, e);
+  }
+  assert.ok(pair, "two equal items to merge");
+  await drag(await cellPoint(pair[0].x, pair[0].y), await cellPoint(pair[1].x, pair[1].y));
+  await until((n) => window.atelier.state().board.length === n - 1, before.board.length);
+  const merged = await state();
+  await new Promise((resolve) => setTimeout(resolve, 100));  // the player closes the tab right away
+  await page.close();
+  page = await openPage();
+  assert.equal(sortedBoard(await state()), sortedBoard(merged));
+});
+
+test("the game speaks Chinese when asked", async () => {
+  await page.close();
+  page = await openPage(`${url}/?lang=ChineseSimplified`);
+  assert.equal(await page.evaluate(() => window.atelier.text("Canvas/GamePanel/MakeOverButton/Text")), "换装");
+  assertDrawn(await shot("3-chinese"), "main scene in Chinese");
+});
+
+// A wardrobe longer than its view, written into the save as the game writes it (and synced to
+// IndexedDB), then read back by a reload, as a player who has packed many pieces would have it.
+async function seedWardrobe(pieces) {
+  const saves = await page.evaluate(() => window.atelier.saves);
+  await page.evaluate((more) => {
+    const crc32 = (text) => {
+      let crc = ~0;
+      for (const byte of new TextEncoder().encode(text)) {
+        crc ^= byte;
+        for (let k = 0; k < 8; k++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+      }
+      return (~crc >>> 0).toString(16).padStart(8, "0");
+    };
+    const file = "/save/preferences.dat";
+    const text = Module.FS.readFile(file, { encoding: "utf8" });
+    const head = text.indexOf("\n") + 1, tail = text.lastIndexOf("\ncrc32 ");
+    const prefs = JSON.parse(text.slice(head, tail));
+    const saved = prefs.strings.make_over_data;
+    // A fresh player has the default outfit and nothing saved yet.
+    const data = saved ? JSON.parse(saved) : { wardrobe: [10001, 10002, 10003, 10004], showForJson: [10001, 10002, 10003, 10004] };
+    data.wardrobe.push(...more);
+    prefs.strings.make_over_data = JSON.stringify(data);
+    const body = JSON.stringify(prefs);
+    Module.FS.writeFile(file, text.slice(0, head) + body + "\ncrc32 " + crc32(body) + "\n");
+    Module.atelierSync();
+  }, pieces);
+  await until((n) => window.atelier.saves > n, saves);
+  await page.reload();
+  await until(() => window.atelier?.ready && window.atelier.state().scene === "MainScene");
+  assert.equal((await state()).wardrobe.length, 4 + pieces.length, "the longer wardrobe was read back");
+}
+
+test("the wardrobe opens and scrolls", async () => {
+  await seedWardrobe([10006, 10007, 10008, 10009, 10010, 10011, 10012]);
+  const button = await objectPoint("Canvas/GamePanel/MakeOverButton");
+  await page.mouse.click(button.x, button.y);
+  await until(() => window.atelier.text("Canvas/MakeOverPanel/Title") === "换装");
+  const opened = await shot("4-wardrobe");
+  assertDrawn(opened, "wardrobe");
+  const view = await objectPoint("Canvas/MakeOverPanel/Wardrobe/View");
+  const start = (await state()).frame;
+  await drag(view, { x: view.x, y: view.y - 200 });
+  await until((f) => window.atelier.state().frame > f + 10, start);
+  const scrolled = await shot("5-wardrobe-scrolled");
+  assertDrawn(scrolled, "scrolled wardrobe");
+  assert.ok(differenceOf(opened, scrolled) > 0.01, "the wardrobe moved under the finger");
+});
