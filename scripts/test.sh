@@ -108,6 +108,19 @@ fuzz_all() {
   rm -f "$log"
 }
 
+# The browser build (scripts/web/test.sh: the page built with emscripten, its library prefix
+# cached outside the clone, played in headless Chromium): each step of its TAP output counts as a
+# test; a build that fails counts as one failed test.
+build_and_test_web() {
+  echo "== web build and tests"
+  local log
+  log=$(mktemp)
+  scripts/web/test.sh 2>&1 | tee "$log"
+  count web "$(grep -c '^ok ' "$log")" "$(grep -c '^not ok ' "$log")"
+  if ! grep -qE '^(not )?ok ' "$log"; then count "web build" 0 1; fi
+  rm -f "$log"
+}
+
 # step FUNCTION [ARGS]: runs one step and keeps its wall time for the summary, which tells where
 # CI's time goes.
 times=()
@@ -125,7 +138,7 @@ step run_shuffled dev
 if [[ "${GCC_ASAN:-0}" == 1 ]]; then step build_and_test asan; fi
 step build_and_test clang
 step bench_smoke
-# The browser build joins here: step build_and_test_web
+step build_and_test_web
 step fuzz_all
 
 echo "== steps: $(printf '%s; ' "${times[@]}")"
