@@ -144,7 +144,9 @@ bool BoardGuide::FindTarget(Target& target) const {
 
 void BoardGuide::Show(const Target* target) {
     if (Hand) Hand->gameObject()->SetActive(target != nullptr);
-    if (HintPanel) HintPanel->SetActive(target != nullptr);
+    // What the player asked the info bar for (an order's item, a sale to undo) is not covered.
+    const bool asked = Board && (Board->wantedId() != 0 || Board->CanUndoSale());
+    if (HintPanel) HintPanel->SetActive(target != nullptr && !asked);
     if (!target) {
         mHintKey.clear();
         return;

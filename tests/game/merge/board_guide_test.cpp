@@ -217,6 +217,17 @@ TEST_F(BoardGuideTest, TheHintNeverCoversACellWhereverTheHandPoints) {
     EXPECT_GT(hint().x, hand.x) << "on the wider side, to the right";
 }
 
+TEST_F(BoardGuideTest, TheHintLeavesTheInfoBarToAnItemTheOrdersAskedToSee) {
+    StartWith(Board(At(1, 0, 0) + "," + At(11, 1, 0)));
+    EXPECT_TRUE(mGuide->HintPanel->activeSelf());
+    mBoard->ShowWanted(12);
+    RunFrames(1);
+    EXPECT_FALSE(mGuide->HintPanel->activeSelf());
+    EXPECT_TRUE(mHand->activeSelf()) << "the hand still shows the step";
+    Tap(CellPos{1, 0});
+    EXPECT_TRUE(mGuide->HintPanel->activeSelf());
+}
+
 TEST_F(BoardGuideTest, ATapOnTheHintOrTimeEndsAStepForGood) {
     StartWith(Board(At(1, 0, 0) + "," + At(11, 1, 0) + "," + At(11, 3, 3)));
     EXPECT_EQ(mGuide->hintKey(), "guide_make_item");
