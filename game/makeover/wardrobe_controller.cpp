@@ -1,5 +1,6 @@
 #include "game/makeover/wardrobe_controller.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -20,13 +21,13 @@ void WardrobeController::UpdateList() {
     Common::UI::Util::RemoveAllChildren(Container.get());
 
     auto* model = MakeOverModel::GetInstance();
-    // Wardrobe entries to list: the new ones first (newest first), then the rest in the order gained.
+    // Wardrobe entries in the order gained, so a new piece sits at the end of the list.
     struct Entry {
         int index;
         const MakeOverConfig* item;
         bool isNew;
     };
-    std::vector<Entry> fresh, seen;
+    std::vector<Entry> entries;
     int clothing = 0;
     const std::vector<int>& wardrobe = model->wardrobe();
     for (size_t i = 0; i < wardrobe.size(); ++i) {
@@ -34,10 +35,8 @@ void WardrobeController::UpdateList() {
         if (!item) continue;
         const bool isNew = mFirstNew >= 0 && clothing++ >= mFirstNew;
         if (!mFilter.empty() && item->type != mFilter) continue;
-        (isNew ? fresh : seen).push_back({int(i), item, isNew});
+        entries.push_back({int(i), item, isNew});
     }
-    std::vector<Entry> entries(fresh.rbegin(), fresh.rend());
-    entries.insert(entries.end(), seen.begin(), seen.end());
 
     const int columns = Columns > 0 ? Columns : 1;
     int index = 0;
@@ -65,15 +64,22 @@ void WardrobeController::UpdateList() {
     if (View) {
         View->StopMovement();
         View->SetOffset(View->offset());  // the list may have become shorter than where it stood
+        if (mScrollToNews) {
+            // Opened with news: bring the row of the first new piece into view.
+            auto firstNew = std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return e.isNew; });
+            if (firstNew != entries.end())
+                View->SetOffset({0, CellSize.y * float((firstNew - entries.begin()) / columns)});
+        }
     }
+    mScrollToNews = false;
     ShowWorn();
 }
 
 void WardrobeController::SetNews(int first) {
     mFirstNew = first;
     if (first < 0) return;
-    // What is new is listed first: show it from the top, whatever tab was chosen.
-    if (View) View->SetOffset({0, 0});
+    // News shows every part; the next list scrolls to the first new piece.
+    mScrollToNews = true;
     mFilter.clear();
     for (const Tab& tab : Tabs)
         if (tab.background) tab.background->SetColor(tab.part.empty() ? ChosenTabColor : TabColor);

@@ -2,7 +2,7 @@
 // The wardrobe list: one button per owned clothing item, in the order gained, laid out in a grid
 // that grows downwards (the container is a scroll view's content and takes the grid's height).
 // Tabs narrow it to one body part; the items now worn carry a mark. Pieces gained since the last
-// opening come first, newest first, marked as new for the opening in which they first show.
+// opening are marked as new for the opening in which they first show, and that opening scrolls to them.
 #include <map>
 #include <string>
 #include <vector>
@@ -44,8 +44,8 @@ public:
     // only the one last chosen (else the first listed) is framed.
     void ShowWorn();
     // The clothing entries from the `first` on (counted over the wardrobe's clothing ids, in the
-    // order gained) are new: listed first and marked until the next `SetNews` (-1: none). With news
-    // it shows every part, from the top. The list is rebuilt by the next `UpdateList`.
+    // order gained) are new: marked until the next `SetNews` (-1: none). With news it shows every
+    // part, and the next `UpdateList` scrolls to the first new piece.
     void SetNews(int first);
     // The wardrobe entry (index into the wardrobe) of the copy of `item` the player chose.
     void NoteChosen(const MakeOverConfig& item, int entry);
@@ -53,6 +53,7 @@ public:
 private:
     std::string mFilter;
     int mFirstNew = -1;  // none
+    bool mScrollToNews = false;
     std::map<std::string, int> mChosenEntry;
 };
 

@@ -338,34 +338,51 @@ TEST_F(MakeoverScreenTest, PackedClothingIsNewsUntilTheWardrobeOpens) {
     EXPECT_EQ(WardrobeNews::Unseen(), 0);
 }
 
-// What was packed since the last opening leads the list, newest first, tagged as new for that one
-// opening (a tap on it clears its tag at once); from the next opening on it sits where it was gained.
-TEST_F(MakeoverScreenTest, NewPiecesComeFirstTaggedUntilTheNextOpening) {
+// What was packed since the last opening keeps its place at the end of the list and is tagged as
+// new for that one opening (a tap on it clears its tag at once); the opening scrolls to it.
+TEST_F(MakeoverScreenTest, NewPiecesStayAtTheEndTaggedUntilTheNextOpening) {
     EXPECT_EQ(WardrobeNews::Unseen(), 0);  // what a fresh install owns is not news
     mWardrobe->SetFilter("shoes");
     auto* model = MakeOverModel::GetInstance();
     for (int id : {10006, 203, 10009}) model->Packup(id);
     Open();
     EXPECT_EQ(mWardrobe->filter(), "") << "news shows every part";
-    EXPECT_EQ(Buttons(), (std::vector<int>{10009, 10006, 10001, 10002, 10003, 10004}));
-    EXPECT_EQ(NewTags(), (std::vector<bool>{true, true, false, false, false, false}));
+    EXPECT_EQ(Buttons(), (std::vector<int>{10001, 10002, 10003, 10004, 10006, 10009}));
+    EXPECT_EQ(NewTags(), (std::vector<bool>{false, false, false, false, true, true}));
     mWardrobe->SetFilter("up");
-    EXPECT_EQ(Buttons(), (std::vector<int>{10006, 10002}));
-    EXPECT_EQ(NewTags(), (std::vector<bool>{true, false})) << "the tags last the whole opening";
-    TapItem(0);
+    EXPECT_EQ(Buttons(), (std::vector<int>{10002, 10006}));
+    EXPECT_EQ(NewTags(), (std::vector<bool>{false, true})) << "the tags last the whole opening";
+    TapItem(1);
     EXPECT_EQ(NewTags(), (std::vector<bool>{false, false}));
     mWardrobe->SetFilter("");
 
     mController->OnClose();
     model->Packup(10006);
     Open();
-    EXPECT_EQ(Buttons(), (std::vector<int>{10006, 10001, 10002, 10003, 10004, 10006, 10009}));
-    EXPECT_EQ(NewTags(), (std::vector<bool>{true, false, false, false, false, false, false}));
+    EXPECT_EQ(Buttons(), (std::vector<int>{10001, 10002, 10003, 10004, 10006, 10009, 10006}));
+    EXPECT_EQ(NewTags(), (std::vector<bool>{false, false, false, false, false, false, true}));
 
     Relaunch();
     Open();
     EXPECT_EQ(Buttons(), (std::vector<int>{10001, 10002, 10003, 10004, 10006, 10009, 10006}));
     EXPECT_EQ(NewTags(), std::vector<bool>(7, false));
+}
+
+// An opening with news scrolls to the row of the first new piece, so it is in sight.
+TEST_F(MakeoverScreenTest, AnOpeningWithNewsScrollsToTheFirstNewPiece) {
+    EXPECT_EQ(WardrobeNews::Unseen(), 0);
+    for (int i = 0; i < 7; ++i) MakeOverModel::GetInstance()->Packup(10006);
+    Open();
+    ASSERT_EQ(Buttons().size(), 11u);  // three rows of four; the view shows two
+    EXPECT_FLOAT_EQ(mWardrobe->View->offset().y, 120);
+    Engine::GameObject* firstNew = Item(4);
+    const Engine::Vec2 centre = firstNew->GetComponent<Engine::RectTransform>()->screenRect().center();
+    EXPECT_EQ(Engine::RectMask::HiddenBy(firstNew, centre), nullptr);
+
+    mController->OnClose();
+    mWardrobe->View->SetOffset({0, 0});
+    Open();
+    EXPECT_FLOAT_EQ(mWardrobe->View->offset().y, 0) << "no news: the list stays where it was";
 }
 
 // Two copies of the worn piece: one frame, on the copy chosen, or on the first listed.
