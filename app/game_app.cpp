@@ -88,10 +88,11 @@ std::filesystem::path ExecutableDir(const std::string& argv0) {
 constexpr double kLongestIdleWait = 0.25;
 // Frames in a row that showed nothing new and heard no event before the window goes idle.
 constexpr int kQuietFramesBeforeIdle = 3;
-// What moves slower than this (pixels a second: the guide's bobbing hand, a pulsing item) is shown
-// at the lower rate; the eye does not miss the steps, and the machine sleeps in between.
-constexpr double kSlowMotionPixelsPerSecond = 90;
-constexpr double kSlowMotionFrameRate = 20;
+// Slow motion (the guide's bobbing hand, a pulsing pair) is shown in steps of about this many
+// pixels, at no fewer frames a second than the slowest rate: the eye does not miss the frames in
+// between, and the machine sleeps through them.
+constexpr double kSlowMotionStepPixels = 1.5;
+constexpr double kSlowestMotionFrameRate = 12;
 
 // Real seconds until something that moves on its own is due: a routine, delayed call, timer,
 // re-send of the message channel, the end of a timed screen lock, or the audio device falling quiet.
@@ -125,11 +126,11 @@ void AddPacing() {
                 return;
             }
         }
-        const bool slow = !quiet && !Engine::RenderDevice::eventsArrived() &&
-                          Engine::RenderDevice::lastFrameMotion() < kSlowMotionPixelsPerSecond;
-        if (slow) {
+        const double motion = Engine::RenderDevice::lastFrameMotion();  // pixels a second
+        if (!quiet && !Engine::RenderDevice::eventsArrived() && motion * frameSeconds < kSlowMotionStepPixels) {
             // Input cuts the longer wait short.
-            const double wait = std::min(SecondsUntilDue(true), 1.0 / kSlowMotionFrameRate);
+            const double step = motion > 0 ? kSlowMotionStepPixels / motion : 1 / kSlowestMotionFrameRate;
+            const double wait = std::min({SecondsUntilDue(true), step, 1 / kSlowestMotionFrameRate});
             if (wait > frameSeconds) {
                 Engine::RenderDevice::WaitForEvents(wait);
                 next = clock::now();

@@ -39,6 +39,7 @@ namespace {
 // One thing a frame draws: what it looks like (a hash) and the pixels it may touch.
 struct Piece {
     uint64_t look = 0;
+    uint64_t style = 0;  // what it looks like wherever it is: a change here is not a move
     SDL_Rect bounds{};
 };
 
@@ -293,14 +294,20 @@ public:
         Add(sprite->rect);
     }
     void Add(const WorldQuad& q) {
-        Add(q.position), Add(q.size), Add(q.rotation), Add(q.color), Add(q.sprite), Add(q.textureST);
-        Add(q.flipX), Add(q.flipY);
+        Add(q.position), Add(q.size), Add(q.rotation);
+        AddStyle(q);
     }
+    void AddStyle(const WorldQuad& q) { Add(q.color), Add(q.sprite), Add(q.textureST), Add(q.flipX), Add(q.flipY); }
     void Add(const DrawCommand& c) {
-        Add(c.kind), Add(c.rect), Add(c.rotation), Add(c.pivot), Add(c.color), Add(c.flipX), Add(c.clipped);
+        Add(c.rect), Add(c.rotation), Add(c.pivot);
         if (c.clipped) Add(c.clip);
+        if (c.kind == DrawCommand::Kind::Text) Add(c.fontSize);  // a text grows with its scale
+        AddStyle(c);
+    }
+    void AddStyle(const DrawCommand& c) {
+        Add(c.kind), Add(c.color), Add(c.flipX), Add(c.clipped);
         if (c.kind == DrawCommand::Kind::Text) {
-            Add(c.text), Add(c.fontSize), Add(c.alignment);
+            Add(c.text), Add(c.alignment);
         } else {
             Add(c.sprite), Add(c.uvScale), Add(c.uvOffset), Add(c.preserveAspect);
         }
@@ -329,13 +336,20 @@ SDL_Rect Bounds(float x, float y, float w, float h, float degrees, SDL_FPoint pi
     return {left, top, int(std::ceil(x1)) + 2 - left, int(std::ceil(y1)) + 2 - top};
 }
 
+template <class T>
+uint64_t StyleOf(const T& item) {
+    Signature s;
+    s.AddStyle(item);
+    return s.value();
+}
+
 Piece PieceOf(const WorldQuad& q, const Detail::WorldView& view, int width, int height) {
     Signature s;
     s.Add(q);
     const float w = std::abs(q.size.x) * view.pixelsPerUnit, h = std::abs(q.size.y) * view.pixelsPerUnit;
     const float cx = (q.position.x - view.eye.x) * view.pixelsPerUnit + width / 2.0f,
                 cy = height / 2.0f - (q.position.y - view.eye.y) * view.pixelsPerUnit;
-    return {s.value(), Bounds(cx - w / 2, cy - h / 2, w, h, q.rotation, {cx, cy})};
+    return {s.value(), StyleOf(q), Bounds(cx - w / 2, cy - h / 2, w, h, q.rotation, {cx, cy})};
 }
 
 Piece PieceOf(const DrawCommand& c, int height) {
@@ -346,7 +360,7 @@ Piece PieceOf(const DrawCommand& c, int height) {
         // Set text may stand out of its box (a long word, a tall glyph): allow a box's size around it.
         r = {r.x - r.width, r.y - r.height, 3 * r.width, 3 * r.height};
     }
-    return {s.value(), Bounds(r.x, r.y, r.width, r.height, c.rotation, {c.pivot.x, height - c.pivot.y})};
+    return {s.value(), StyleOf(c), Bounds(r.x, r.y, r.width, r.height, c.rotation, {c.pivot.x, height - c.pivot.y})};
 }
 
 // The frame as a whole (size, background, cameras, how many pieces) and each of its pieces.
@@ -408,9 +422,11 @@ void ShowFrameIfChanged(Device& d) {
     bool whole = d.mustRedraw || signature != d.shownSignature || pieces.size() != d.shownPieces.size();
     SDL_Rect changed{};
     bool anyChanged = false;
-    int moved = 0;  // the farthest an edge of a changed piece went, in pixels
+    int moved = 0;          // the farthest an edge of a changed piece went, in pixels
+    bool restyled = false;  // a piece changed its colour, picture or text: no telling how fast
     for (size_t i = 0; !whole && i < pieces.size(); ++i) {
         if (pieces[i].look == d.shownPieces[i].look) continue;
+        restyled = restyled || pieces[i].style != d.shownPieces[i].style;
         const SDL_Rect &now = pieces[i].bounds, &was = d.shownPieces[i].bounds;
         moved = std::max({moved, std::abs(now.x - was.x), std::abs(now.y - was.y),
                           std::abs(now.x + now.w - was.x - was.w), std::abs(now.y + now.h - was.y - was.h)});
@@ -443,7 +459,7 @@ void ShowFrameIfChanged(Device& d) {
         SDL_RenderPresent(d.renderer.get());
     }
     const double seconds = std::chrono::duration<double>(now - d.shownAt).count();
-    d.motion = whole ? std::numeric_limits<double>::infinity() : moved / std::max(seconds, 1.0 / 240);
+    d.motion = whole || restyled ? std::numeric_limits<double>::infinity() : moved / std::max(seconds, 1.0 / 240);
     d.shownAt = now;
     d.lastDrawn = part;
     d.shownTimes = same ? d.shownTimes + 1 : 1;

@@ -80,8 +80,9 @@ public:
     static bool lastFrameShown();
     static bool eventsArrived();
     // Windowed: how fast what changed in the last frame shown moved, in pixels a second since the
-    // frame before (0 for a change in place, such as a colour); infinity when the whole frame was
-    // drawn or none was shown. Slow motion may be shown at a lower frame rate.
+    // frame before; infinity when the whole frame was drawn, something changed its colour, picture
+    // or text (a fade has no speed to judge by), or none was shown. Slow motion may be shown at a
+    // lower frame rate.
     static double lastFrameMotion();
     // Windowed: the pixels (rows from the top) the last frame shown drew and sent to the display;
     // empty when none was shown.
