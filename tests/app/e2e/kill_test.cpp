@@ -152,6 +152,8 @@ const std::vector<Action>& Actions() {
         {"merge two coins", {}, {"drag 0 0 1 0"}},
         {"drop from the generator", {"tap 0 4"}, {"tap 0 4"}},
         {"pack up the crown", {"tap 6 8"}, {"press Canvas/GamePanel/PackupButton", "wait-seconds 1"}},
+        {"sell a coin", {"tap 0 0"}, {"press Canvas/GamePanel/SellButton"}},
+        {"undo the sale", {"tap 0 0", "press Canvas/GamePanel/SellButton"}, {"press Canvas/GamePanel/UndoButton"}},
         {"wear the ribbon bow",
          {"press Canvas/GamePanel/MakeOverButton", "wait-frames 2"},
          {"press Canvas/MakeOverPanel/Wardrobe/View/Container/Item10006"}},
