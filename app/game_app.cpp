@@ -42,6 +42,7 @@ struct Launched {
     Settings settings;
     LaunchOptions options;
 };
+ATELIER_CONTEXT_STATE(Launched, Launch);
 Launched& L() { return Engine::Context::Get<Launched>(); }
 
 int sFolderLock = -1;  // of the process, as the lock itself
@@ -226,6 +227,7 @@ void GameApp::Shutdown() {
 }
 
 int GameApp::Main(const LaunchOptions& options) {
+    Engine::Context::Create();  // every state of the game, in its written order, before anything runs
     try {
         Configure(options);
     } catch (const SettingsError& e) {

@@ -13,6 +13,7 @@ struct Hooks {
     GameHooks::CellToCanvasPoint cell;
     std::vector<std::pair<std::string, GameHooks::DumpSection>> sections;
 };
+ATELIER_CONTEXT_STATE(Hooks, AutomationHooks);
 Hooks& H() { return Engine::Context::Get<Hooks>(); }
 }  // namespace
 

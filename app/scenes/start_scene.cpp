@@ -20,6 +20,7 @@
 #include "common/ui/lock_canvas_manager.h"
 #include "common/ui/message_box_controller.h"
 #include "engine/core/application.h"
+#include "engine/core/context.h"
 #include "engine/core/durable_file.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
@@ -208,8 +209,13 @@ void BuildLoginStatus(GameObject* screen, Common::Net::InitController* login) {
 
 // Files of the player's that exist but cannot be read are kept as they are; the player hears of
 // them once per run, in a box that stays over the scene change.
+struct UnreadableFilesTold {
+    bool told = false;
+};
+ATELIER_CONTEXT_STATE(UnreadableFilesTold, StartScene);
+
 void TellOfUnreadableFiles() {
-    static bool told = false;
+    bool& told = Engine::Context::Get<UnreadableFilesTold>().told;
     (void)Engine::SystemInfo::deviceUniqueIdentifier();  // read now, so a device_id that fails is named too
     const auto files = Engine::DurableFile::UnreadableFiles();
     if (told || files.empty()) return;

@@ -9,6 +9,7 @@ const EventArgs& EventArgs::Empty() {
     return empty;
 }
 
+ATELIER_CONTEXT_STATE(EventCenter, EventCenter);
 EventCenter* EventCenter::GetInstance() { return &Engine::Context::Get<EventCenter>(); }
 
 EventCenter::EventCenter() {

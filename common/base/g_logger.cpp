@@ -33,7 +33,7 @@ std::string GLogger::TimeStamp() {
 namespace {
 void ToPanel(const std::string& line) {
     if (std::this_thread::get_id() != GLogger::mainThreadId()) return;
-    if (!GLoggerCanvasController::GLoggerCanvasIsExist) return;
+    if (!GLoggerCanvasController::GLoggerCanvasIsExist()) return;
     if (auto* panel = GLoggerCanvasController::GetInstance()) panel->AddText(line);
 }
 }  // namespace

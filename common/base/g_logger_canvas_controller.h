@@ -15,7 +15,9 @@ public:
     Engine::Handle<Engine::Toggle> TogglePause;
     Engine::Handle<Engine::Button> ButtonClose;
 
-    static inline bool GLoggerCanvasIsExist = false;
+    // True while the panel exists; GLogger forwards lines only then. Kept in the engine context.
+    static bool GLoggerCanvasIsExist();
+    static void SetGLoggerCanvasIsExist(bool exists);
 
     void AddText(const std::string& text);
     void OnClose();

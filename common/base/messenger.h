@@ -178,16 +178,10 @@ private:
 
     // Broadcasts call the listener list in place, without taking a reference to it: a value
     // replaced or dropped while one runs is kept here until the outermost broadcast ends.
-    static void Retire(Entry& e) {
-        if (sBroadcastDepth == 0 || !e.value.has_value()) return;
-        if (!sRetired) sRetired = new std::vector<std::any>;  // kept for the whole run
-        sRetired->push_back(std::move(e.value));
-    }
+    static void Retire(Entry& e);
     struct BroadcastScope {
-        BroadcastScope() { ++sBroadcastDepth; }
-        ~BroadcastScope() {
-            if (--sBroadcastDepth == 0 && sRetired && !sRetired->empty()) sRetired->clear();
-        }
+        BroadcastScope();
+        ~BroadcastScope();
         BroadcastScope(const BroadcastScope&) = delete;
         BroadcastScope& operator=(const BroadcastScope&) = delete;
     };
@@ -205,7 +199,10 @@ private:
         EventTable table;
         std::vector<std::string> permanent;
         CachedLookup cache[kLookupCacheSize];
+        int broadcastDepth = 0;
+        std::vector<std::any> retired;  // listener values replaced while a broadcast runs
     };
+    ATELIER_CONTEXT_STATE(State, Messenger);
     static CachedLookup* LookupCache() { return S().cache; }
 
     static bool SameName(const std::string& a, std::string_view b) {
@@ -261,11 +258,18 @@ private:
         return L::InvokeRange(static_cast<const T*>(entry->first), static_cast<const T*>(entry->last),
                               std::forward<Args>(args)...);
     }
-
-    static inline int sBroadcastDepth = 0;
-    static inline std::vector<std::any>* sRetired = nullptr;
 };
 
 inline Messenger::State& Messenger::S() { return Engine::Context::Get<State>(); }
+inline Messenger::BroadcastScope::BroadcastScope() { ++S().broadcastDepth; }
+inline Messenger::BroadcastScope::~BroadcastScope() {
+    State& s = S();
+    if (--s.broadcastDepth == 0 && !s.retired.empty()) s.retired.clear();
+}
+inline void Messenger::Retire(Entry& e) {
+    State& s = S();
+    if (s.broadcastDepth == 0 || !e.value.has_value()) return;
+    s.retired.push_back(std::move(e.value));
+}
 
 }  // namespace Common::Event

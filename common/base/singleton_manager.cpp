@@ -5,6 +5,8 @@
 
 namespace Common::Base {
 
+ATELIER_CONTEXT_STATE(std::vector<SingletonManager::Entry>, Singletons);
+
 std::vector<SingletonManager::Entry>& SingletonManager::sSingletons() {
     return Engine::Context::Get<std::vector<Entry>>();
 }

@@ -91,6 +91,7 @@ private:
         bool serverTimeEnable = false;
     };
     static State& S() { return Engine::Context::Get<State>(); }
+    ATELIER_CONTEXT_STATE(State, Timers);
 };
 
 }  // namespace Common::Base

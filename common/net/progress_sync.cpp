@@ -9,6 +9,7 @@
 #include "common/base/g_logger.h"
 #include "common/base/local_data_manager.h"
 #include "common/net/http_network.h"
+#include "engine/core/context.h"
 #include "engine/core/json_reader.h"
 #include "engine/core/preferences.h"
 
@@ -24,10 +25,8 @@ struct State {
     std::function<void()> onTaken;
 };
 
-State& state() {
-    static State s;
-    return s;
-}
+ATELIER_CONTEXT_STATE(State, ProgressSync);
+State& state() { return Engine::Context::Get<State>(); }
 
 int64_t ReadNumber(const std::string& text) {
     int64_t value = 0;

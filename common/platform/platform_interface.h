@@ -49,6 +49,7 @@ protected:
         std::unique_ptr<PlatformInterface> adapter;
     };
     static std::unique_ptr<PlatformInterface>& ChosenAdapter() { return Engine::Context::Get<Chosen>().adapter; }
+    ATELIER_CONTEXT_STATE(Chosen, PlatformAdapter);
 };
 
 // Asks the game's Java utility class on Android.

@@ -14,6 +14,7 @@ namespace {
 struct OpenHandler {
     std::function<bool(const std::string&)> handler;
 };
+ATELIER_CONTEXT_STATE(OpenHandler, UrlOpener);
 std::function<bool(const std::string&)>& Handler() { return Engine::Context::Get<OpenHandler>().handler; }
 
 bool SystemOpen(const std::string& url) {

@@ -9,6 +9,7 @@ struct CipherKey {
     std::u16string units;
     DES schedule;  // the round keys of the key in force, made when it is set: the key never changes between blocks
 };
+ATELIER_CONTEXT_STATE(CipherKey, CipherKey);
 CipherKey& InForce() { return Engine::Context::Get<CipherKey>(); }
 DES& KeySchedule() { return InForce().schedule; }
 }  // namespace

@@ -1,11 +1,23 @@
 #include "common/table/lang.h"
 
 #include "common/base/g_logger.h"
+#include "engine/core/context.h"
 
 namespace Common::Table {
 
+namespace {
+struct Chosen {
+    std::string language = "zh-cn";
+};
+ATELIER_CONTEXT_STATE(Chosen, Lang);
+}  // namespace
+
+const std::string& Lang::GetLanguage() { return Engine::Context::Get<Chosen>().language; }
+void Lang::SetLanguage(std::string language) { Engine::Context::Get<Chosen>().language = std::move(language); }
+
 void Lang::CheckLanguage() {
-    if (sLanguage != "zh-cn" && sLanguage != "en") Common::Base::GLogger::LogError("", "No Language");
+    const std::string& language = GetLanguage();
+    if (language != "zh-cn" && language != "en") Common::Base::GLogger::LogError("", "No Language");
 }
 
 std::string Lang::GetString(int key) {

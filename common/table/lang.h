@@ -9,12 +9,12 @@ public:
     // Always the empty text; logs "No Language" when the language is neither "zh-cn" nor "en".
     static std::string GetString(int key);
     static bool HasStringId(int key);
-    static const std::string& GetLanguage() { return sLanguage; }
-    static void SetLanguage(std::string language) { sLanguage = std::move(language); }
+    // The language lives in the engine context: a fresh context starts at "zh-cn".
+    static const std::string& GetLanguage();
+    static void SetLanguage(std::string language);
 
 private:
     static void CheckLanguage();
-    static inline std::string sLanguage = "zh-cn";
 };
 
 }  // namespace Common::Table

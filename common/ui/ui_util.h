@@ -30,6 +30,7 @@ private:
         bool inited = false;
     };
     static State& S() { return Engine::Context::Get<State>(); }
+    ATELIER_CONTEXT_STATE(State, UiUtil);
 };
 
 }  // namespace Common::UI

@@ -21,6 +21,7 @@ struct AudioState {
     unsigned generation = 1;
     int idleHandler = 0;
 };
+ATELIER_CONTEXT_STATE(AudioState, Audio);
 AudioState& State() { return Context::Get<AudioState>(); }
 
 void Install(std::unique_ptr<AudioBackend> backend) {

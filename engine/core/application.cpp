@@ -33,6 +33,7 @@ struct AppState {
     std::string deviceModel, deviceName, deviceId, os;
     int screenWidth = 720, screenHeight = 1280;
 };
+ATELIER_CONTEXT_STATE(AppState, Application);
 AppState& S() { return Context::Get<AppState>(); }
 
 std::string Lower(std::string s) {

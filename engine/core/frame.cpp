@@ -25,6 +25,7 @@ struct FrameState {
     std::array<std::vector<StageHandler>, size_t(FrameStage::Count)> stages;
     int nextId = 1;
 };
+ATELIER_CONTEXT_STATE(FrameState, Frame);
 FrameState& S() { return Context::Get<FrameState>(); }
 void RunStage(FrameStage stage) {
     auto handlers = S().stages[size_t(stage)];  // a handler may add or remove handlers

@@ -47,6 +47,11 @@ ObjectId ObjectTable::Add() {
     return ObjectId(sBlocks[slot / kBlockSlots]->generation[slot % kBlockSlots]) << 32 | slot;
 }
 
+std::size_t ObjectTable::LiveCount() {
+    const auto& f = Free();
+    return f.fresh - f.slots.size();
+}
+
 void ObjectTable::Release(ObjectId id) {
     if (!IsLive(id)) return;  // released already (an object marked dead before its destructor)
     const auto slot = uint32_t(id);

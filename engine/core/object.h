@@ -18,6 +18,8 @@ public:
     static ObjectId Add();
     // The id's slot goes back to the table; the id (and every copy of it) reads as dead from now on.
     static void Release(ObjectId id);
+    // Objects made and not yet destroyed (the context's leak report at shutdown).
+    static std::size_t LiveCount();
     static bool IsLive(ObjectId id) {
         const auto slot = uint32_t(id);
         const Block* block = slot / kBlockSlots < kBlocks ? sBlocks[slot / kBlockSlots] : nullptr;

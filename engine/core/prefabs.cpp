@@ -10,6 +10,7 @@ namespace Engine {
 
 namespace {
 using Registered = std::map<std::string, std::shared_ptr<Prefab>>;
+ATELIER_CONTEXT_STATE(Registered, Prefabs);
 Registered& Registry() { return Context::Get<Registered>(); }
 const bool kLoaderRegistered = [] {
     Resources::RegisterLoader<Prefab>([](const std::string& path) { return Prefabs::Find(path); });

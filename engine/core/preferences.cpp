@@ -29,6 +29,7 @@ struct PrefsState {
     bool unsaved = false;  // the last write failed: memory holds what the file does not
     std::function<void(const std::string&)> saveStateListener;
 };
+ATELIER_CONTEXT_STATE(PrefsState, Preferences);
 PrefsState& S() { return Context::Get<PrefsState>(); }
 
 std::string Hex32(uint32_t v) {

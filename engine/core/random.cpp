@@ -10,6 +10,7 @@ namespace {
 struct Generated {
     std::mt19937_64 generator{std::random_device{}()};
 };
+ATELIER_CONTEXT_STATE(Generated, Random);
 std::mt19937_64& Generator() { return Context::Get<Generated>().generator; }
 }  // namespace
 

@@ -25,6 +25,7 @@ Loaders& RegisteredLoaders() {
 const std::vector<std::string> kTextExtensions = {".json", ".txt", ".csv", ".tsv", ".bytes", ".xml", ".text"};
 }  // namespace
 
+ATELIER_CONTEXT_STATE(ResourceRoot, ResourceRoots);
 void Resources::SetRoot(fs::path root) { Context::Get<ResourceRoot>().roots = {std::move(root)}; }
 void Resources::SetRoots(std::vector<fs::path> roots) {
     if (roots.empty()) roots.emplace_back("resources");

@@ -14,6 +14,7 @@ struct SceneState {
     std::map<int, std::function<void(const std::string&)>> listeners;
     int nextListener = 1;
 };
+ATELIER_CONTEXT_STATE(SceneState, Scenes);
 SceneState& State() { return Context::Get<SceneState>(); }
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 namespace Engine {
 
+ATELIER_CONTEXT_STATE(Scheduler, Scheduler);
 Scheduler& Scheduler::Get() { return Context::Get<Scheduler>(); }
 
 namespace {

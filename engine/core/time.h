@@ -34,6 +34,7 @@ private:
         double lastReal = -1;
     };
     static State& S() { return Context::Get<State>(); }
+    ATELIER_CONTEXT_STATE(State, Clock);
 };
 
 class Clock {

@@ -9,6 +9,7 @@
 
 namespace Engine {
 
+ATELIER_CONTEXT_STATE(World, World);
 World& World::Get() { return Context::Get<World>(); }
 
 namespace {

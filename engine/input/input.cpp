@@ -41,6 +41,8 @@ struct InputState {
     std::set<std::string> unknownAxes;
 };
 
+ATELIER_CONTEXT_STATE(InputStage, InputStage);
+ATELIER_CONTEXT_STATE(InputState, Input);
 InputState& S() {
     (void)Context::Get<InputStage>();
     return Context::Get<InputState>();

@@ -11,6 +11,7 @@ struct InstalledBridge {
 };
 }  // namespace
 
+ATELIER_CONTEXT_STATE(InstalledBridge, JavaBridge);
 JavaBridge* JavaBridge::Current() { return Context::Get<InstalledBridge>().bridge; }
 
 void JavaBridge::SetCurrent(JavaBridge* bridge) { Context::Get<InstalledBridge>().bridge = bridge; }

@@ -10,6 +10,7 @@ namespace {
 struct EnabledCameras {
     std::vector<Camera*> list;
 };
+ATELIER_CONTEXT_STATE(EnabledCameras, Cameras);
 std::vector<Camera*>& Enabled() { return Context::Get<EnabledCameras>().list; }
 }  // namespace
 

@@ -107,6 +107,7 @@ struct RenderState {
     ~RenderState() { CloseDevice(device); }  // one left open when the engine shuts down
 };
 
+ATELIER_CONTEXT_STATE(RenderState, Render);
 RenderState& R() { return Context::Get<RenderState>(); }
 std::optional<Device>& State() { return R().device; }
 

@@ -9,6 +9,7 @@ namespace {
 struct EnabledRenderers {
     std::vector<SpriteRenderer*> list;
 };
+ATELIER_CONTEXT_STATE(EnabledRenderers, SpriteRenderers);
 std::vector<SpriteRenderer*>& Enabled() { return Context::Get<EnabledRenderers>().list; }
 }  // namespace
 

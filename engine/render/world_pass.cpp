@@ -19,6 +19,7 @@ struct LoadedParticleSprite {
     std::shared_ptr<Sprite> sprite;
     std::filesystem::path root;
 };
+ATELIER_CONTEXT_STATE(LoadedParticleSprite, ParticleSprite);
 const std::shared_ptr<Sprite>& ParticleSprite() {
     auto& s = Context::Get<LoadedParticleSprite>();
     if (s.root != Resources::root()) {

@@ -65,6 +65,7 @@ struct TweenState {
     int nextId = 1;
 };
 
+ATELIER_CONTEXT_STATE(TweenState, Tweens);
 TweenState& S() { return Context::Get<TweenState>(); }
 
 Running* Find(int id) {

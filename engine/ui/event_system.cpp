@@ -13,6 +13,7 @@ namespace Engine {
 
 EventSystem::EventSystem() = default;
 
+ATELIER_CONTEXT_STATE(EventSystem, EventSystem);
 EventSystem& EventSystem::current() { return Context::Get<EventSystem>(); }
 
 namespace {
@@ -24,6 +25,7 @@ struct PointerStage {
 };
 }  // namespace
 
+ATELIER_CONTEXT_STATE(PointerStage, PointerStage);
 void EventSystem::Install() { (void)Context::Get<PointerStage>(); }
 
 void EventSystem::Reset() {

@@ -181,6 +181,7 @@ private:
 
 }  // namespace
 
+ATELIER_CONTEXT_STATE(Curl, CurlTransport);
 WebTransport& NetworkTransport() { return Context::Get<Curl>(); }
 
 }  // namespace Engine

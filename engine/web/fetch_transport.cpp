@@ -165,6 +165,7 @@ private:
 
 }  // namespace
 
+ATELIER_CONTEXT_STATE(Fetch, FetchTransport);
 WebTransport& NetworkTransport() { return Context::Get<Fetch>(); }
 
 }  // namespace Engine

@@ -91,6 +91,7 @@ private:
 
 }  // namespace
 
+ATELIER_CONTEXT_STATE(LocalFiles, LocalFiles);
 WebTransport& LocalFileTransport() { return Context::Get<LocalFiles>(); }
 
 }  // namespace Engine

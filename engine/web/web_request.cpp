@@ -15,6 +15,7 @@ struct WebSettings {
     double defaultTimeout = 0;
     double pollWait = 0;
 };
+ATELIER_CONTEXT_STATE(WebSettings, WebSettings);
 WebSettings& Settings() { return Context::Get<WebSettings>(); }
 
 char Lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
@@ -60,6 +61,7 @@ struct WebStage {
         Frame::AddHandler(FrameStage::Web, [] { WebRequest::Poll(); });
     }
 };
+ATELIER_CONTEXT_STATE(WebStage, WebStage);
 void EnsureFrameHandler() { (void)Context::Get<WebStage>(); }
 
 }  // namespace

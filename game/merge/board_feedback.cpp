@@ -1,6 +1,7 @@
 #include "game/merge/board_feedback.h"
 
 #include "common/ui/particle_system_auto_destroy.h"
+#include "engine/core/context.h"
 #include "engine/effects/particle_system.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
@@ -84,8 +85,13 @@ void Pop(ElementView& view) {
     Tween::ScaleLocal(picture, kOne, kPopSeconds).SetEase(Engine::Ease::OutBack).SetDelay(kPullSeconds);
 }
 
+// Each burst of a run scatters differently, and a fresh run starts from the same first burst.
+struct BurstSeeds {
+    uint32_t next = 1;
+};
+ATELIER_CONTEXT_STATE(BurstSeeds, BoardFeedback);
+
 void Burst(GameObject* parent, Vec2 point) {
-    static uint32_t seed = 1;
     GameObject* go = Engine::CreateUIObject("MergeBurst", parent, {}, {0, 0});
     PlaceAt(go, point);
     // Particles live in screen points: sized by the canvas scale so the burst looks the same everywhere.
@@ -99,7 +105,7 @@ void Burst(GameObject* parent, Vec2 point) {
     s.startSize = 30 * scale;
     s.startColor = {1, 0.7f, 0.22f, 1};  // warm gold: reads on the pale cells
     s.gravity = {0, -600 * scale, 0};
-    s.seed = seed++;
+    s.seed = Engine::Context::Get<BurstSeeds>().next++;
     go->AddComponent<Engine::ParticleSystem>()->SetSettings(s);
     go->AddComponent<Common::Effect::ParticleSystemAutoDestroy>();
 }

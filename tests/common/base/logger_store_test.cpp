@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(LoggerTest, LineLayoutsAndWhatReachesThePanel) {
-    EXPECT_TRUE(GLoggerCanvasController::GLoggerCanvasIsExist);
+    EXPECT_TRUE(GLoggerCanvasController::GLoggerCanvasIsExist());
     EXPECT_FALSE(panel->shown());  // hidden from the start
     GLogger::LogInformation(2, "asset", "quiet");
     EXPECT_FALSE(panel->shown());
@@ -102,12 +102,12 @@ TEST_F(LoggerTest, InertDuplicatePanelDyingKeepsTheLiveOneFed) {
     RunFrames(1);
     EXPECT_EQ(GLoggerCanvasController::GetInstance(), panel);
     Engine::DestroyImmediate(duplicate->gameObject());
-    EXPECT_TRUE(GLoggerCanvasController::GLoggerCanvasIsExist);
+    EXPECT_TRUE(GLoggerCanvasController::GLoggerCanvasIsExist());
     GLogger::LogError("t", "still shown");
     EXPECT_NE(text->text().find("still shown"), std::string::npos);
 
     Engine::DestroyImmediate(panel->gameObject());
-    EXPECT_FALSE(GLoggerCanvasController::GLoggerCanvasIsExist);
+    EXPECT_FALSE(GLoggerCanvasController::GLoggerCanvasIsExist());
     GLogger::LogError("t", "after");  // no panel: no crash, engine log only
     EXPECT_TRUE(mLog.Contains("]:after"));
 }

@@ -76,6 +76,17 @@ TEST_F(ProgressSyncTest, OneActionQueuesOneSaveCarryingEveryProgressKeyAndItsRev
     EXPECT_EQ(PlayerPrefs::GetString("player_data"), "element placed");
 }
 
+TEST_F(ProgressSyncTest, AFreshContextForgetsTheProgressKeys) {
+    Configure();
+    PlayerPrefs::SetString("player_data", "{}");
+    ASSERT_TRUE(ProgressSync::HasLocalProgress());
+    Engine::Context::Reset();  // a host restarting the game in-process
+    PlayerPrefs::SetString("player_data", "{}");
+    EXPECT_FALSE(ProgressSync::HasLocalProgress()) << "keys left from the run before";
+    EXPECT_FALSE(Offered(9, json{{"player_data", "theirs"}}));
+    EXPECT_EQ(mTaken, 0);
+}
+
 TEST_F(ProgressSyncTest, AStartWithProgressSkipsARevisionSoASaveLostToAKillNeverSharesItsNumber) {
     PlayerPrefs::SetString(ProgressSync::kRevisionKey, "7");
     ASSERT_TRUE(PlayerPrefs::Save());
