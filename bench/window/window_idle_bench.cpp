@@ -294,7 +294,10 @@ int main(int argc, char** argv) {
         if (mode == "bare" || mode == "bare-redraw") return BareWindow(mode == "bare-redraw");
         return Game(mode, argv[2]);
     }
-    if (sSmoke) setenv("ATELIER_BENCH_SMOKE", "1", 1);  // the children measure briefly too
+    if (sSmoke) {
+        setenv("ATELIER_BENCH_SMOKE", "1", 1);  // the children measure briefly too
+        std::printf("smoke run: each child measures half a second, so the figures below mean nothing\n");
+    }
     benchmark::Initialize(&argc, argv);
     BenchSupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
