@@ -25,7 +25,10 @@ double Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-constexpr int kRequestedFrequency = 44100, kRequestedChannels = 2, kChunkFrames = 1024;
+// The game's sounds are 22050 Hz mono: a device of their own format holds each decoded clip at its
+// file's size (not four times it) and mixes a quarter of the samples; SDL converts anything else.
+// 512 frames are 23 ms of latency.
+constexpr int kRequestedFrequency = 22050, kRequestedChannels = 1, kChunkFrames = 512;
 }  // namespace
 
 struct MixerBackend::Clip {

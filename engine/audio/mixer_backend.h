@@ -1,7 +1,7 @@
 #pragma once
 // Sound through SDL_mixer: every source owns one mixer channel, every clip is a chunk decoded for
 // the device. The device is closed once nothing has played for a moment (its thread would wake the
-// machine 43 times a second to mix silence) and opened again by the next Play. A WAV clip is known
+// machine some 40 times a second to mix silence) and opened again by the next Play. A WAV clip is known
 // from its header and decoded when it first plays; a long one (music) lets its samples go again
 // once no channel plays it.
 #include <memory>
@@ -18,7 +18,7 @@ public:
     // Seconds of quiet before the device closes: a burst of effects keeps it open.
     static constexpr double kDefaultCloseAfter = 2.0;
     // Clips that decode to more than this keep their samples only while they play.
-    static constexpr size_t kKeepDecodedBytes = size_t(512) << 10;
+    static constexpr size_t kKeepDecodedBytes = size_t(256) << 10;
 
     // Opens the default audio device, or says why it cannot.
     static Expected<std::unique_ptr<MixerBackend>> Open();

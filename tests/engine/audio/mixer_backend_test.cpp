@@ -132,11 +132,11 @@ TEST_F(MixerAudioTest, DeviceStaysOpenWhileALoopPlaysOrWithinItsQuietMoment) {
 }
 
 TEST_F(MixerAudioTest, LongClipKeepsItsSamplesOnlyWhilePlaying) {
-    AudioTest::WriteSineWav(dataDir() / "Audio" / "song.wav", 4, 22050, 1);
+    AudioTest::WriteSineWav(dataDir() / "Audio" / "song.wav", 8, 22050, 1);
     auto song = AudioClip::Load("Audio/song");
     auto beep = AudioClip::Load("Audio/beep");
     ASSERT_TRUE(song && beep);
-    EXPECT_NEAR(song->length(), 4.0f, 0.001f);
+    EXPECT_NEAR(song->length(), 8.0f, 0.001f);
     EXPECT_EQ(Mixer().decodedBytes(), 0u) << "nothing is decoded before it plays";
 
     auto* music = MakeSource();
