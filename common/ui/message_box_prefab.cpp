@@ -57,6 +57,9 @@ Engine::GameObject* BuildMessageBox(Engine::GameObject* parent) {
 
     Engine::GameObject* mask = Engine::CreateUIObject("Mask", root);
     mask->GetComponent<Engine::RectTransform>()->Stretch();
+    // Well past the canvas's own rectangle, which on a screen wider (or taller) than the reference is
+    // only its middle: the whole screen is dimmed and no tap reaches what lies beside it.
+    mask->GetComponent<Engine::RectTransform>()->SetSizeDelta({8000, 8000});
     mask->AddComponent<Engine::Image>()->SetColor({0, 0, 0, 0.6f});
 
     Engine::GameObject* panel = Engine::CreateUIObject("Panel", root, {0, 0}, {560, 360});

@@ -149,4 +149,15 @@ TEST_F(MessageBox, TheBoxKeepsTapsFromTheScreenBeneath) {
     EXPECT_EQ(Boxes(), 1);
 }
 
+TEST_F(MessageBox, OnAScreenWiderThanTheCanvasTheDimStillCoversEverything) {
+    Screen::SetSize(1280, 720);
+    MessageBoxController::ShowMessage("No Space!", Callback<bool>(), "", "");
+    Settle();
+    for (Vec2 at : {Vec2{5, 5}, Vec2{5, 715}, Vec2{1275, 360}, Vec2{640, 700}}) {
+        GameObject* hit = EventSystem::current().Raycast(at);
+        ASSERT_NE(hit, nullptr) << at.x << "," << at.y;
+        EXPECT_EQ(hit->name(), "Mask") << "nothing beside the box takes the tap at " << at.x << "," << at.y;
+    }
+}
+
 }  // namespace
