@@ -36,9 +36,13 @@ void Messenger::Erase(EventTable::iterator it) {
 
 std::vector<std::string>& Messenger::PermanentMessages() { return S().permanent; }
 
-void Messenger::MarkAsPermanent(std::string_view eventType) { PermanentMessages().emplace_back(eventType); }
+void Messenger::MarkAsPermanent(std::string_view eventType) {
+    OnMainThread();
+    PermanentMessages().emplace_back(eventType);
+}
 
 void Messenger::Cleanup() {
+    OnMainThread();
     const auto& keep = PermanentMessages();
     std::vector<std::string> drop;
     for (const auto& [name, entry] : Table())

@@ -20,6 +20,7 @@
 #include "common/base/callback.h"
 #include "common/base/g_logger.h"
 #include "common/base/type_name.h"
+#include "engine/core/assert.h"
 #include "engine/core/context.h"
 
 namespace Common::Event {
@@ -38,17 +39,20 @@ public:
     template <class... Args>
     static void AddListener(std::string_view eventType, const Callback<Args...>& handler) {
         static_assert(sizeof...(Args) <= 3, "the bus takes listeners of up to three arguments");
+        OnMainThread();
         Add(eventType, handler);
     }
     template <class... Args>
     static void AddReturnListener(std::string_view eventType, const CallbackReturn<Args...>& handler) {
         static_assert(sizeof...(Args) <= 3, "the bus takes listeners of up to three arguments");
+        OnMainThread();
         Add(eventType, handler);
     }
 
     template <class... Args>
     static void RemoveListener(std::string_view eventType, const Callback<Args...>& handler) {
         static_assert(sizeof...(Args) <= 3, "the bus takes listeners of up to three arguments");
+        OnMainThread();
         using L = Callback<Args...>;
         OnListenerRemoving(eventType, handler);
         auto it = Table().find(eventType);
@@ -179,6 +183,7 @@ private:
     // Broadcasts call the listener list in place, without taking a reference to it: a value
     // replaced or dropped while one runs is kept here until the outermost broadcast ends.
     static void Retire(Entry& e);
+    static void OnMainThread() { ATELIER_ASSERT(Engine::IsMainThread(), "the event bus is main-thread only"); }
     struct BroadcastScope {
         BroadcastScope();
         ~BroadcastScope();
@@ -243,6 +248,7 @@ private:
     template <class L, class... Args>
     static auto Call(std::string_view eventType, Args&&... args) {
         using R = decltype(std::declval<const L&>().Invoke(std::forward<Args>(args)...));
+        OnMainThread();
         OnBroadcasting(eventType);
         Entry* entry = Lookup(eventType);
         if (!entry) {

@@ -8,6 +8,7 @@
 #include "common/base/g_logger.h"
 #include "common/base/singleton_manager.h"
 #include "common/base/type_name.h"
+#include "engine/core/assert.h"
 #include "engine/core/component.h"
 #include "engine/core/context.h"
 #include "engine/core/log.h"
@@ -20,6 +21,7 @@ public:
     virtual ~Singleton() = default;
 
     static T* GetInstance() {
+        ATELIER_ASSERT(Engine::IsMainThread(), "singletons are reached from the main thread");
         if (!sInstance) {
             T* instance = new T();
             sInstance = instance;  // before the hook: a GetInstance() inside it sees this one
@@ -51,7 +53,10 @@ template <class T>
 class MonoSingleton : public Engine::Behaviour {
 public:
     // The registered instance; none before one exists or once its object has been destroyed.
-    static T* GetInstance() { return sInstance.get(); }
+    static T* GetInstance() {
+        ATELIER_ASSERT(Engine::IsMainThread(), "singletons are reached from the main thread");
+        return sInstance.get();
+    }
     static bool IsEnable() { return bool(sInstance); }
 
     virtual void OnUninitSingleton() {}
@@ -78,7 +83,10 @@ protected:
 template <class T>
 class MonoSceneSingleton : public Engine::Behaviour {
 public:
-    static T* GetInstance() { return sInstance.get(); }
+    static T* GetInstance() {
+        ATELIER_ASSERT(Engine::IsMainThread(), "singletons are reached from the main thread");
+        return sInstance.get();
+    }
 
 protected:
     virtual void OnSingletonDestroy() {}

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
+
+#include "engine/core/log.h"
 
 namespace Engine {
 
@@ -10,6 +13,10 @@ void AssertionFailed(const char* condition, const char* why, const char* file, i
     std::fprintf(stderr, "%s:%d: assertion failed: %s (%s)\n", file, line, why, condition);
     std::fflush(stderr);
     std::abort();
+}
+
+void CheckFailed(const char* condition, const char* why, const char* file, int line) {
+    Log::Error(std::string(file) + ":" + std::to_string(line) + ": " + why + " (" + condition + ")");
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/assert.h"
 #include "engine/core/component.h"
 #include "engine/core/world.h"
 
@@ -46,7 +47,9 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
-    if (parent == mParent || parent == this || (parent && parent->IsChildOf(this))) return;
+    ATELIER_FAIL_IF(parent == this || (parent && parent->IsChildOf(this)), ,
+                    "an object cannot become a child of itself or of one of its descendants");
+    if (parent == mParent) return;
     const bool wasActive = activeInHierarchy();
     const Vec3 worldPos = mTransform.position();
     const Vec3 worldEuler = mTransform.eulerAngles();

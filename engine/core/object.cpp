@@ -1,5 +1,7 @@
 #include "engine/core/object.h"
 
+#include "engine/core/assert.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -27,6 +29,7 @@ void DeadHandle(const char* why) {
 }
 
 ObjectId ObjectTable::Add() {
+    ATELIER_ASSERT(IsMainThread(), "scene objects are made on the main thread");
     auto& f = Free();
     uint32_t slot;
     if (!f.slots.empty()) {
@@ -53,6 +56,7 @@ std::size_t ObjectTable::LiveCount() {
 }
 
 void ObjectTable::Release(ObjectId id) {
+    ATELIER_ASSERT(IsMainThread(), "scene objects are destroyed on the main thread");
     if (!IsLive(id)) return;  // released already (an object marked dead before its destructor)
     const auto slot = uint32_t(id);
     uint32_t& generation = sBlocks[slot / kBlockSlots]->generation[slot % kBlockSlots];

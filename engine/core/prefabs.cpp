@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/core/assert.h"
 #include "engine/core/context.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
@@ -31,7 +32,7 @@ std::shared_ptr<Prefab> Prefabs::Find(const std::string& path) {
 }
 
 GameObject* Prefabs::Instantiate(const Prefab& prefab, GameObject* parent) {
-    if (!prefab.build) return nullptr;
+    ATELIER_FAIL_IF(!prefab.build, nullptr, "a prefab without a builder");
     BuildScope scope;
     return prefab.build(parent);
 }

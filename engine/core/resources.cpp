@@ -4,6 +4,7 @@
 #include <map>
 #include <string_view>
 
+#include "engine/core/assert.h"
 #include "engine/core/context.h"
 #include "engine/core/durable_file.h"
 #include "engine/core/log.h"
@@ -83,7 +84,7 @@ std::shared_ptr<void> Resources::LoadAny(std::type_index type, const std::string
     if (type == typeid(TextAsset)) return LoadText(path);
     auto& loaders = RegisteredLoaders();
     auto it = loaders.find(type);
-    if (it == loaders.end()) return nullptr;
+    ATELIER_FAIL_IF(it == loaders.end(), nullptr, "no loader is registered for this kind of resource");
     return it->second(path);
 }
 

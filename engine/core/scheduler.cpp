@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "engine/core/assert.h"
 #include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -26,7 +27,7 @@ void ReportFailure(const Routine& r) {
 }  // namespace
 
 RoutineId Scheduler::Start(Behaviour* owner, Routine routine) {
-    if (!routine.valid()) return 0;
+    ATELIER_FAIL_IF(!routine.valid(), 0, "a routine without a body");
     if (routine.done()) {
         ReportFailure(routine);
         return 0;

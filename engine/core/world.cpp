@@ -1,5 +1,7 @@
 #include "engine/core/world.h"
 
+#include "engine/core/assert.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -10,7 +12,10 @@
 namespace Engine {
 
 ATELIER_CONTEXT_STATE(World, World);
-World& World::Get() { return Context::Get<World>(); }
+World& World::Get() {
+    ATELIER_ASSERT(IsMainThread(), "scene objects live on the main thread");
+    return Context::Get<World>();
+}
 
 namespace {
 // A failing hook is reported and the frame goes on, as a game engine does.

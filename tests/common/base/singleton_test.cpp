@@ -5,8 +5,10 @@
 #include <algorithm>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "common/base/messenger.h"
 #include "tests/support/engine_fixture.h"
 
 using namespace Common::Base;
@@ -162,6 +164,24 @@ TEST_F(SingletonTest, SceneSingletonFollowsItsScene) {
 
     auto* c = Engine::GameObject::Create("c")->AddComponent<Screen>();  // the scene loaded again
     EXPECT_EQ(Screen::GetInstance(), c);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SingletonTest, AWorkerReachingASingletonOrTheEventBusStops) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the checks are for developer builds";
+#endif
+    auto fromAWorker = [](void (*reach)()) {
+        std::thread worker(reach);
+        worker.join();
+    };
+    EXPECT_DEATH(fromAWorker([] { (void)Inner::GetInstance(); }), "singletons are reached from the main thread");
+    EXPECT_DEATH(fromAWorker([] { (void)Service::GetInstance(); }), "singletons are reached from the main thread");
+    EXPECT_DEATH(fromAWorker([] { Common::Event::Messenger::Broadcast("USE_ENERGY"); }),
+                 "the event bus is main-thread only");
 }
 
 }  // namespace
