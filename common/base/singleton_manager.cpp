@@ -2,13 +2,29 @@
 
 #include "common/base/g_logger.h"
 #include "engine/core/context.h"
+#include "engine/core/log.h"
 
 namespace Common::Base {
 
-ATELIER_CONTEXT_STATE(std::vector<SingletonManager::Entry>, Singletons);
+namespace {
+// By the time the context frees the registry, the plain singletons are gone (their teardown steps
+// come first) and the scene ones went with the world: what is left was never torn down.
+struct Registry {
+    std::vector<SingletonManager::Entry> entries;
+    ~Registry() {
+#ifndef NDEBUG
+        std::string alive;
+        for (const auto& e : entries)
+            if (!e.gone()) alive += (alive.empty() ? "" : ", ") + e.typeName;
+        if (!alive.empty()) Engine::Log::Warning("engine context shut down with singletons still alive: " + alive);
+#endif
+    }
+};
+ATELIER_CONTEXT_STATE(Registry, Singletons);
+}  // namespace
 
 std::vector<SingletonManager::Entry>& SingletonManager::sSingletons() {
-    return Engine::Context::Get<std::vector<Entry>>();
+    return Engine::Context::Get<Registry>().entries;
 }
 
 void SingletonManager::Forget(const void* singleton) {

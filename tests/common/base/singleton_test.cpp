@@ -170,6 +170,21 @@ TEST_F(SingletonTest, SceneSingletonFollowsItsScene) {
 
 namespace {
 
+TEST_F(SingletonTest, ARegisteredObjectNobodyTearsDownIsReportedAtShutdown) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the report is for developer builds";
+#endif
+    Outer::GetInstance();
+    auto* service = Engine::GameObject::Create("Service")->AddComponent<Service>();
+    ASSERT_EQ(Service::GetInstance(), service);
+    NoHook stray;
+    SingletonManager::AddSingleton(&stray);
+    Engine::Context::Reset();
+    const std::string report = "singletons still alive: (anonymous namespace)::NoHook";
+    EXPECT_TRUE(mLog.Contains(report)) << "only the object no teardown step frees";
+    EXPECT_FALSE(mLog.Contains(report + ",")) << "plain and scene singletons went with the context";
+}
+
 TEST_F(SingletonTest, AWorkerReachingASingletonOrTheEventBusStops) {
 #ifdef NDEBUG
     GTEST_SKIP() << "the checks are for developer builds";
