@@ -65,6 +65,8 @@ TEST_P(FirstSession, TheOpeningLeadsToAFirstGarmentThatSheWears) {
     TestSupport::TempDir dir;
     const ScriptRun run = PlayScript(dir,
                                      {"wait-scene MainScene", "seed 3", "dump",
+                                      // A tap on the guide's text puts its first step away.
+                                      "press Canvas/GamePanel/Guide/Hint",
                                       // The two coins and the two candies of the first board make what the
                                       // first two orders ask for.
                                       "drag 0 0 1 0", "drag 2 0 4 0", "dump",
@@ -85,6 +87,7 @@ TEST_P(FirstSession, TheOpeningLeadsToAFirstGarmentThatSheWears) {
     EXPECT_EQ(start["wardrobe"], Json({10001, 10002, 10003, 10004}));
 
     const Json& made = run.dumps[1];
+    EXPECT_EQ(made["preferences"]["guide_step"], 2) << "the first step put away, the merge step done";
     EXPECT_EQ(CountOnBoard(made, 112), 1);
     EXPECT_EQ(CountOnBoard(made, 122), 1);
     for (const auto& order : made["orders"]["showing"]) EXPECT_TRUE(order["ready"].get<bool>()) << order;
@@ -101,6 +104,7 @@ TEST_P(FirstSession, TheOpeningLeadsToAFirstGarmentThatSheWears) {
 
     const Json& worn = run.dumps[4];
     EXPECT_EQ(worn["outfit"]["hair"], 10007) << "she wears the Sun Hat";
+    EXPECT_EQ(worn["preferences"]["guide_step"], 5) << "the guide is done once the first garment is worn";
     EXPECT_TRUE(std::ifstream(dir.path() / "wearing.png").good());
 }
 
