@@ -10,7 +10,7 @@ packages=(
   libfmt-dev libcli11-dev libcpp-httplib-dev libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fonts-noto-color-emoji xvfb xauth python3 zlib1g-dev librsvg2-dev
-  postgresql libpq-dev haproxy wrk locales util-linux
+  postgresql libpq-dev haproxy openssl wrk locales util-linux
 )
 
 missing=()

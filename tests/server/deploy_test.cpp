@@ -1,65 +1,24 @@
 // The deployment of server/deploy/: HAProxy on loopback in front of three atelier-server
 // processes on one PostgreSQL, every connection kept open. One server is killed and started again
 // while clients post as fast as they are answered.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <condition_variable>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include "server/account_store.h"
+#include "tests/server/balancer.h"
 #include "tests/server/postgres_cluster.h"
 #include "tests/server/server_child.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/test_paths.h"
 
 namespace {
-
-// A port nothing listens on now, for HAProxy's own address.
-int FreePort() {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof addr;
-    const bool bound = bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                       getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &length) == 0;
-    close(sock);
-    return bound ? ntohs(addr.sin_port) : 0;
-}
-
-// HAProxy in the background with the deployment's configuration; it has its listener when
-// the constructor returns.
-class Balancer {
-public:
-    Balancer(int port, const std::vector<int>& servers, const std::filesystem::path& folder) {
-        const std::string pidFile = (folder / "haproxy.pid").string();
-        std::string command = "ATELIER_LISTEN=127.0.0.1:" + std::to_string(port);
-        for (size_t i = 0; i < servers.size(); ++i)
-            command += " ATELIER_SERVER" + std::to_string(i + 1) + "=127.0.0.1:" + std::to_string(servers[i]);
-        command += " PATH=\"$PATH:/usr/sbin:/sbin\" haproxy -D -q -p '" + pidFile + "' -f '" +
-                   std::string(TestSupport::SourceDir()) + "/server/deploy/haproxy.cfg'";
-        mStarted = std::system(command.c_str()) == 0;
-        std::ifstream in(pidFile);
-        in >> mPid;
-    }
-    ~Balancer() {
-        if (mPid > 0) kill(mPid, SIGTERM);
-    }
-    bool started() const { return mStarted && mPid > 0; }
-
-private:
-    bool mStarted = false;
-    pid_t mPid = 0;
-};
 
 struct Outcome {
     std::string install;
@@ -86,9 +45,9 @@ TEST(Deployment, ServersBehindHaproxyKeepEveryAcknowledgedMessageOnceThroughASer
         ports.push_back(servers.back()->port());
     }
     TestSupport::TempDir dir;
-    const int front = FreePort();
+    const int front = TestSupport::FreePort();
     ASSERT_NE(front, 0) << "no free loopback port";
-    Balancer balancer(front, ports, dir.path());
+    TestSupport::Balancer balancer(front, ports, dir.path());
     ASSERT_TRUE(balancer.started()) << "haproxy did not start";
 
     // Each client on one kept connection, as the game's channel is, and as fast as answers come.
