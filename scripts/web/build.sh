@@ -45,8 +45,11 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 fi
-if [ ! -f "$out/build.ninja" ] || [ "$(grep -s '^ATELIER_WEB_PREFIX:' "$out/CMakeCache.txt" | cut -d= -f2)" != "$prefix" ]; then
-  emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DATELIER_BUILD_TESTS=OFF -DATELIER_PCH=OFF \
+# Optimised for size: the download is what a player on a phone waits for.
+build_type=MinSizeRel
+if [ ! -f "$out/build.ninja" ] || [ "$(grep -s '^ATELIER_WEB_PREFIX:' "$out/CMakeCache.txt" | cut -d= -f2)" != "$prefix" ] ||
+  [ "$(grep -s '^CMAKE_BUILD_TYPE:' "$out/CMakeCache.txt" | cut -d= -f2)" != "$build_type" ]; then
+  emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DATELIER_BUILD_TESTS=OFF -DATELIER_PCH=OFF \
     -DATELIER_WEB_PREFIX="$prefix" -DATELIER_WEB_STAGE="$root/$stage" "${launcher[@]}" >"$out/configure.log" 2>&1 ||
     { tail -n 30 "$out/configure.log" >&2; exit 1; }
 fi
@@ -57,4 +60,14 @@ for file in "$out/page/atelier.wasm" "$out/page/atelier.data"; do
   if [ ! -f "$file.br" ] || [ "$file" -nt "$file.br" ]; then brotli -f -q 11 -o "$file.br" "$file"; fi
   if [ ! -f "$file.gz" ] || [ "$file" -nt "$file.gz" ]; then gzip -9 -k -f "$file"; fi
 done
+# The home-screen icons, and the build's stamp in the service worker, so a phone that keeps the
+# page's files replaces them when they change.
+mkdir -p "$out/page/icons"
+for size in 192 512; do
+  icon="$out/page/icons/icon-$size.png"
+  if [ ! -f "$icon" ] || [ web/page/icon.svg -nt "$icon" ]; then rsvg-convert -w "$size" -h "$size" web/page/icon.svg -o "$icon"; fi
+done
+stamp="$(cat "$out/page/atelier.js" "$out/page/atelier.wasm" "$out/page/atelier.data" "$out/page/index.html" \
+  "$out/page/atelier-page.js" | sha256sum | cut -c1-16)"
+sed -i "s/^const kBuild = .*/const kBuild = \"$stamp\";/" "$out/page/sw.js"
 echo "$root/$out/page"

@@ -208,3 +208,36 @@ test("the wardrobe opens and scrolls", async () => {
   assertDrawn(scrolled, "scrolled wardrobe");
   assert.ok(differenceOf(opened, scrolled) > 0.01, "the wardrobe moved under the finger");
 });
+
+test("installable: a manifest with icons, and the page's files kept on the device for the next opening", async () => {
+  const manifest = await (await page.request.get(`${url}/manifest.webmanifest`)).json();
+  assert.equal(manifest.name, "Atelier");
+  assert.equal(manifest.display, "standalone");
+  for (const icon of manifest.icons) {
+    const res = await page.request.get(`${url}/${icon.src}`);
+    assert.equal(res.status(), 200, icon.src);
+    assert.equal(res.headers()["content-type"], "image/png");
+    const image = decodePng(await res.body());
+    assert.equal(`${image.width}x${image.height}`, icon.sizes);
+  }
+  // The worker has put every file of the page away once its cache holds the largest.
+  const cached = () => page.evaluate(async () => {
+    for (const name of await caches.keys()) if (await (await caches.open(name)).match("atelier.data")) return true;
+    return false;
+  });
+  const deadline = Date.now() + kTimeout;
+  while (!(await cached())) {
+    assert.ok(Date.now() < deadline, "the page's files were never kept");
+    await page.waitForFunction(() => true, null, { polling: 100 });
+  }
+  // With the server gone, the page still opens from the device (only the login needs the network).
+  await page.close();
+  server.removeAllListeners("exit");
+  const stopped = new Promise((resolve) => server.once("exit", resolve));
+  server.kill();
+  await stopped;
+  page = await context.newPage();
+  await page.goto(url);
+  await until(() => window.atelier?.ready && window.atelier.state().scene === "StartScene");
+  assertDrawn(await shot("6-offline-start"), "start scene opened without the server");
+});

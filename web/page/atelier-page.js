@@ -5,6 +5,10 @@
   const canvas = document.getElementById("canvas");
   const status = document.getElementById("status");
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+  // Installable on a phone: the page's files are kept for the next opening.
+  if ("serviceWorker" in navigator) {
+    navigator.serviceWorker.register("sw.js").catch((e) => console.warn("no offline copy: " + e.message));
+  }
 
   let ready = false;
   window.Module = {
