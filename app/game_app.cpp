@@ -110,34 +110,39 @@ double SecondsUntilDue(bool tweensMoveSlowly = false) {
     return due;
 }
 
+// How long the frame loop may wait after this frame before the next one (an event cuts it short):
+// a still screen waits until something is due, slow motion waits for its next step; 0 keeps the
+// target frame rate. `quietFrames` counts the frames in a row that showed nothing new.
+double PacingWait(int& quietFrames) {
+    const double frameSeconds = 1.0 / std::max(1, Engine::Application::targetFrameRate());
+    const bool quiet = !Engine::RenderDevice::lastFrameShown() && !Engine::RenderDevice::eventsArrived();
+    quietFrames = quiet ? quietFrames + 1 : 0;
+    if (quietFrames >= kQuietFramesBeforeIdle) {
+        const double due = SecondsUntilDue();
+        if (due > frameSeconds) return std::min(due, kLongestIdleWait);
+    }
+    const double motion = Engine::RenderDevice::lastFrameMotion();  // pixels a second
+    if (!quiet && !Engine::RenderDevice::eventsArrived() && motion * frameSeconds < kSlowMotionStepPixels) {
+        // Input cuts the longer wait short.
+        const double step = motion > 0 ? kSlowMotionStepPixels / motion : 1 / kSlowestMotionFrameRate;
+        const double wait = std::min({SecondsUntilDue(true), step, 1 / kSlowestMotionFrameRate});
+        if (wait > frameSeconds) return wait;
+    }
+    return 0;
+}
+
 #ifndef __EMSCRIPTEN__
 // Windowed runs keep the target frame rate while something on screen changes and otherwise sleep
 // until an event comes or something is due; headless runs go as fast as the machine allows.
 void AddPacing() {
     using clock = std::chrono::steady_clock;
     Engine::Frame::AddHandler(Engine::FrameStage::Pacing, [next = clock::now(), quietFrames = 0]() mutable {
+        if (const double wait = PacingWait(quietFrames); wait > 0) {
+            Engine::RenderDevice::WaitForEvents(wait);
+            next = clock::now();
+            return;
+        }
         const double frameSeconds = 1.0 / std::max(1, Engine::Application::targetFrameRate());
-        const bool quiet = !Engine::RenderDevice::lastFrameShown() && !Engine::RenderDevice::eventsArrived();
-        quietFrames = quiet ? quietFrames + 1 : 0;
-        if (quietFrames >= kQuietFramesBeforeIdle) {
-            const double due = SecondsUntilDue();
-            if (due > frameSeconds) {
-                Engine::RenderDevice::WaitForEvents(std::min(due, kLongestIdleWait));
-                next = clock::now();
-                return;
-            }
-        }
-        const double motion = Engine::RenderDevice::lastFrameMotion();  // pixels a second
-        if (!quiet && !Engine::RenderDevice::eventsArrived() && motion * frameSeconds < kSlowMotionStepPixels) {
-            // Input cuts the longer wait short.
-            const double step = motion > 0 ? kSlowMotionStepPixels / motion : 1 / kSlowestMotionFrameRate;
-            const double wait = std::min({SecondsUntilDue(true), step, 1 / kSlowestMotionFrameRate});
-            if (wait > frameSeconds) {
-                Engine::RenderDevice::WaitForEvents(wait);
-                next = clock::now();
-                return;
-            }
-        }
         next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(frameSeconds));
         const auto now = clock::now();
         if (next > now)
@@ -245,11 +250,7 @@ int GameApp::Main(const LaunchOptions& options) {
     Start();
 #ifdef __EMSCRIPTEN__
     // The page runs the frames from here on; this run never ends by itself.
-    Engine::Browser::RunFrameLoop({.secondsUntilDue = SecondsUntilDue,
-                                   .quietFramesBeforeIdle = kQuietFramesBeforeIdle,
-                                   .longestIdleWait = kLongestIdleWait,
-                                   .slowMotionPixelsPerSecond = kSlowMotionPixelsPerSecond,
-                                   .slowMotionFrameRate = kSlowMotionFrameRate});
+    Engine::Browser::RunFrameLoop([quietFrames = 0]() mutable { return PacingWait(quietFrames); });
     return 0;
 #endif
     Engine::Frame::Run(options.frames);

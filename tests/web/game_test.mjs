@@ -96,11 +96,21 @@ async function objectPoint(path) {
   return p;
 }
 
-// A finger-like drag with the mouse: down, a few steps, a short hold, up.
+// The game has run a frame since `frame` (input wakes it; a still page runs none).
+const frameAfter = (frame) => until((f) => window.atelier.state().frame > f, frame);
+
+// A finger-like drag with the mouse: down, a few steps and a short hold, each seen by a frame of
+// its own (a browser may deliver quick events between two frames), then up.
 async function drag(from, to) {
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
-  await page.mouse.move(to.x, to.y, { steps: 8 });
+  await frameAfter((await state()).frame);
+  for (let i = 1; i <= 8; i++) {
+    await page.mouse.move(from.x + ((to.x - from.x) * i) / 8, from.y + ((to.y - from.y) * i) / 8);
+    await frameAfter((await state()).frame);
+  }
+  await page.mouse.move(to.x, to.y);
+  await frameAfter((await state()).frame);
   await page.mouse.up();
 }
 
@@ -202,8 +212,10 @@ test("the wardrobe opens and scrolls", async () => {
   assertDrawn(opened, "wardrobe");
   const view = await objectPoint("Canvas/MakeOverPanel/Wardrobe/View");
   const start = (await state()).frame;
-  await drag(view, { x: view.x, y: view.y - 200 });
-  await until((f) => window.atelier.state().frame > f + 10, start);
+  // The wardrobe opens on its news, the newest pieces at the end: the finger pulls the list down
+  // to the pieces gained first.
+  await drag(view, { x: view.x, y: view.y + 200 });
+  await frameAfter(start);
   const scrolled = await shot("5-wardrobe-scrolled");
   assertDrawn(scrolled, "scrolled wardrobe");
   assert.ok(differenceOf(opened, scrolled) > 0.01, "the wardrobe moved under the finger");
