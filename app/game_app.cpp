@@ -84,9 +84,9 @@ std::filesystem::path ExecutableDir(const std::string& argv0) {
     return self.parent_path();
 }
 
-// The longest sleep of an idle window: below the clock's frame cut, so game time loses nothing,
-// and short enough for logic that polls the time from Update.
-constexpr double kLongestIdleWait = 0.25;
+// The longest sleep of an idle window: below the clock's frame cut (1/3 s, with room for the frame
+// itself), so game time loses nothing, and short enough for logic that polls the time from Update.
+constexpr double kLongestIdleWait = 0.3;
 // Frames in a row that showed nothing new and heard no event before the window goes idle.
 constexpr int kQuietFramesBeforeIdle = 3;
 // Slow motion (the guide's bobbing hand, a pulsing pair) is shown in steps of about this many

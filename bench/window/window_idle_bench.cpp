@@ -9,7 +9,9 @@
 //   hand          the main scene of a first run, music off: the guide's hand bobs over a generator
 //   music         the idle main scene with its music playing (for information: the sound must run)
 // For each: wake-ups per second (voluntary context switches of all the child's threads), the child's
-// CPU, the X server's CPU over the same seconds, and the child's peak resident memory. The time of a
+// CPU, the X server's CPU over the same seconds, the child's peak resident memory, and for the game
+// the time from its start to the first main-scene frame on screen (wall, and the process's CPU up to
+// then, which a busy machine disturbs less). The time of a
 // benchmark is the CPU seconds of the child plus the X server (manual time), so the ratios printed
 // compare CPU. --smoke (or ATELIER_BENCH_SMOKE=1) runs each child for a moment only.
 #include <benchmark/benchmark.h>
@@ -101,11 +103,11 @@ public:
     }
     bool running() const { return Since(mStart) < MeasuredSeconds(); }
     double left() const { return MeasuredSeconds() - Since(mStart); }
-    void End(double textureMb = 0, double textMb = 0, double firstFrameMs = 0) {
+    void End(double textureMb = 0, double textMb = 0, double firstFrameMs = 0, double firstFrameCpuMs = 0) {
         const double seconds = Since(mStart), cpu = ProcessCpuSeconds() - mCpu, sleeps = SleepsSoFar() - mSleeps;
         std::printf("end\n");
-        std::printf("measured %.6f %.3f %.6f %.3f %.3f %.3f %.1f\n", seconds, sleeps, cpu,
-                    StatusField("/proc/self/status", "VmHWM") / 1024, textureMb, textMb, firstFrameMs);
+        std::printf("measured %.6f %.3f %.6f %.3f %.3f %.3f %.1f %.1f\n", seconds, sleeps, cpu,
+                    StatusField("/proc/self/status", "VmHWM") / 1024, textureMb, textMb, firstFrameMs, firstFrameCpuMs);
         std::fflush(stdout);
     }
 
@@ -184,7 +186,7 @@ int Game(const std::string& mode, const std::string& dataDir) {
     if (Engine::SceneManager::activeSceneName() != "MainScene") return 1;
     // The first frame of the main scene on screen, from the start of the process's game.
     while (!Engine::RenderDevice::lastFrameShown() && Since(t0) < 30) Engine::Frame::Tick();
-    const double firstFrameMs = Since(t0) * 1000;
+    const double firstFrameMs = Since(t0) * 1000, firstFrameCpuMs = ProcessCpuSeconds() * 1000;
     // Settle: the scene's entrance and the first messages.
     const auto settle = SteadyClock::now();
     while (Since(settle) < SettleSeconds()) Engine::Frame::Tick();
@@ -192,7 +194,7 @@ int Game(const std::string& mode, const std::string& dataDir) {
     w.Begin();
     while (w.running() && !Engine::Application::quitRequested()) Engine::Frame::Tick();
     w.End(double(Engine::RenderDevice::textures().bytes()) / (1 << 20),
-          double(Engine::RenderDevice::texts().bytes()) / (1 << 20), firstFrameMs);
+          double(Engine::RenderDevice::texts().bytes()) / (1 << 20), firstFrameMs, firstFrameCpuMs);
     App::GameApp::Shutdown();
     return 0;
 }
@@ -200,7 +202,8 @@ int Game(const std::string& mode, const std::string& dataDir) {
 std::string sSelf;
 
 struct Figures {
-    double seconds = 0, sleeps = 0, cpu = 0, peakMb = 0, textureMb = 0, textMb = 0, firstFrameMs = 0, xCpu = 0;
+    double seconds = 0, sleeps = 0, cpu = 0, peakMb = 0, textureMb = 0, textMb = 0, firstFrameMs = 0,
+           firstFrameCpuMs = 0, xCpu = 0;
 };
 
 void RunChild(benchmark::State& state, const char* mode) {
@@ -223,8 +226,8 @@ void RunChild(benchmark::State& state, const char* mode) {
             while (auto line = child.NextLine()) {
                 if (*line == "begin") x0 = CpuSecondsOf(server.pid());
                 if (*line == "end") f.xCpu = CpuSecondsOf(server.pid()) - x0;
-                if (std::sscanf(line->c_str(), "measured %lf %lf %lf %lf %lf %lf %lf", &f.seconds, &f.sleeps, &f.cpu,
-                                &f.peakMb, &f.textureMb, &f.textMb, &f.firstFrameMs) == 7)
+                if (std::sscanf(line->c_str(), "measured %lf %lf %lf %lf %lf %lf %lf %lf", &f.seconds, &f.sleeps,
+                                &f.cpu, &f.peakMb, &f.textureMb, &f.textMb, &f.firstFrameMs, &f.firstFrameCpuMs) == 8)
                     measured = true;
             }
             const int status = child.Wait();
@@ -245,6 +248,7 @@ void RunChild(benchmark::State& state, const char* mode) {
             state.counters["pictures_mb"] = f.textureMb;
             state.counters["texts_mb"] = f.textMb;
             state.counters["first_frame_ms"] = f.firstFrameMs;
+            state.counters["first_frame_cpu_ms"] = f.firstFrameCpuMs;  // steadier on a busy machine
         }
     }
 }
