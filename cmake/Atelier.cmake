@@ -119,11 +119,19 @@ endfunction()
 # every test source uses, pays; a header with JSON in it costs the many sources that use neither more
 # than the few that do save. Clang reads one lazily: there the libraries precompile JSON and fmt too.
 option(ATELIER_PCH "Precompile the test framework (with clang also JSON and fmt)" ON)
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND ATELIER_PCH)
+set(atelier_use_pch ${ATELIER_PCH})
+# Through ccache, clang builds without: its precompiled header records the checkout's folder, so in a
+# clone elsewhere (CI) every source that uses it misses the cache. The clang preset then compiles in
+# 838 CPU-seconds from another clone's cache with the header, 31 without; from an empty cache the
+# header saves 16 % (1000 -> 838).
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(atelier_use_pch OFF)
+endif()
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND atelier_use_pch)
   # ccache can cache a precompiled header's users only when the header carries no time stamp.
   add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
 endif()
-if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache" AND ATELIER_PCH)
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache" AND atelier_use_pch)
   # Without these ccache refuses every source that uses a precompiled header. The header's bytes
   # are still hashed, so a changed header is never taken from the cache.
   set(CMAKE_CXX_COMPILER_LAUNCHER
@@ -139,7 +147,7 @@ function(atelier_pch_target name libs)
   atelier_warnings(${name})
   target_precompile_headers(${name} PRIVATE ${ARGN})
 endfunction()
-if(ATELIER_PCH)
+if(atelier_use_pch)
   set(std_headers <filesystem> <functional> <string> <thread> <vector>)
   set(json_fmt)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
