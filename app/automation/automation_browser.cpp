@@ -9,7 +9,11 @@
 
 #include "app/automation/game_hooks.h"
 #include "app/automation/script_runner.h"
+#include "engine/browser/browser_frame_loop.h"
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -59,5 +63,54 @@ EMSCRIPTEN_KEEPALIVE const char* atelier_object_text(const char* path) {
     Answer() = nlohmann::json(text->text()).dump();
     return Answer().c_str();
 }
+
+// Reference canvas units (720 x 1280, origin lower-left) to screen points, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* atelier_canvas_to_screen(float x, float y) {
+    const Engine::Vec2 p = App::Automation::CanvasToScreen({x, y});
+    Answer() = nlohmann::json::array({p.x, p.y}).dump();
+    return Answer().c_str();
+}
+
+// Where `press PATH` taps: the middle of the object at `path` in screen points, as {"point":[x,y]},
+// or {"error": why} when a player could not tap it (hidden, clipped by a scroll view, off screen,
+// covered), as the desktop's scripts refuse it.
+EMSCRIPTEN_KEEPALIVE const char* atelier_press_point(const char* path) {
+    nlohmann::json answer;
+    Engine::GameObject* go = Engine::World::Get().Find(path);
+    auto* rt = go && go->IsAlive() && !go->destroyPending() ? go->GetComponent<Engine::RectTransform>() : nullptr;
+    const std::string name = path;
+    if (!go || !go->IsAlive() || go->destroyPending()) {
+        answer["error"] = "no object at " + name;
+    } else if (!go->activeInHierarchy()) {
+        answer["error"] = name + " is hidden";
+    } else if (!rt) {
+        answer["error"] = name + " is not an interface object";
+    } else {
+        const Engine::Vec2 at = rt->screenRect().center();
+        Engine::GameObject* hit = Engine::EventSystem::current().Raycast(at);
+        if (Engine::GameObject* mask = Engine::RectMask::HiddenBy(go, at))
+            answer["error"] = name + " is clipped by " + mask->path();
+        else if (at.x < 0 || at.y < 0 || at.x > float(Engine::Screen::width()) ||
+                 at.y > float(Engine::Screen::height()))
+            answer["error"] = name + " is off screen";
+        else if (!hit || (hit != go && !hit->IsChildOf(go)))
+            answer["error"] = name + " is covered by " + (hit ? hit->path() : std::string("nothing that takes taps"));
+        else
+            answer["point"] = nlohmann::json::array({at.x, at.y});
+    }
+    Answer() = answer.dump();
+    return Answer().c_str();
+}
+
+// Synthetic pointer input at a screen point, as the desktop's scripts give it: 0 down, 1 move, 2 up.
+EMSCRIPTEN_KEEPALIVE void atelier_pointer(int phase, float x, float y) {
+    constexpr int kTouch = 0;
+    if (phase == 0) Engine::Input::SimulatePointerDown({x, y}, kTouch);
+    if (phase == 1) Engine::Input::SimulatePointerMove({x, y}, kTouch);
+    if (phase == 2) Engine::Input::SimulatePointerUp({x, y}, kTouch);
+}
+
+// While a script runs, every display refresh runs a frame: its input comes from no browser event.
+EMSCRIPTEN_KEEPALIVE void atelier_keep_running(int on) { Engine::Browser::KeepRunning(on != 0); }
 
 }  // extern "C"

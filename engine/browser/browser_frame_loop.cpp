@@ -13,7 +13,13 @@ namespace {
 struct Loop {
     std::function<double()> waitAfterFrame;
     double wakeAt = 0;  // seconds of emscripten_get_now; 0: the next refresh
+    bool keepRunning = false;
 };
+
+Loop& TheLoop() {
+    static Loop loop;  // the page's, for as long as it is open
+    return loop;
+}
 
 bool EventWaiting() {
     SDL_PumpEvents();
@@ -27,7 +33,7 @@ void Step(void* arg) {
         return;
     }
     const double now = emscripten_get_now() / 1000.0;
-    if (now < loop.wakeAt && !EventWaiting()) return;
+    if (!loop.keepRunning && now < loop.wakeAt && !EventWaiting()) return;
     Frame::Tick();
     const double wait = loop.waitAfterFrame ? loop.waitAfterFrame() : 0.0;
     loop.wakeAt = wait > 0 ? now + wait : 0;
@@ -36,10 +42,12 @@ void Step(void* arg) {
 }  // namespace
 
 void RunFrameLoop(std::function<double()> waitAfterFrame) {
-    static Loop loop;  // the page's, for as long as it is open
+    Loop& loop = TheLoop();
     loop.waitAfterFrame = std::move(waitAfterFrame);
     // 0: the display's own rate; false: return to the caller, the browser calls Step from now on.
     emscripten_set_main_loop_arg(Step, &loop, 0, false);
 }
+
+void KeepRunning(bool on) { TheLoop().keepRunning = on; }
 
 }  // namespace Engine::Browser

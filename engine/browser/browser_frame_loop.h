@@ -11,4 +11,8 @@ namespace Engine::Browser {
 // each frame, the seconds to wait before the next one (0: the next refresh).
 void RunFrameLoop(std::function<double()> waitAfterFrame);
 
+// While on, every refresh runs a frame whatever `waitAfterFrame` says (scripted input arrives as
+// no browser event, so nothing else would wake the loop for it).
+void KeepRunning(bool on);
+
 }  // namespace Engine::Browser

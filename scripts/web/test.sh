@@ -15,9 +15,10 @@ if ! scripts/web/build.sh >build/web/build.log 2>&1; then
 fi
 page="$(tail -n 1 build/web/build.log)"
 server="$root/build/dev/server/atelier-server"
-if [ ! -x "$server" ]; then
+if [ ! -x "$server" ] || [ ! -x build/dev/app/atelier ]; then
   JOBS="${JOBS:-$(nproc)}" scripts/build.sh dev >/dev/null
 fi
 rm -rf build/web/shots
 cd tests/web
-exec node --test-reporter=tap game_test.mjs "$page" "$server" "$root/resources" "$root/build/web/shots"
+exec node --test-reporter=tap game_test.mjs "$page" "$server" "$root/resources" "$root/build/web/shots" \
+  "$root/build/dev/app/atelier"

@@ -1,18 +1,19 @@
 // The browser build played in Debian's headless Chromium: the page comes from atelier-server
 // --web, input is real pointer input on the canvas (touch taps, mouse drags), and what the player
 // would see is read from the game's state and from screenshots.
-//   node game_test.mjs PAGE_DIR SERVER RESOURCES [SHOTS_DIR]
+//   node game_test.mjs PAGE_DIR SERVER RESOURCES SHOTS_DIR DESKTOP_GAME
 import { spawn, execFileSync } from "node:child_process";
-import { readFileSync, mkdirSync, writeFileSync } from "node:fs";
+import { readFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
 import { decodePng, contentOf, differenceOf } from "./png.mjs";
 
-const [pageDir, serverBinary, resources, shotsDir = "web-shots"] = process.argv.slice(2);
-if (!pageDir || !serverBinary || !resources) {
-  console.error("usage: node game_test.mjs PAGE_DIR SERVER RESOURCES [SHOTS_DIR]");
+const [pageDir, serverBinary, resources, shotsDir, desktopGame] = process.argv.slice(2);
+if (!pageDir || !serverBinary || !resources || !shotsDir || !desktopGame) {
+  console.error("usage: node game_test.mjs PAGE_DIR SERVER RESOURCES SHOTS_DIR DESKTOP_GAME");
   process.exit(2);
 }
 mkdirSync(shotsDir, { recursive: true });
@@ -219,6 +220,41 @@ test("the wardrobe opens and scrolls", async () => {
   const scrolled = await shot("5-wardrobe-scrolled");
   assertDrawn(scrolled, "scrolled wardrobe");
   assert.ok(differenceOf(opened, scrolled) > 0.01, "the wardrobe moved under the finger");
+});
+
+test("the desktop's automation script drives the page the same way", async () => {
+  const script = [
+    "wait-scene MainScene",
+    "expect Canvas/GamePanel/MakeOverButton/Text 换装",
+    "press Canvas/GamePanel/MakeOverButton",
+    "wait-frames 2",
+    "expect Canvas/MakeOverPanel/Title 换装",
+    "press Canvas/GamePanel/MakeOverButton",  // under the open makeover panel: refused
+  ].join("\n");
+  await page.reload();
+  await until(() => window.atelier?.ready && window.atelier.state().scene === "MainScene");
+  const inPage = await page.evaluate((t) => window.atelier.run(t, { print: () => {} }), script);
+
+  const folder = mkdtempSync(join(tmpdir(), "atelier-web-script-"));
+  try {
+    writeFileSync(join(folder, "script.txt"), script + "\n");
+    let desktop = { status: 0, stderr: "" };
+    try {
+      execFileSync(desktopGame, ["--script", join(folder, "script.txt"), "--data-dir", join(folder, "data"),
+        "--language", "ChineseSimplified"], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
+    } catch (e) {
+      desktop = { status: e.status, stderr: e.stderr };
+    }
+    assert.equal(inPage.status, 2, JSON.stringify(inPage));
+    assert.equal(desktop.status, inPage.status, desktop.stderr);
+    // Refused on the same line for the same reason.
+    const reason = desktop.stderr.match(/script\.txt:(\d+: .*)/);
+    assert.ok(reason, desktop.stderr);
+    assert.equal(inPage.error, reason[1]);
+    assert.match(inPage.error, /^6: Canvas\/GamePanel\/MakeOverButton is /);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 });
 
 test("installable: a manifest with icons, and the page's files kept on the device for the next opening", async () => {

@@ -4,7 +4,7 @@
 "use strict";
 const kBuild = "development";
 const kCache = "atelier-" + kBuild;
-const kFiles = ["./", "index.html", "atelier-page.js", "atelier.js", "atelier.wasm", "atelier.data",
+const kFiles = ["./", "index.html", "atelier-page.js", "atelier-automation.js", "atelier.js", "atelier.wasm", "atelier.data",
   "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"];
 
 self.addEventListener("install", (event) => {
