@@ -87,6 +87,7 @@ void Context::Create() {
 }
 
 void Context::AtTeardown(std::function<void()> step) {
+    ATELIER_ASSERT(IsMainThread(), "teardown steps are added on the main thread");
     Context* c = sCurrent.load(std::memory_order_acquire);
     if (!c) {
         Create();

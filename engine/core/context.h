@@ -8,7 +8,9 @@
 //   Create        makes every registered state of the binary, in that order, on the main thread
 //                 (a state's constructor may ask for a later one: it is made then, ahead of it).
 //   Get<T>        the state; T must be registered, and nothing is made on first use from a
-//                 worker: a missing registration stops the program with the type's name.
+//                 worker: a missing registration stops the program with the type's name. (A
+//                 program that never calls Create, a tool or a benchmark, has the context made
+//                 whole at its first Get on the main thread.)
 //   Shutdown      scene objects first (with their full lifecycle, while every service exists),
 //                 then the steps added by AtTeardown (singletons), newest first, then the states
 //                 in the reverse of the order they were made. A developer build then reports the
@@ -16,9 +18,12 @@
 //   Reset         Shutdown, then Create: tests call it between tests, a host that restarts the
 //                 game in-process calls it between runs.
 //
-// Get, Find and AtTeardown may be called from any thread while the context exists; Create,
-// Shutdown and Reset run on the main thread while no other thread uses engine state. Not in the
-// context, on purpose: the log (any thread writes to it at any time, also before and after).
+// Get and Find may be called from any thread while the context exists; AtTeardown, Create,
+// Shutdown and Reset run on the main thread, the last three while no other thread uses engine state. Not in the
+// context, on purpose: the log (any thread writes to it at any time, also before and after), the
+// object table's blocks (a handle may be read at exit), and wiring registered while the program
+// starts or as types are first used (these registrations, resource loaders, sort properties, list
+// element kinds), which is the same for every run.
 #include <array>
 #include <atomic>
 #include <cstddef>
