@@ -1,6 +1,7 @@
 // UIUtil, TimeUtil and DeviceInfo.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -86,10 +87,16 @@ TEST(TimeUtilFormat, HoursMinutesSecondsOfAtLeastTwoDigits) {
 TEST(TimeUtilClock, DeviceTimeIsUnixTimeAndTimeInMsIsLocal) {
     ScopedEnv tz("TZ", "XST-8");  // eight hours east of UTC
     ::tzset();
-    const int64_t before = std::time(nullptr);
+    // std::time reads a coarse clock that can lag the precise one at a second's turn: take the
+    // bounds from the clock the game reads.
+    const auto Now = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const int64_t before = Now();
     const int64_t device = TimeUtil::GetDeviceTime();
     const uint64_t localMs = TimeUtil::GetTimeInMS();
-    const int64_t after = std::time(nullptr);
+    const int64_t after = Now();
     EXPECT_GE(device, before);
     EXPECT_LE(device, after);
     EXPECT_GE(int64_t(localMs / 1000), before + 8 * 3600);
