@@ -5,6 +5,7 @@
 import { spawn, execFileSync } from "node:child_process";
 import { readFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { createServer } from "node:net";
 import { join } from "node:path";
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
@@ -253,6 +254,61 @@ test("the desktop's automation script drives the page the same way", async () =>
     assert.equal(inPage.error, reason[1]);
     assert.match(inPage.error, /^6: Canvas\/GamePanel\/MakeOverButton is /);
   } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+function freePort() {
+  return new Promise((resolve) => {
+    const probe = createServer().listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+const installed = (tool) => { try { execFileSync("sh", ["-c", `command -v ${tool}`]); return true; } catch { return false; } };
+
+test("behind HAProxy terminating TLS (server/deploy), the page plays over https", async (t) => {
+  if (!installed("haproxy") || !installed("openssl")) return t.skip("haproxy or openssl is not installed");
+  const folder = mkdtempSync(join(tmpdir(), "atelier-web-tls-"));
+  let balancer;
+  try {
+    const pem = join(folder, "site.pem");
+    execFileSync("openssl", ["req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+      "-days", "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
+      "-keyout", pem + ".key", "-out", pem], { stdio: "ignore" });
+    const port = await freePort();
+    const backend = new URL(url).host;
+    balancer = spawn("haproxy", ["-db", "-f", join(resources, "../server/deploy/haproxy.cfg")], {
+      stdio: ["ignore", "ignore", "inherit"],
+      env: { ...process.env, ATELIER_LISTEN: `127.0.0.1:${port}`, ATELIER_TLS_PEM: pem,
+        ATELIER_SERVER1: backend, ATELIER_SERVER2: backend, ATELIER_SERVER3: backend },
+    });
+    const origin = `https://127.0.0.1:${port}`;
+    // A certificate of our own making: this browser context takes it, as a tester's would.
+    const secure = await browser.newContext({ viewport: { width: 390, height: 780 }, ignoreHTTPSErrors: true });
+    try {
+      const deadline = Date.now() + kTimeout;
+      for (;;) {
+        const answer = await secure.request.get(`${origin}/`).catch(() => null);
+        if (answer?.status() === 200) break;
+        assert.ok(Date.now() < deadline, "HAProxy never answered");
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      const tab = await secure.newPage();
+      await tab.goto(origin);
+      await tab.waitForFunction(() => window.atelier?.ready && window.atelier.state().scene === "MainScene", null,
+        { timeout: kTimeout, polling: 100 });
+      const s = await tab.evaluate(() => window.atelier.state());
+      assert.ok(s.preferences.userid, "logged in over https");
+      assert.equal(await tab.evaluate(() => location.protocol), "https:");
+      assertDrawn(decodePng(await tab.screenshot({ path: join(shotsDir, "7-https.png") })), "main scene over https");
+    } finally {
+      await secure.close();
+    }
+  } finally {
+    balancer?.kill();
     rmSync(folder, { recursive: true, force: true });
   }
 });
