@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/app/e2e/game_run.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/test_paths.h"
 
@@ -19,32 +20,13 @@ namespace {
 
 using Json = nlohmann::json;
 
-struct ScriptRun {
-    int status = -1;
-    std::string output;
-    std::vector<Json> dumps;
-};
+using ScriptRun = E2E::GameRun;
 
 ScriptRun PlayScript(const TestSupport::TempDir& dir, const std::vector<std::string>& lines, const std::string& flags) {
     const auto script = dir.path() / "script.txt";
-    std::ofstream(script) << [&] {
-        std::string text;
-        for (const auto& line : lines) text += line + "\n";
-        return text;
-    }();
-    const std::string cmd = std::string("'") + TestSupport::BinaryDir() + "/app/atelier' --headless --data-dir '" +
-                            (dir.path() / "data").string() + "' --script '" + script.string() + "' " + flags + " 2>&1";
-    ScriptRun run;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream in(run.output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("{\"line\":", 0) == 0) run.dumps.push_back(Json::parse(line, nullptr, false));
-    return run;
+    E2E::WriteScript(script.string(), lines);
+    return E2E::RunCommand(std::string("'") + TestSupport::BinaryDir() + "/app/atelier' --headless --data-dir '" +
+                           (dir.path() / "data").string() + "' --script '" + script.string() + "' " + flags + " 2>&1");
 }
 
 int CountOnBoard(const Json& dump, int id) {

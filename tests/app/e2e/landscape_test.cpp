@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/app/e2e/game_run.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/test_paths.h"
 
@@ -19,34 +20,14 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-struct LandscapeRun {
-    int status = -1;
-    std::string output;
-    std::vector<Json> dumps;
-};
+using LandscapeRun = E2E::GameRun;
 
 LandscapeRun PlayAt(const std::string& size, const fs::path& dir, const std::vector<std::string>& lines) {
     const fs::path script = dir / "script.txt";
-    std::ofstream out(script);
-    for (const auto& l : lines) out << l << "\n";
-    out.close();
-    const std::string cmd = "ATELIER_SCREEN_SIZE=" + size + " '" + TestSupport::BinaryDir() +
-                            "/app/atelier' --headless --data-dir '" + (dir / "data").string() + "' --script '" +
-                            script.string() + "' 2>&1";
-    LandscapeRun run;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    size_t at = 0;
-    while ((at = run.output.find("{\"line\":", at)) != std::string::npos) {
-        const size_t end = run.output.find('\n', at);
-        run.dumps.push_back(Json::parse(run.output.substr(at, end - at), nullptr, false));
-        at = end;
-    }
-    return run;
+    E2E::WriteScript(script.string(), lines);
+    return E2E::RunCommand("ATELIER_SCREEN_SIZE=" + size + " '" + TestSupport::BinaryDir() +
+                           "/app/atelier' --headless --data-dir '" + (dir / "data").string() + "' --script '" +
+                           script.string() + "' 2>&1");
 }
 
 int IdAt(const Json& dump, int x, int y) {

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/preferences.h"
+#include "tests/app/e2e/game_run.h"
 #include "tests/engine/web/loopback_server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
@@ -29,11 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-struct GameRunResult {
-    int status = -1;
-    std::string output;
-    std::vector<Json> dumps;
-};
+using GameRunResult = E2E::GameRun;
 
 std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -52,23 +49,10 @@ protected:
                        const std::string& prefix = "", fs::path game = {}) {
         if (game.empty()) game = fs::path(TestSupport::BinaryDir()) / "app" / "atelier";
         const auto script = mDir.path() / "script.txt";
-        std::ofstream out(script);
-        for (const auto& l : lines) out << l << "\n";
-        out.close();
+        E2E::WriteScript(script.string(), lines);
         ::chmod(script.c_str(), 0644);
-        const std::string cmd = prefix + "'" + game.string() + "' --headless --data-dir '" + data().string() +
-                                "' --script '" + script.string() + "' " + flags + " 2>&1";
-        GameRunResult run;
-        FILE* pipe = ::popen(cmd.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::istringstream in(run.output);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("{\"line\":", 0) == 0) run.dumps.push_back(Json::parse(line, nullptr, false));
-        return run;
+        return E2E::RunCommand(prefix + "'" + game.string() + "' --headless --data-dir '" + data().string() +
+                               "' --script '" + script.string() + "' " + flags + " 2>&1");
     }
 
     // Settings as shipped, with some endpoints pointed elsewhere.
