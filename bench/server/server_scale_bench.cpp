@@ -36,6 +36,7 @@
 #include "engine/core/log.h"
 #include "server/account_store.h"
 #include "server/postgres_account_store.h"
+#include "tests/server/balancer.h"
 #include "tests/server/postgres_cluster.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_paths.h"
@@ -298,19 +299,6 @@ private:
     pid_t mPid = 0;
 };
 
-// A port nothing listens on now, for HAProxy's own address.
-int FreePort() {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof addr;
-    const bool bound = bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                       getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &length) == 0;
-    close(sock);
-    return bound ? ntohs(addr.sin_port) : 0;
-}
-
 // wrk posting game messages over kept connections to `url`; each thread numbers its own messages
 // under a sender of its own and spreads them over the accounts.
 Run LoadWithWrk(const std::string& url, const std::string& tag) {
@@ -385,7 +373,7 @@ void Fleet(benchmark::State& state, int processes, bool direct) {
     std::unique_ptr<Balancer> balancer;
     int front = ports[0];
     if (!direct) {
-        front = FreePort();
+        front = TestSupport::FreePort();
         balancer = std::make_unique<Balancer>(front, ports, db.folder);
         if (balancer->pid() <= 0) return state.SkipWithError("haproxy did not start");
     }

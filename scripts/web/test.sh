@@ -7,17 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
-mkdir -p build/web
-if ! scripts/web/build.sh >build/web/build.log 2>&1; then
-  tail -n 40 build/web/build.log
-  echo "web: the browser build failed; the whole log is in build/web/build.log"
-  exit 1
-fi
-page="$(tail -n 1 build/web/build.log)"
-server="$root/build/dev/server/atelier-server"
-if [ ! -x "$server" ] || [ ! -x build/dev/app/atelier ]; then
-  JOBS="${JOBS:-$(nproc)}" scripts/build.sh dev >/dev/null
-fi
+source scripts/web/prepare.sh
 rm -rf build/web/shots
 cd tests/web
 exec node --test-reporter=tap game_test.mjs "$page" "$server" "$root/resources" "$root/build/web/shots" \

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/preferences.h"
+#include "tests/app/e2e/shipped_resources.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/test_paths.h"
 
@@ -94,17 +95,7 @@ protected:
 
     // The shipped resources, but for the given "Configs/<name>" texts.
     std::filesystem::path ResourcesWith(const std::map<std::string, std::string>& configs) {
-        namespace fs = std::filesystem;
-        const fs::path resources = mDir.path() / "resources";
-        fs::create_directories(resources / "Configs");
-        for (const auto& entry : fs::directory_iterator(TestSupport::ResourcesDir()))
-            if (entry.path().filename() != "Configs")
-                fs::create_directory_symlink(entry.path(), resources / entry.path().filename());
-        for (const auto& entry : fs::directory_iterator(fs::path(TestSupport::ResourcesDir()) / "Configs"))
-            fs::copy_file(entry.path(), resources / "Configs" / entry.path().filename());
-        for (const auto& [name, text] : configs)
-            std::ofstream(resources / "Configs" / (name + ".json"), std::ios::trunc) << text;
-        return resources;
+        return E2E::ShippedResourcesWith(mDir.path(), configs);
     }
 
     TestSupport::TempDir mDir;

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/preferences.h"
+#include "tests/app/e2e/shipped_resources.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/test_paths.h"
@@ -94,14 +95,7 @@ protected:
     fs::path Resources() {
         const fs::path resources = mDir.path() / "resources";
         if (fs::exists(resources)) return resources;
-        fs::create_directories(resources / "Configs");
-        for (const auto& entry : fs::directory_iterator(TestSupport::ResourcesDir()))
-            if (entry.path().filename() != "Configs")
-                fs::create_directory_symlink(entry.path(), resources / entry.path().filename());
-        for (const auto& entry : fs::directory_iterator(fs::path(TestSupport::ResourcesDir()) / "Configs"))
-            fs::copy_file(entry.path(), resources / "Configs" / entry.path().filename());
-        std::ofstream(resources / "Configs" / "orders.json", std::ios::trunc) << kOrders;
-        return resources;
+        return E2E::ShippedResourcesWith(mDir.path(), {{"orders", kOrders}});
     }
 
     // The game started on data(game) with a script of `lines`.
