@@ -217,13 +217,24 @@ void BoardGuide::PlaceHint() {
 }
 
 void BoardGuide::PulseWhenIdle() {
-    for (const auto& e : Engine::Input::pointerEvents())
-        if (e.action != Engine::PointerAction::Move) mIdle = 0;
+    // Only a press or a drag is the player at work: a mouse merely passing over the window is not.
+    for (const auto& e : Engine::Input::pointerEvents()) {
+        const auto held = std::find(mPressed.begin(), mPressed.end(), e.pointerId);
+        const bool dragging = e.action == Engine::PointerAction::Move && held != mPressed.end();
+        if (e.action == Engine::PointerAction::Down && held == mPressed.end()) mPressed.push_back(e.pointerId);
+        if (e.action == Engine::PointerAction::Up && held != mPressed.end()) mPressed.erase(held);
+        if (e.action != Engine::PointerAction::Move || dragging) {
+            mIdle = 0;
+            mPulses = 0;
+        }
+    }
+    if (mPulses >= kPulsesUntilRest) return;
     mIdle += Engine::Time::deltaTime();
     if (mIdle < kIdleSeconds || !Board) return;
     mIdle = 0;
     const auto pair = BoardRules::FindMergeablePair(ElementModel::GetInstance()->elements());
     if (!pair) return;
+    ++mPulses;
     for (CellPos cell : {pair.first, pair.second})
         if (ElementView* view = Board->GetView(cell)) BoardFeedback::Pulse(*view);
 }

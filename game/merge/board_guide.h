@@ -4,7 +4,8 @@
 // first order, packing a finished piece and opening the makeover. A tap on the text skips its step;
 // a step shown for kStepSeconds without being done ends by itself, so none stays for a session. The
 // step reached is kept in the preferences. The guide stands aside while a message box is open. At
-// any step, a mergeable pair pulses after a while without input.
+// any step, a mergeable pair pulses after a while without input, a few times at most, then rests
+// until the player's next press or drag, so a board left alone stands still.
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ public:
     enum class Step { MakeItem, Merge, FirstOrder, PackUp, OpenMakeover, Done };
     static constexpr const char* kStepKey = "guide_step";
     static constexpr float kIdleSeconds = 5;
+    static constexpr int kPulsesUntilRest = 3;
     static constexpr float kStepSeconds = 45;
 
     Engine::Handle<ElementsController> Board;
@@ -72,4 +74,6 @@ private:
     std::string mHintKey;
     float mTime = 0;
     float mIdle = 0;
+    int mPulses = 0;            // pulses since the last press or drag
+    std::vector<int> mPressed;  // pointers held down: their moves are drags
 };

@@ -279,6 +279,49 @@ TEST_F(BoardGuideTest, AMergeablePairPulsesAfterFiveSecondsWithoutInput) {
     EXPECT_EQ(PictureScale({1, 1}), 1);  // a few beats, then still again
 }
 
+TEST_F(BoardGuideTest, TheHintRestsAfterThreePulsesUntilThePlayerPressesOrDrags) {
+    StartWith(Board(At(1, 0, 0) + "," + At(11, 1, 1) + "," + At(12, 3, 3) + "," + At(11, 5, 5)),
+              int(BoardGuide::Step::Done));
+    // Pulses of the pair's picture seen over `seconds` of frames: a pulse is a run of beats after a second still.
+    auto pulsesWithin = [&](int seconds) {
+        int pulses = 0, stillFrames = 60;
+        for (int frame = 0; frame < seconds * 60; ++frame) {
+            RunFrames(1);
+            if (PictureScale({1, 1}) <= 1.001f) {
+                ++stillFrames;
+                continue;
+            }
+            pulses += stillFrames >= 60;
+            stillFrames = 0;
+        }
+        return pulses;
+    };
+    EXPECT_EQ(pulsesWithin(60), BoardGuide::kPulsesUntilRest) << "a minute untouched: a few pulses, then still";
+
+    // The mouse passing over the window is not the player at work.
+    for (int i = 0; i <= 20; ++i)
+        Engine::Input::SimulatePointerMove(Screen(CellPos{0, 0}) + Engine::Vec2{20.f * i, 7.f * i});
+    EXPECT_EQ(pulsesWithin(20), 0);
+
+    Tap(CellPos{3, 3});
+    EXPECT_EQ(pulsesWithin(60), BoardGuide::kPulsesUntilRest) << "a tap wakes it";
+
+    // A slow drag held longer than the idle time is input all along, and its end starts the count again.
+    const Engine::Vec2 from = Screen(CellPos{3, 3}), to = Screen(CellPos{4, 4});
+    Engine::Input::SimulatePointerDown(from);
+    int beats = 0;
+    for (int frame = 1; frame <= 8 * 60; ++frame) {
+        Engine::Input::SimulatePointerMove(from + (to - from) * (frame / (8 * 60.f)));
+        RunFrames(1);
+        beats += PictureScale({1, 1}) > 1.001f;
+    }
+    Engine::Input::SimulatePointerUp(to);
+    RunFrames(1);
+    EXPECT_EQ(beats, 0);
+    EXPECT_EQ(Shown({4, 4}), 12) << "the drag moved the piece";
+    EXPECT_EQ(pulsesWithin(6), 1);
+}
+
 TEST_F(BoardGuideTest, ChainShowsTheLevelsMadeAndSilhouettesForTheRest) {
     for (const char* res : {"bud", "leaf", "rose"}) mRoot->WritePng(std::string("Elements/") + res, 8, 8);
     auto levels = [&] {
