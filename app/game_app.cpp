@@ -17,20 +17,16 @@
 
 #include "app/automation/script_runner.h"
 #include "app/embedded_services.h"
+#include "app/frame_pacing.h"
 #include "app/presentation.h"
 #include "app/scenes/scenes.h"
 #include "common/base/g_logger.h"
 #include "common/base/singleton_manager.h"
-#include "common/base/timer_manager.h"
-#include "common/net/http_network.h"
 #include "common/platform/platform_interface.h"
 #include "common/storage/encryption_handler.h"
-#include "common/ui/lock_canvas_manager.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/render/render_device.h"
-#include "engine/tween/tween.h"
-#include "engine/web/web_request.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/browser/browser_frame_loop.h"
 #endif
@@ -82,53 +78,6 @@ std::filesystem::path ExecutableDir(const std::string& argv0) {
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) self = std::filesystem::absolute(argv0, ec);
     return self.parent_path();
-}
-
-// The longest sleep of an idle window: below the clock's frame cut (1/3 s, with room for the frame
-// itself), so game time loses nothing, and short enough for logic that polls the time from Update.
-constexpr double kLongestIdleWait = 0.3;
-// Frames in a row that showed nothing new and heard no event before the window goes idle.
-constexpr int kQuietFramesBeforeIdle = 3;
-// Slow motion (the guide's bobbing hand, a pulsing pair) is shown in steps of about this many
-// pixels, at no fewer frames a second than the slowest rate: the eye does not miss the frames in
-// between, and the machine sleeps through them.
-constexpr double kSlowMotionStepPixels = 1.5;
-constexpr double kSlowestMotionFrameRate = 12;
-
-// Real seconds until something that moves on its own is due: a routine, delayed call, timer,
-// re-send of the message channel, the end of a timed screen lock, or the audio device falling quiet.
-// A running tween is due every frame, unless `tweensMoveSlowly`: the last frame showed how fast
-// things move, and the slow-motion rate is enough for them.
-double SecondsUntilDue(bool tweensMoveSlowly = false) {
-    if (Engine::WebRequest::inFlight() > 0 || (Engine::Tween::runningCount() > 0 && !tweensMoveSlowly)) return 0;
-    double due = Engine::Scheduler::Get().SecondsUntilDue();
-    due = std::min(due, Engine::Audio::SecondsUntilDue());
-    due = std::min(due, Common::Base::TimerManager::SecondsUntilDue());
-    if (auto* channel = Common::Net::HttpNetwork::GetInstance()) due = std::min(due, channel->SecondsUntilResend());
-    if (auto* lock = Common::UI::LockCanvasManager::GetInstance(); lock && lock->lockTime() > 0)
-        due = std::min(due, double(lock->lockTime()));
-    return due;
-}
-
-// How long the frame loop may wait after this frame before the next one (an event cuts it short):
-// a still screen waits until something is due, slow motion waits for its next step; 0 keeps the
-// target frame rate. `quietFrames` counts the frames in a row that showed nothing new.
-double PacingWait(int& quietFrames) {
-    const double frameSeconds = 1.0 / std::max(1, Engine::Application::targetFrameRate());
-    const bool quiet = !Engine::RenderDevice::lastFrameShown() && !Engine::RenderDevice::eventsArrived();
-    quietFrames = quiet ? quietFrames + 1 : 0;
-    if (quietFrames >= kQuietFramesBeforeIdle) {
-        const double due = SecondsUntilDue();
-        if (due > frameSeconds) return std::min(due, kLongestIdleWait);
-    }
-    const double motion = Engine::RenderDevice::lastFrameMotion();  // pixels a second
-    if (!quiet && !Engine::RenderDevice::eventsArrived() && motion * frameSeconds < kSlowMotionStepPixels) {
-        // Input cuts the longer wait short.
-        const double step = motion > 0 ? kSlowMotionStepPixels / motion : 1 / kSlowestMotionFrameRate;
-        const double wait = std::min({SecondsUntilDue(true), step, 1 / kSlowestMotionFrameRate});
-        if (wait > frameSeconds) return wait;
-    }
-    return 0;
 }
 
 #ifndef __EMSCRIPTEN__

@@ -39,7 +39,7 @@ void SaveFailureNotice::Update() {
     if (!Engine::PlayerPrefs::HasUnsavedChanges()) return;
     const double now = Engine::Time::realtimeSinceStartupAsDouble();
     if (mNextTry == 0) mNextTry = now + kRetrySeconds;
-    if (now < mNextTry) return;
+    if (now < mNextTry) return Engine::Time::RequestFrameWithinRealTime(mNextTry - now);
     mNextTry = now + kRetrySeconds;
     (void)Engine::PlayerPrefs::RetryUnsaved();  // a failure was said once already
 }

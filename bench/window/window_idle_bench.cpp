@@ -3,8 +3,9 @@
 // --child=MODE):
 //   bare          a window shown once, then waiting for events: the floor for wake-ups and CPU
 //   bare-redraw   a window cleared and presented at 60 Hz: what redrawing everything costs
-//   idle          the main scene of a player past the first-run guide, music off; a mergeable pair
-//                 pulses after every 5 s without input
+//   idle          the main scene of a player past the first-run guide, music off, once its mergeable
+//                 pair's hint has pulsed its three times and rests (measured from 17 s on)
+//   pulsing       the same from 3 s on: the pair pulses at 5 and 10 s
 //   still         the same with nothing left to merge on the board: nothing on screen moves
 //   hand          the main scene of a first run, music off: the guide's hand bobs over a generator
 //   music         the idle main scene with its music playing (for information: the sound must run)
@@ -50,6 +51,8 @@ namespace {
 bool sSmoke = false;
 double MeasuredSeconds() { return sSmoke ? 0.5 : 10; }
 double SettleSeconds() { return sSmoke ? 0.2 : 3; }
+// The hint pulses 5, 10 and 15 s after the main scene starts, 1.2 s each.
+double SettleSecondsUntilTheHintRests() { return sSmoke ? 0.2 : 17; }
 
 using SteadyClock = std::chrono::steady_clock;
 double Since(SteadyClock::time_point t0) { return std::chrono::duration<double>(SteadyClock::now() - t0).count(); }
@@ -187,11 +190,23 @@ int Game(const std::string& mode, const std::string& dataDir) {
     // The first frame of the main scene on screen, from the start of the process's game.
     while (!Engine::RenderDevice::lastFrameShown() && Since(t0) < 30) Engine::Frame::Tick();
     const double firstFrameMs = Since(t0) * 1000, firstFrameCpuMs = ProcessCpuSeconds() * 1000;
+    // A still window sleeps up to seconds at a time: it wakes for the end of each stretch.
+    auto deadline = SteadyClock::now();
+    Engine::Frame::AddHandler(Engine::FrameStage::Input, [&deadline] {
+        Engine::Time::RequestFrameWithinRealTime(std::chrono::duration<double>(deadline - SteadyClock::now()).count());
+    });
+    auto until = [](double seconds) {
+        return SteadyClock::now() +
+               std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+    };
     // Settle: the scene's entrance and the first messages.
     const auto settle = SteadyClock::now();
-    while (Since(settle) < SettleSeconds()) Engine::Frame::Tick();
+    const double settleSeconds = mode == "idle" ? SettleSecondsUntilTheHintRests() : SettleSeconds();
+    deadline = until(settleSeconds);
+    while (Since(settle) < settleSeconds) Engine::Frame::Tick();
     Window w;
     w.Begin();
+    deadline = until(MeasuredSeconds());
     while (w.running() && !Engine::Application::quitRequested()) Engine::Frame::Tick();
     w.End(double(Engine::RenderDevice::textures().bytes()) / (1 << 20),
           double(Engine::RenderDevice::texts().bytes()) / (1 << 20), firstFrameMs, firstFrameCpuMs);
@@ -256,12 +271,14 @@ void RunChild(benchmark::State& state, const char* mode) {
 void BM_BareWindowWaiting(benchmark::State& state) { RunChild(state, "bare"); }
 void BM_BareWindowRedrawing60Hz(benchmark::State& state) { RunChild(state, "bare-redraw"); }
 void BM_MainSceneIdle(benchmark::State& state) { RunChild(state, "idle"); }
+void BM_MainScenePulsing(benchmark::State& state) { RunChild(state, "pulsing"); }
 void BM_MainSceneStill(benchmark::State& state) { RunChild(state, "still"); }
 void BM_GuideHandBobbing(benchmark::State& state) { RunChild(state, "hand"); }
 void BM_MainSceneIdleWithMusic(benchmark::State& state) { RunChild(state, "music"); }
 BENCHMARK(BM_BareWindowWaiting)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWindowRedrawing60Hz)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainSceneIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainScenePulsing)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainSceneStill)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuideHandBobbing)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainSceneIdleWithMusic)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -310,6 +327,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("BM_GuideHandBobbing" + run, "BM_BareWindowRedrawing60Hz" + run);
     reporter.PrintRatio("BM_MainSceneIdle" + run, "BM_BareWindowRedrawing60Hz" + run);
     PrintTarget(reporter, "BM_MainSceneIdle", "wakeups_per_s", "BM_BareWindowWaiting", 5, "/s");
+    PrintTarget(reporter, "BM_MainScenePulsing", "wakeups_per_s", "BM_BareWindowWaiting", 5, "/s");
     PrintTarget(reporter, "BM_MainSceneStill", "wakeups_per_s", "BM_BareWindowWaiting", 5, "/s");
     PrintTarget(reporter, "BM_MainSceneIdle", "cpu_pct", "BM_BareWindowWaiting", 0.3, " %");
     PrintTarget(reporter, "BM_MainSceneStill", "cpu_pct", "BM_BareWindowWaiting", 0.3, " %");

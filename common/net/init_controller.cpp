@@ -49,7 +49,12 @@ void InitController::OnLoginFailed(HttpMessagePtr msg) {
 }
 
 void InitController::Update() {
-    if (!mInFlight && mRetryDelay > 0 && Engine::Time::realtimeSinceStartupAsDouble() >= mRetryAt) Login();
+    if (mInFlight || mRetryDelay <= 0) return;
+    const double now = Engine::Time::realtimeSinceStartupAsDouble();
+    if (now >= mRetryAt)
+        Login();
+    else
+        Engine::Time::RequestFrameWithinRealTime(mRetryAt - now);
 }
 
 void InitController::RetryNow() {

@@ -42,8 +42,8 @@ void FrameAnimation::Start() {
 
 void FrameAnimation::Update() {
     if (!mValid) return;
-    mTime += Engine::Time::deltaTime();
-    if (!(mTime > mFrameDuration)) return;
+    mTime += Engine::Time::timeSinceLastFrame();
+    if (!(mTime > mFrameDuration)) return Engine::Time::RequestFrameWithin(mFrameDuration - mTime);
     ++mIndex;
     const int32_t cells = Row * Column;
     if (mIndex >= cells) mIndex = Loop ? 0 : cells - 1;

@@ -51,7 +51,7 @@ void LockCanvasManager::Start() {
 }
 
 void LockCanvasManager::Update() {
-    mLockTime -= Engine::Time::unscaledDeltaTime();
+    mLockTime -= Engine::Time::unscaledTimeSinceLastFrame();
     if (mLockTime <= 0 && mTransparentLockCount <= 0) Show(LockImageTransparent, false);
 }
 

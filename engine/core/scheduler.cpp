@@ -93,6 +93,12 @@ double Scheduler::SecondsUntilDue() const {
     return soonest;
 }
 
+bool Scheduler::waitsOnACondition() const {
+    for (auto& e : mRoutines)
+        if (!e.stopped && e.routine.wake().kind == Routine::Wake::Kind::Unknown) return true;
+    return false;
+}
+
 void Scheduler::Step() {
     mStepping = true;
     // Routines started during this step wait for the next one, as do calls invoked now.

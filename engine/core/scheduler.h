@@ -26,6 +26,8 @@ public:
     // Real seconds until the next routine or delayed call may be due: 0 for one waiting a frame,
     // infinity when none waits on time (a routine waiting on a condition counts as not known).
     double SecondsUntilDue() const;
+    // Whether a routine waits on a condition, which only looking again tells the end of.
+    bool waitsOnACondition() const;
 
     // Drops everything of an owner (its destruction).
     void Forget(const Behaviour* owner);

@@ -43,8 +43,9 @@ void WardrobeNewsBadge::Update() {
     if (count > mKnown) mSparkleIn = SparkleDelay;
     mKnown = count;
     if (mSparkleIn >= 0) {
-        mSparkleIn -= Engine::Time::deltaTime();
+        mSparkleIn -= Engine::Time::timeSinceLastFrame();
         if (mSparkleIn < 0 && Sparkle) Sparkle->Play();
+        if (mSparkleIn >= 0) Engine::Time::RequestFrameWithin(mSparkleIn);
     }
     if (Dot && mSparkleIn < 0) {  // the dot comes with the sparkle
         const bool news = WardrobeNews::Unseen() > 0;

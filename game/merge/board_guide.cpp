@@ -32,14 +32,14 @@ void BoardGuide::Start() {
 }
 
 void BoardGuide::Update() {
-    mTime += Engine::Time::deltaTime();
+    mTime += Engine::Time::timeSinceLastFrame();
     PulseWhenIdle();
     Target target;
     const bool showing =
         mStep != Step::Done && !AMessageBoxIsOpen() && !(StandAside && StandAside()) && FindTarget(target);
     Show(showing ? &target : nullptr);
     if (!showing) return;
-    mStepShown += Engine::Time::deltaTime();
+    mStepShown += Engine::Time::timeSinceLastFrame();
     if (mStepShown >= kStepSeconds) Finish(mStep);  // long enough: the player has seen it
 }
 
@@ -159,7 +159,9 @@ void BoardGuide::Show(const Target* target) {
     Vec3 at = target->at;
     const float scale = Hand->transform().lossyScale().y;
     if (target->to != target->at) {
-        const float t = std::min(1.0f, std::fmod(mTime, kDragSeconds) / (kDragSeconds - 0.4f));
+        const float phase = std::fmod(mTime, kDragSeconds);
+        const float t = std::min(1.0f, phase / (kDragSeconds - 0.4f));
+        if (t >= 1) Engine::Time::RequestFrameWithin(kDragSeconds - phase);  // the pause ends with a jump back
         const float k = t * t * (3 - 2 * t);
         at = target->at + (target->to - target->at) * k;
     } else {
@@ -228,9 +230,9 @@ void BoardGuide::PulseWhenIdle() {
             mPulses = 0;
         }
     }
-    if (mPulses >= kPulsesUntilRest) return;
-    mIdle += Engine::Time::deltaTime();
-    if (mIdle < kIdleSeconds || !Board) return;
+    if (mPulses >= kPulsesUntilRest || !Board) return;
+    mIdle += Engine::Time::timeSinceLastFrame();
+    if (mIdle < kIdleSeconds) return Engine::Time::RequestFrameWithin(kIdleSeconds - mIdle);
     mIdle = 0;
     const auto pair = BoardRules::FindMergeablePair(ElementModel::GetInstance()->elements());
     if (!pair) return;

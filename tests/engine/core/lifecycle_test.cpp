@@ -222,6 +222,7 @@ public:
 TEST_F(Lifecycle, SchedulerTellsWhenItsSoonestWaitIsDue) {
     const double never = std::numeric_limits<double>::infinity();
     EXPECT_EQ(Scheduler::Get().SecondsUntilDue(), never) << "nothing waits";
+    EXPECT_FALSE(Scheduler::Get().waitsOnACondition());
     auto start = [&](std::function<WaitUntil()> wait) {
         auto* s = GameObject::Create("s")->AddComponent<Sleeper>();
         s->wait = std::move(wait);
@@ -229,6 +230,7 @@ TEST_F(Lifecycle, SchedulerTellsWhenItsSoonestWaitIsDue) {
     };
     start([] { return WaitWhile([] { return true; }); });
     EXPECT_EQ(Scheduler::Get().SecondsUntilDue(), never) << "a condition has no known time";
+    EXPECT_TRUE(Scheduler::Get().waitsOnACondition()) << "only looking again tells";
     start([] { return WaitForSeconds(2); });
     EXPECT_NEAR(Scheduler::Get().SecondsUntilDue(), 2, 1e-6);
     Time::SetTimeScale(0.5f);
