@@ -2,7 +2,8 @@
 # Builds the game for the browser into build/web/page (index.html, atelier.js, atelier.wasm,
 # atelier.data): installs what is missing, builds the library prefix (cached outside the clone),
 # draws the item pictures with the desktop build's art tool, cuts the CJK font down to the
-# characters the game shows, and links. Prints the page folder as its last line.
+# characters the game shows, encodes the sounds as Ogg Vorbis and recompresses the pictures
+# (scripts/web/squeeze.sh), and links. Prints the page folder as its last line.
 # JOBS caps the parallel jobs (default: every core).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -30,6 +31,8 @@ cp -R build/dev/resources/. "$next/resources/"
 /usr/bin/python3 scripts/web/font_chars.py resources app common game engine >"$out/font-chars.txt"
 /usr/bin/python3 -m fontTools.subset /usr/share/fonts/truetype/wqy/wqy-microhei.ttc --font-number=0 \
   --text-file="$out/font-chars.txt" --output-file="$next/fonts/game.ttf" --no-hinting 2>/dev/null
+# Sounds as Ogg Vorbis and pictures recompressed: what a phone downloads, the desktop keeps its WAVs.
+JOBS="$jobs" scripts/web/squeeze.sh "$next/resources" "${ATELIER_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/atelier}/web-squeezed"
 # The stamp changes only with the contents, so an unchanged stage does not relink.
 sum="$(cd "$next" && find . -type f -print0 | sort -z | xargs -0 sha256sum | sha256sum | cut -c1-16)"
 if [ "$(cat "$stage/.staged" 2>/dev/null)" != "$sum" ]; then

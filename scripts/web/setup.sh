@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the browser build and its tests need beside the desktop's packages: Debian's
 # emscripten, the headless browser the tests drive, the font subsetter, dpkg-dev for apt-get source,
-# brotli and rsvg-convert for the page's compressed files and icons,
-# and playwright-core from npm (pinned by tests/web/package-lock.json; it downloads no browser).
+# brotli and rsvg-convert for the page's compressed files and icons, oggenc and zopflipng for its
+# smaller sounds and pictures, and playwright-core from npm (pinned by tests/web/package-lock.json; it downloads no browser).
 # Skips what is already there.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 "$root/scripts/setup.sh"
 
-packages=(emscripten chromium python3-fonttools dpkg-dev nodejs npm openssl brotli librsvg2-bin)
+packages=(emscripten chromium python3-fonttools dpkg-dev nodejs npm openssl brotli librsvg2-bin vorbis-tools zopfli)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
