@@ -191,22 +191,23 @@ UniqueSurface Resample(const SDL_Surface* src, int sx, int sy, int sw, int sh, i
 SDL_Texture* TextureCache::GetResampled(const std::string& file, int srcX, int srcY, int srcW, int srcH, int width,
                                         int height) {
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return nullptr;
-    std::string key = file;
-    for (int v : {srcX, srcY, srcW, srcH, width, height}) key += '|' + std::to_string(v);
+    std::string part = file;
+    for (int v : {srcX, srcY, srcW, srcH}) part += '|' + std::to_string(v);
+    const std::string key = part + '|' + std::to_string(width) + '|' + std::to_string(height);
     auto it = mResampled.find(key);
     if (it == mResampled.end()) {
-        if (mResampled.size() < kMaxResampled) mResampled[key] = Resampled{nullptr, mFrame, 1};
-        return nullptr;
+        if (mResampled.size() < kMaxResampled) mResampled[key] = Resampled{nullptr, mFrame, 1, 0, width, height};
+        return Nearest(part, width, height);
     }
     Resampled& r = it->second;
     if (r.texture) {
         r.lastUsed = mFrame;
         return r.texture.get();
     }
-    if (r.lastUsed == mFrame) return nullptr;
+    if (r.lastUsed == mFrame) return Nearest(part, width, height);
     r.frames = r.lastUsed + 1 == mFrame ? r.frames + 1 : 1;
     r.lastUsed = mFrame;
-    if (r.frames < 2) return nullptr;
+    if (r.frames < 2) return Nearest(part, width, height);
     const Entry* e = GetFile(file);
     if (!e) return nullptr;
     std::optional<TexturePixels> locked;
@@ -219,6 +220,7 @@ SDL_Texture* TextureCache::GetResampled(const std::string& file, int srcX, int s
     r.texture.reset(SDL_CreateTextureFromSurface(mRenderer, scaled.get()));
     if (r.texture) {
         SDL_SetTextureBlendMode(r.texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(r.texture.get(), SDL_ScaleModeLinear);  // drawn scaled while a size animates
         r.bytes = size_t(width) * size_t(height) * 4;
         mBytes += r.bytes;
         // A large picture drawn at one size needs its copy only; read again should it be drawn at
@@ -227,6 +229,25 @@ SDL_Texture* TextureCache::GetResampled(const std::string& file, int srcX, int s
             if (auto entry = mEntries.find(file); entry != mEntries.end()) Unload(entry->second);
     }
     return r.texture.get();
+}
+
+SDL_Texture* TextureCache::Nearest(const std::string& part, int width, int height) {
+    // A size that animates is drawn from the copy nearest in size, scaled: cheap, and smooth enough
+    // for the moment it lasts, where the whole picture would have to be read again and shrunk.
+    Resampled* best = nullptr;
+    int bestDistance = 0;
+    for (auto& [key, copy] : mResampled) {
+        if (!copy.texture || key.size() <= part.size() || key.compare(0, part.size(), part) != 0 ||
+            key[part.size()] != '|')
+            continue;
+        if (copy.width * 2 < width || copy.width > width * 2 || copy.height * 2 < height || copy.height > height * 2)
+            continue;
+        const int distance = std::abs(copy.width - width) + std::abs(copy.height - height);
+        if (!best || distance < bestDistance) best = &copy, bestDistance = distance;
+    }
+    if (!best) return nullptr;
+    best->lastUsed = mFrame;
+    return best->texture.get();
 }
 
 void TextureCache::EndFrame() {

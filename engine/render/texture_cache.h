@@ -48,8 +48,9 @@ public:
 
     // Part of a picture resampled once to exactly `width` x `height`, for pictures drawn at one
     // size frame after frame: on the software renderer a 1:1 copy is several times faster than a
-    // scaled one. Null (draw scaled) until that size has been asked for in consecutive frames, so
-    // sizes that animate never pile up copies.
+    // scaled one. Until that size has been asked for in consecutive frames (so sizes that animate
+    // never pile up copies) the copy of the same part nearest in size, within a factor of two, to
+    // draw scaled; null (draw the picture scaled) when there is none.
     SDL_Texture* GetResampled(const std::string& file, int srcX, int srcY, int srcW, int srcH, int width, int height);
     // Lets go of resampled copies and textures not drawn for a while, then, beyond the budget, of
     // the longest unused copies and pictures (never one drawn in the frame just drawn).
@@ -81,7 +82,9 @@ private:
         uint64_t lastUsed = 0;
         int frames = 0;  // consecutive frames it was asked for
         size_t bytes = 0;
+        int width = 0, height = 0;
     };
+    SDL_Texture* Nearest(const std::string& part, int width, int height);
     std::unordered_map<std::string, Resampled> mResampled;
     uint64_t mFrame = 1;
     uint64_t mFrameTicks = 0;

@@ -152,8 +152,15 @@ TEST_F(RenderTest, ALargePictureDrawnAtOneSizeHoldsOnlyItsResampledCopy) {
     EXPECT_LE(ColourDistance(shot.At(360, 735), kBlue), 2);
     EXPECT_GT(ColourDistance(shot.At(360, 745), kBlue), 100) << "drawn at its own 200 pixels";
 
-    // Drawn at another size, it is read again and drawn whole.
-    big->GetComponent<Engine::RectTransform>()->SetSizeDelta({300, 300});
+    // While its size animates it is drawn from that copy, scaled, and not read again.
+    for (const float size : {210.f, 230.f, 260.f, 300.f}) {
+        big->GetComponent<Engine::RectTransform>()->SetSizeDelta({size, size});
+        shot = RenderDevice::Capture();
+        EXPECT_LE(ColourDistance(shot.At(360, 640 + int(size / 2) - 3), kBlue), 2) << size;
+        EXPECT_GT(ColourDistance(shot.At(360, 640 + int(size / 2) + 3), kBlue), 100) << size;
+    }
+    EXPECT_EQ(RenderDevice::textures().texturesCreated(), 1);
+    // Held at a size, it is read again for a copy of that size.
     shot = RenderDevice::Capture();
     EXPECT_EQ(RenderDevice::textures().texturesCreated(), 2);
     EXPECT_LE(ColourDistance(shot.At(360, 785), kBlue), 2);
