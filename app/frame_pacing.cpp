@@ -24,8 +24,8 @@ constexpr int kQuietFramesBeforeIdle = 3;
 // Slow motion (the guide's bobbing hand, a pulsing pair) is shown in steps of about this many
 // pixels, at no fewer frames a second than the slowest rate: the eye does not miss the frames in
 // between, and the machine sleeps through them.
-constexpr double kSlowMotionStepPixels = 1.5;
-constexpr double kSlowestMotionFrameRate = 12;
+constexpr double kSlowMotionStepPixels = 2;
+constexpr double kSlowestMotionFrameRate = 8;
 
 // Real seconds until something that moves on its own is due: a routine, delayed call, timer,
 // re-send of the message channel, the end of a timed screen lock, the audio device falling quiet,

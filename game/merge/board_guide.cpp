@@ -19,6 +19,8 @@ using Engine::Vec3;
 namespace {
 
 constexpr float kDragSeconds = 1.4f;  // one shown drag, the pause after it included
+// A tap is shown as a bob with the same beat: slow enough that a few frames a second show it smoothly.
+constexpr float kBobRate = 2 * 3.14159265f / kDragSeconds;  // radians a second
 
 bool Shown(const Engine::Handle<Engine::RectTransform>& rect) {
     return rect && rect->gameObject()->activeInHierarchy();
@@ -165,7 +167,7 @@ void BoardGuide::Show(const Target* target) {
         const float k = t * t * (3 - 2 * t);
         at = target->at + (target->to - target->at) * k;
     } else {
-        at.y -= (8 + 8 * std::sin(mTime * 6)) * scale;
+        at.y -= (8 + 8 * std::sin(mTime * kBobRate)) * scale;
     }
     // The hand hangs below its fingertip: near the bottom edge it points from a little higher up.
     const float below = Hand->size().y * Hand->pivot().y * scale;
