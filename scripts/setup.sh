@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache git clang libclang-rt-14-dev lld
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libzip-dev
-  libfmt-dev libcli11-dev libcpp-httplib-dev libsqlite3-dev libssl-dev
+  libfmt-dev libcli11-dev libcpp-httplib-dev libsqlite3-dev libssl-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fonts-noto-color-emoji xvfb xauth python3 zlib1g-dev librsvg2-dev
   postgresql libpq-dev haproxy openssl wrk locales util-linux

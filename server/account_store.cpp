@@ -4,8 +4,6 @@
 #include <openssl/rand.h>
 #include <sched.h>
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <stdexcept>
 #include <thread>
@@ -45,21 +43,36 @@ Engine::Expected<std::optional<int64_t>> AccountStore::StoreMessageForToken(cons
     return user;
 }
 
+std::vector<AccountStore::TokenResult> AccountStore::StoreMessagesForTokens(const std::vector<TokenMessage>& batch) {
+    std::vector<TokenResult> results;
+    results.reserve(batch.size());
+    for (const TokenMessage& one : batch) results.push_back(StoreMessageForToken(one.token, one.message));
+    return results;
+}
+
+namespace {
+std::string Hex(const unsigned char* bytes, size_t length) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string out(length * 2, '0');
+    for (size_t i = 0; i < length; ++i) {
+        out[2 * i] = kDigits[bytes[i] >> 4];
+        out[2 * i + 1] = kDigits[bytes[i] & 15];
+    }
+    return out;
+}
+}  // namespace
+
 std::string NewToken() {
     unsigned char bytes[16];
     if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no secure random source");
-    std::string out;
-    for (unsigned char b : bytes) out += fmt::format("{:02x}", b);
-    return out;
+    return Hex(bytes, sizeof bytes);
 }
 
 std::string Sha256Hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) out += fmt::format("{:02x}", digest[i]);
-    return out;
+    return Hex(digest, length);
 }
 
 int64_t NowSeconds() {

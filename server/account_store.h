@@ -55,6 +55,16 @@ public:
     // message costs, in one exchange with the database where the store can. None, and nothing
     // stored, when the token is unknown or expired.
     virtual Engine::Expected<std::optional<int64_t>> StoreMessageForToken(const std::string& token, Message message);
+    // Many of those at once, each answered as StoreMessageForToken answers it, in order. A store
+    // that can sends them together.
+    struct TokenMessage {
+        std::string token;
+        Message message;
+    };
+    using TokenResult = Engine::Expected<std::optional<int64_t>>;
+    virtual std::vector<TokenResult> StoreMessagesForTokens(const std::vector<TokenMessage>& batch);
+    // How many statements may usefully run at once (the connections of a pool).
+    virtual int parallelism() const { return 1; }
     virtual std::vector<Message> Messages(int64_t userId) = 0;
 
     struct Save {

@@ -16,6 +16,7 @@
 #include "server/account_store.h"
 #include "server/guarded_http_server.h"
 #include "server/json_input.h"
+#include "server/message_batcher.h"
 #include "server/notice_image.h"
 #include "server/web_files.h"
 
@@ -74,21 +75,22 @@ std::optional<std::array<int, 3>> ParseVersion(const std::string& text) {
 
 // Who numbered a message: the install id of "dinfo" (a reinstall numbers from 1 again under a
 // new one). Empty when the client sent none.
-std::string SenderOf(const httplib::Request& req) {
-    const auto info = ReadClientJson(req.get_header_value("dinfo"));
+std::string SenderOf(std::string_view dinfo) {
+    const auto info = ReadClientJson(dinfo);
     if (!info.is_object()) return {};
     const auto it = info.find("install_id");
     return it != info.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 // The channel's message number from "msgid"; 0 (none) unless it is a plain decimal number.
-int64_t MessageIdOf(const httplib::Request& req) {
-    const std::string text = req.get_header_value("msgid");
+int64_t MessageIdOf(std::string_view text) {
     int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value <= 0) return 0;
     return value;
 }
+
+int CacheStateOf(std::string_view header) { return header == "1" ? 1 : header == "2" ? 2 : 0; }
 
 std::optional<AccountStore::Save> SaveOf(const ordered_json& message) {
     const auto rev = message.find("rev");
@@ -131,7 +133,7 @@ bool RecordedRequest::HasHeader(const std::string& name) const {
 }
 
 struct DevServer::Impl {
-    Impl(DevServer& owner, ConnectionLimits limits) : server(owner), http(limits) {}
+    Impl(DevServer& owner, ConnectionLimits limits) : server(owner), http(limits), batcher(*owner.mAccounts) {}
 
     // Before routing: a known path asked with another method, or too many ranges.
     httplib::Server::HandlerResponse Screen(const httplib::Request& req, httplib::Response& res) {
@@ -155,6 +157,7 @@ struct DevServer::Impl {
 
     DevServer& server;
     GuardedHttpServer http;
+    MessageBatcher batcher;  // after http: stopped first, so no answer outlives the loop it goes to
     std::string notice;
     // Shared, so a download holds its bundle without a copy and without the lock.
     std::vector<std::shared_ptr<const ServedBundle>> bundles;  // guarded by server.mMutex
@@ -241,8 +244,12 @@ struct DevServer::Impl {
         const std::string cmd = wellFormed ? message["cmd"].get<std::string>() : std::string();
         const std::optional<AccountStore::Save> offered = cmd == "save" ? SaveOf(message) : std::nullopt;
         const std::string cache = req.get_header_value("CacheState");
-        const AccountStore::Message record{
-            0, cmd, req.body, cache == "1" ? 1 : cache == "2" ? 2 : 0, SenderOf(req), MessageIdOf(req)};
+        const AccountStore::Message record{0,
+                                           cmd,
+                                           req.body,
+                                           CacheStateOf(cache),
+                                           SenderOf(req.get_header_value("dinfo")),
+                                           MessageIdOf(req.get_header_value("msgid"))};
 
         std::optional<int64_t> user;
         std::optional<AccountStore::Credentials> issued;
@@ -312,6 +319,54 @@ struct DevServer::Impl {
         Json(res, 200, answer);
     }
 
+    // The common message, a well-formed one under a token, answered on the event loop: the
+    // batcher stores it with what else waits and the answer follows. Everything else (and any
+    // message while a fault is set) goes the way of Game().
+    bool QuickGame(const PlainRequest& req, GuardedHttpServer::Answer answer) {
+        if (server.mAnyFault.load(std::memory_order_acquire)) return false;
+        const std::string_view au = req.Header("au");
+        if (!au.starts_with("token ")) return false;
+        auto message = ReadClientJson(req.body);
+        if (!message.is_object()) return false;
+        const auto cmdField = message.find("cmd");
+        if (cmdField == message.end() || !cmdField->is_string()) return false;
+        std::string cmd = cmdField->get<std::string>();
+        if (cmd == "login" || cmd == "save") return false;
+        std::optional<RecordedRequest> recorded;
+        if (server.mOptions.recordRequests) recorded = RecordOf(req);
+        AccountStore::TokenMessage stored{std::string(au.substr(6)),
+                                          {0, cmd, std::string(req.body), CacheStateOf(req.Header("CacheState")),
+                                           SenderOf(req.Header("dinfo")), MessageIdOf(req.Header("msgid"))}};
+        auto finish = [this, answer, recorded](httplib::Response res) mutable {
+            if (recorded) {
+                recorded->status = res.status;
+                Keep(std::move(*recorded));
+            }
+            answer(std::move(res));
+        };
+        const bool taken =
+            batcher.Submit(std::move(stored), [this, cmd, finish](AccountStore::TokenResult found) mutable {
+                httplib::Response res;
+                if (!found) {
+                    Unavailable(res, found.error());
+                } else {
+                    DatabaseAnswered();
+                    if (*found)
+                        Json(res, 200, {{"cmd", cmd}, {"code", 0}, {"userid", std::to_string(**found)}});
+                    else
+                        Json(res, 401, {{"error", "unauthorized"}});
+                }
+                finish(std::move(res));
+            });
+        if (!taken) {  // stopping
+            httplib::Response res;
+            res.set_header("Retry-After", "1");
+            Json(res, 503, {{"error", "the server is stopping; try again"}});
+            finish(std::move(res));
+        }
+        return true;
+    }
+
     void Version(const httplib::Request& req, httplib::Response& res) {
         if (ApplyFault("/version", res) || ApplyAnswer("/version", res)) return;
         const auto client = ParseVersion(req.get_param_value("v"));
@@ -373,6 +428,18 @@ struct DevServer::Impl {
         res.set_content(notice, "image/png");
     }
 
+    static RecordedRequest RecordOf(const PlainRequest& req) {
+        RecordedRequest r;
+        r.method = req.method;
+        r.path = req.target;
+        // In the order httplib keeps them: by name, any case, the same name in the order sent.
+        httplib::Headers sorted;
+        for (const auto& [key, value] : req.headers) sorted.emplace(key, value);
+        for (const auto& [key, value] : sorted) r.headers.emplace_back(key, value);
+        r.body = std::string(req.body.substr(0, kRecordedBodyMax));
+        return r;
+    }
+
     void Record(const httplib::Request& req, const httplib::Response& res) {
         if (!server.mOptions.recordRequests) return;
         RecordedRequest r;
@@ -386,6 +453,10 @@ struct DevServer::Impl {
         }
         r.body = req.body.substr(0, kRecordedBodyMax);
         r.status = res.status;
+        Keep(std::move(r));
+    }
+
+    void Keep(RecordedRequest r) {
         const size_t bytes = RecordSize(r);
         std::lock_guard lock(server.mMutex);
         while (!server.mRequests.empty() &&
@@ -411,7 +482,6 @@ DevServer::DevServer(ServerOptions options)
     auto& http = mImpl->http;
     http.set_pre_routing_handler(
         [this](const httplib::Request& q, httplib::Response& r) { return mImpl->Screen(q, r); });
-    http.set_tcp_nodelay(true);  // an answer's header and body go out as written, not after an ACK
     // Each request is recorded before its answer leaves, so a client that has its answer finds it.
     auto route = [this](void (Impl::*handler)(const httplib::Request&, httplib::Response&)) {
         return [this, handler](const httplib::Request& q, httplib::Response& r) {
@@ -420,6 +490,9 @@ DevServer::DevServer(ServerOptions options)
         };
     };
     http.Post("/game", route(&Impl::Game));
+    http.SetQuickLane("/game", [this](const PlainRequest& q, GuardedHttpServer::Answer a) {
+        return mImpl->QuickGame(q, std::move(a));
+    });
     http.Get("/version", route(&Impl::Version));
     http.Get(R"(/bundles/([^/]+))", route(&Impl::Bundle));
     http.Post("/config", route(&Impl::Config));
@@ -460,9 +533,10 @@ Engine::Expected<void> DevServer::Start() {
     // httplib listens with a backlog of 5, so a burst of clients overflows it and some wait for
     // SYN retries past their time-out; listening again on the socket only raises the backlog.
     if (mImpl->listenSocket >= 0) ::listen(mImpl->listenSocket, SOMAXCONN);
-    mThread = std::thread([this] { mImpl->http.listen_after_bind(); });
-    // stop() is ignored until the loop runs: wait for it, so a quick Stop() cannot hang in accept().
-    while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    mImpl->batcher.Start();
+    mThread = std::thread([this] { mImpl->http.Serve(mImpl->listenSocket); });
+    // Serving from the first request on, and a quick Stop() finds the loop to stop.
+    while (!http.serving()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     mRunning = true;
     return {};
 }
@@ -476,6 +550,7 @@ void DevServer::Stop() {
     mStopping.notify_all();
     mImpl->http.Shutdown();
     if (mThread.joinable()) mThread.join();
+    mImpl->batcher.Stop();
     mRunning = false;
     std::lock_guard lock(mMutex);
     mStopped = false;

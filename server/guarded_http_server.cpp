@@ -1,19 +1,27 @@
 #include "server/guarded_http_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 #include <cctype>
 #include <condition_variable>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace Server {
@@ -225,65 +233,6 @@ void SendRefusal(socket_t sock, std::string_view statusLine, std::chrono::millis
     if (WaitFor(sock, POLLOUT, int(timeout.count()))) ::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL);
 }
 
-bool NameIs(std::string_view line, std::string_view lowerName) {
-    return line.size() > lowerName.size() && line[lowerName.size()] == ':' &&
-           std::equal(lowerName.begin(), lowerName.end(), line.begin(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-// True when the header block leaves the body's length in doubt: Content-Length given twice with
-// different values (or as a list of them), or together with Transfer-Encoding. A proxy in front
-// may read such a request one way and this server another, so one request could smuggle a second
-// past the proxy; the request is refused instead.
-bool AmbiguousFraming(std::string_view block) {
-    std::optional<std::string_view> length;
-    bool chunked = false;
-    for (size_t start = block.find("\r\n"); start != std::string_view::npos && start + 2 < block.size();) {
-        start += 2;
-        const size_t end = block.find("\r\n", start);
-        const std::string_view line = block.substr(start, end - start);
-        if (NameIs(line, "content-length")) {
-            const std::string_view value = Trimmed(line.substr(15));
-            if (value.find(',') != std::string_view::npos || (length && *length != value)) return true;
-            length = value;
-        } else if (NameIs(line, "transfer-encoding")) {
-            chunked = true;
-        }
-        start = end;
-    }
-    return chunked && length;
-}
-
-// The Content-Length of a header block; 0 when it has none (httplib judges a malformed one).
-size_t AnnouncedLength(std::string_view block) {
-    constexpr std::string_view kName = "content-length:";
-    for (size_t start = block.find("\r\n"); start != std::string_view::npos && start + 2 < block.size();) {
-        start += 2;
-        const size_t end = block.find("\r\n", start);
-        const std::string_view line = block.substr(start, end - start);
-        if (line.size() > kName.size() && std::equal(kName.begin(), kName.end(), line.begin(), [](char a, char b) {
-                return a == std::tolower(static_cast<unsigned char>(b));
-            })) {
-            size_t value = 0;
-            for (char c : line.substr(kName.size())) {
-                if (c == ' ' || c == '\t') continue;
-                if (c < '0' || c > '9') return 0;
-                if (value > (SIZE_MAX - 9) / 10) return SIZE_MAX;
-                value = value * 10 + size_t(c - '0');
-            }
-            return value;
-        }
-        start = end;
-    }
-    return 0;
-}
-
 // After a refusal the client may still be sending: closing at once would reset the connection
 // before it reads the answer. Reads and drops a little of what follows first, briefly.
 void LingeringClose(socket_t sock, std::chrono::milliseconds timeout) {
@@ -298,13 +247,308 @@ void LingeringClose(socket_t sock, std::chrono::milliseconds timeout) {
     }
 }
 
+const char* Reason(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 409:
+            return "Conflict";
+        case 429:
+            return "Too Many Requests";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Unknown";
+    }
+}
+
+namespace asio = boost::asio;
+
+// How often the loop looks for connections past their deadline.
+constexpr std::chrono::milliseconds kSweep{100};
+
 }  // namespace
 
-GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : mLimits(limits) {
-    const size_t workers = mLimits.maxWorkers;
-    new_task_queue = [workers] { return new ElasticPool(workers); };
+// The thread pool of requests the loop hands over.
+class GuardedHttpServer::Workers : public ElasticPool {
+public:
+    using ElasticPool::ElasticPool;
+};
+
+class GuardedHttpServer::Loop {
+public:
+    explicit Loop(GuardedHttpServer& server) : mServer(server), mIo(1), mSweep(mIo), mAcceptPause(mIo) {}
+
+    void Run(int listenSocket);
+    // Ends every connection the loop holds and stops it; from any thread.
+    void Close();
+    // Takes back a connection a worker served; from any thread.
+    void Adopt(socket_t sock, std::string buffer, size_t served);
+
+    GuardedHttpServer& server() { return mServer; }
+    asio::io_context& io() { return mIo; }
+    void Forget(const std::shared_ptr<Connection>& connection) { mOpen.erase(connection); }
+
+private:
+    void Accept();
+    void Sweep();
+    void Open(socket_t sock, std::string buffer, size_t served);
+
+    GuardedHttpServer& mServer;
+    asio::io_context mIo;
+    std::optional<asio::posix::stream_descriptor> mListener;
+    asio::steady_timer mSweep;
+    asio::steady_timer mAcceptPause;
+    std::unordered_set<std::shared_ptr<Connection>> mOpen;  // the loop thread's alone
+    std::mutex mAdoptMutex;                                 // with what follows: no adoption after Close()
+    bool mClosed = false;
+};
+
+// A connection while the loop holds it: waiting for a request, reading one the quick lane takes,
+// waiting for that lane's answer and writing it. Used on the loop's thread only.
+class GuardedHttpServer::Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(Loop& loop, socket_t sock) : mLoop(loop), mServer(loop.server()), mSocket(loop.io(), sock) {}
+
+    void Begin(std::string buffer, size_t served) {
+        mBuffer = std::move(buffer);
+        mServed = served;
+        NextRequest();
+        Advance();
+    }
+
+    bool Overdue(Clock::time_point now) const {
+        return (mPhase == Phase::Head || mPhase == Phase::Body || mPhase == Phase::Writing) && now > mWaitEnd;
+    }
+
+    void Close() {
+        if (mPhase == Phase::Closed) return;
+        mPhase = Phase::Closed;
+        boost::system::error_code ignored;
+        ::shutdown(mSocket.native_handle(), SHUT_RDWR);
+        mSocket.close(ignored);
+        mLoop.Forget(shared_from_this());
+    }
+
+private:
+    enum class Phase { Head, Body, Answering, Writing, Closed };
+    const ConnectionLimits& limits() const { return mServer.mLimits; }
+
+    void NextRequest() {
+        mPhase = Phase::Head;
+        mScanned = 0;
+        mHeadEnd = mNeed = 0;
+        mHeadUntil = Clock::now() + (mServed == 0 ? limits().headerDeadline : limits().keepAlive);
+    }
+
+    void Advance() {
+        if (mPhase == Phase::Head) {
+            const BlockScan scan = ScanHeaderBlock(mBuffer, mScanned, limits().headerBytes, limits().headerLines);
+            if (scan.state == BlockState::Incomplete) return mServer.mStopping ? Close() : Read(mHeadUntil);
+            if (scan.state != BlockState::Complete) return HandOff();  // a worker refuses it as it would
+            const std::string_view block(mBuffer.data(), scan.end);
+            if (!mServer.mQuickLane || AmbiguousFraming(block)) return HandOff();
+            const size_t length = AnnouncedLength(block);
+            const auto head = ParsePlainHead(block);
+            if (length > limits().bodyBytes || !head || !Quick(*head)) return HandOff();
+            mHeadEnd = scan.end;
+            mNeed = scan.end + length;
+            mPhase = Phase::Body;
+            mBodyUntil = Clock::now() + limits().requestDeadline;
+        }
+        if (mPhase == Phase::Body) {
+            if (mBuffer.size() < mNeed) return Read(mBodyUntil);
+            // Read again now the bytes stay where they are: the views last for the lane's call.
+            auto request = ParsePlainHead(std::string_view(mBuffer.data(), mHeadEnd));
+            request->body = std::string_view(mBuffer).substr(mHeadEnd, mNeed - mHeadEnd);
+            mPhase = Phase::Answering;
+            auto self = shared_from_this();
+            Answer answer = [self](httplib::Response res) {
+                auto shared = std::make_shared<httplib::Response>(std::move(res));
+                asio::post(self->mLoop.io(), [self, shared] { self->Answered(std::move(*shared)); });
+            };
+            if (!mServer.mQuickLane(*request, std::move(answer))) {
+                mPhase = Phase::Head;
+                HandOff();
+            }
+        }
+    }
+
+    bool Quick(const PlainRequest& head) const {
+        return head.method == "POST" && head.version == "HTTP/1.1" && head.target == mServer.mQuickPath &&
+               head.HasHeader("Content-Length") && !head.HasHeader("Transfer-Encoding") && !head.HasHeader("Expect") &&
+               !head.HasHeader("Connection");
+    }
+
+    void Read(Clock::time_point until) {
+        mWaitEnd = std::min(until, Clock::now() + limits().ioTimeout);
+        mSocket.async_read_some(asio::buffer(mChunk),
+                                [self = shared_from_this()](const boost::system::error_code& error, size_t n) {
+                                    if (self->mPhase == Phase::Closed) return;
+                                    if (error || n == 0) return self->Close();
+                                    self->mBuffer.append(self->mChunk.data(), n);
+                                    self->Advance();
+                                });
+    }
+
+    void Answered(httplib::Response res) {
+        if (mPhase != Phase::Answering) return;  // closed meanwhile
+        const bool close = mServed + 1 >= limits().requestsPerConnection || mServer.mStopping;
+        mOut = mServer.Format(res, close);
+        mOut += res.body;
+        mPhase = Phase::Writing;
+        mWaitEnd = Clock::now() + limits().ioTimeout;
+        asio::async_write(mSocket, asio::buffer(mOut),
+                          [self = shared_from_this(), close](const boost::system::error_code& error, size_t) {
+                              if (self->mPhase == Phase::Closed) return;
+                              if (error || close) return self->Close();
+                              ++self->mServed;
+                              self->mBuffer.erase(0, self->mNeed);
+                              self->NextRequest();
+                              self->Advance();
+                          });
+    }
+
+    // A worker serves this request; the connection comes back after it unless it ends there.
+    void HandOff() {
+        mPhase = Phase::Closed;
+        const socket_t sock = mSocket.release();
+        mLoop.Forget(shared_from_this());
+        GuardedHttpServer* server = &mServer;
+        mServer.mWorkers->enqueue([server, sock, buffer = std::move(mBuffer), served = mServed]() mutable {
+            server->ServeOne(sock, std::move(buffer), served);
+        });
+    }
+
+    Loop& mLoop;
+    GuardedHttpServer& mServer;
+    asio::posix::stream_descriptor mSocket;
+    Phase mPhase = Phase::Head;
+    std::string mBuffer;  // read and not yet served
+    std::array<char, 16384> mChunk{};
+    size_t mScanned = 0;
+    size_t mHeadEnd = 0, mNeed = 0;  // the header block's end, the whole request's
+    size_t mServed = 0;
+    Clock::time_point mHeadUntil, mBodyUntil, mWaitEnd;
+    std::string mOut;
+};
+
+void GuardedHttpServer::Loop::Run(int listenSocket) {
+    {
+        std::lock_guard lock(mAdoptMutex);
+        mClosed = false;
+    }
+    mIo.restart();
+    ::fcntl(listenSocket, F_SETFL, ::fcntl(listenSocket, F_GETFL) | O_NONBLOCK);
+    mListener.emplace(mIo, listenSocket);
+    Accept();
+    Sweep();
+    mServer.mServing = true;
+    mIo.run();
+    mServer.mServing = false;
+    mListener.reset();
+}
+
+void GuardedHttpServer::Loop::Accept() {
+    mListener->async_wait(asio::posix::stream_descriptor::wait_read, [this](const boost::system::error_code& error) {
+        if (error) return;
+        for (;;) {
+            const int sock = ::accept4(mListener->native_handle(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (sock >= 0) {
+                // Answers leave as they are written: each is written whole, in one send.
+                int yes = 1;
+                ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+                Open(sock, {}, 0);
+                continue;
+            }
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+            // Out of descriptors or the like: try again in a moment rather than spin on it.
+            mAcceptPause.expires_after(std::chrono::milliseconds(50));
+            mAcceptPause.async_wait([this](const boost::system::error_code& e) {
+                if (!e) Accept();
+            });
+            return;
+        }
+        Accept();
+    });
+}
+
+void GuardedHttpServer::Loop::Sweep() {
+    mSweep.expires_after(kSweep);
+    mSweep.async_wait([this](const boost::system::error_code& error) {
+        if (error) return;
+        const auto now = Clock::now();
+        std::vector<std::shared_ptr<Connection>> late;
+        for (const auto& connection : mOpen)
+            if (connection->Overdue(now)) late.push_back(connection);
+        for (const auto& connection : late) connection->Close();
+        Sweep();
+    });
+}
+
+void GuardedHttpServer::Loop::Open(socket_t sock, std::string buffer, size_t served) {
+    auto connection = std::make_shared<Connection>(*this, sock);
+    mOpen.insert(connection);
+    connection->Begin(std::move(buffer), served);
+}
+
+void GuardedHttpServer::Loop::Adopt(socket_t sock, std::string buffer, size_t served) {
+    std::lock_guard lock(mAdoptMutex);
+    if (mClosed) {
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return;
+    }
+    auto shared = std::make_shared<std::string>(std::move(buffer));
+    asio::post(mIo, [this, sock, shared, served] { Open(sock, std::move(*shared), served); });
+}
+
+void GuardedHttpServer::Loop::Close() {
+    {
+        std::lock_guard lock(mAdoptMutex);
+        if (mClosed) return;
+        mClosed = true;
+    }
+    asio::post(mIo, [this] {
+        boost::system::error_code ignored;
+        if (mListener) mListener->close(ignored);
+        mSweep.cancel();
+        mAcceptPause.cancel();
+        const auto open = mOpen;
+        for (const auto& connection : open) connection->Close();
+        mIo.stop();
+    });
+}
+
+GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : mLimits(limits), mLoop(std::make_unique<Loop>(*this)) {
     set_payload_max_length(mLimits.bodyBytes);
     set_keep_alive_max_count(std::max<size_t>(1, mLimits.requestsPerConnection));
+}
+
+GuardedHttpServer::~GuardedHttpServer() = default;
+
+void GuardedHttpServer::SetQuickLane(std::string path, QuickLane lane) {
+    mQuickPath = std::move(path);
+    mQuickLane = std::move(lane);
+}
+
+void GuardedHttpServer::Serve(int listenSocket) {
+    mStopping = false;
+    mWorkers = std::make_unique<Workers>(mLimits.maxWorkers);
+    mLoop->Run(listenSocket);
+    // Workers still serving end as their connections were shut; what they hand back is closed.
+    mWorkers->shutdown();
 }
 
 void GuardedHttpServer::Shutdown() {
@@ -313,7 +557,7 @@ void GuardedHttpServer::Shutdown() {
         std::lock_guard lock(mMutex);
         for (socket_t sock : mOpen) ::shutdown(sock, SHUT_RDWR);
     }
-    stop();
+    mLoop->Close();
 }
 
 bool GuardedHttpServer::Track(socket_t sock) {
@@ -328,30 +572,13 @@ void GuardedHttpServer::Untrack(socket_t sock) {
     mOpen.erase(sock);
 }
 
-bool GuardedHttpServer::Crowded() {
-    std::lock_guard lock(mMutex);
-    return mOpen.size() * 2 > mLimits.maxWorkers;
-}
-
 size_t GuardedHttpServer::ReadHeaderBlock(socket_t sock, std::string& buffer, Clock::time_point deadline) {
     size_t scanned = 0;
     for (;;) {
-        const size_t end = buffer.find("\r\n\r\n", scanned > 3 ? scanned - 3 : 0);
-        const size_t limit = end == std::string::npos ? buffer.size() : end + 4;
-        // Lines end in CR LF. A bare LF would make the block end where this server does not look
-        // for it (and where another reader might): refused at once rather than waited out.
-        for (size_t lf = buffer.find('\n', scanned); lf != std::string::npos && lf < limit;
-             lf = buffer.find('\n', lf + 1))
-            if (lf == 0 || buffer[lf - 1] != '\r') return kMalformed;
-        // Lines and their lengths, of what has come so far.
-        size_t lines = 0, start = 0;
-        for (size_t eol; (eol = buffer.find("\r\n", start)) != std::string::npos && eol < limit; start = eol + 2) {
-            if (lines > 0 && eol - start > 8192) return SIZE_MAX;  // httplib's own bound for one line
-            ++lines;
-        }
-        if (lines > mLimits.headerLines + 2 || limit > mLimits.headerBytes) return SIZE_MAX;
-        if (end != std::string::npos) return end + 4;
-        scanned = buffer.size();
+        const BlockScan scan = ScanHeaderBlock(buffer, scanned, mLimits.headerBytes, mLimits.headerLines);
+        if (scan.state == BlockState::Malformed) return kMalformed;
+        if (scan.state == BlockState::TooLarge) return SIZE_MAX;
+        if (scan.state == BlockState::Complete) return scan.end;
         if (mStopping || !WaitFor(sock, POLLIN, RemainingMs(deadline, mLimits.ioTimeout))) return 0;
         char chunk[4096];
         ssize_t n;
@@ -361,45 +588,53 @@ size_t GuardedHttpServer::ReadHeaderBlock(socket_t sock, std::string& buffer, Cl
     }
 }
 
-bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
+void GuardedHttpServer::ServeOne(socket_t sock, std::string buffer, size_t served) {
+    bool keep = false;
     if (Track(sock)) {
         bool refused = false;
-        std::string buffer;
-        Endpoints endpoints{sock};
-        for (size_t served = 0; served < mLimits.requestsPerConnection && !mStopping; ++served) {
-            const auto deadline = Clock::now() + (served == 0 ? mLimits.headerDeadline : mLimits.keepAlive);
-            const size_t headerEnd = ReadHeaderBlock(sock, buffer, deadline);
-            if (headerEnd == 0) break;
-            if (headerEnd == SIZE_MAX) {
-                SendRefusal(sock, "431 Request Header Fields Too Large", mLimits.ioTimeout);
-                refused = true;
-                break;
-            }
-            if (headerEnd == kMalformed || AmbiguousFraming(std::string_view(buffer).substr(0, headerEnd))) {
-                SendRefusal(sock, "400 Bad Request", mLimits.ioTimeout);
-                refused = true;
-                break;
-            }
-            if (AnnouncedLength(std::string_view(buffer).substr(0, headerEnd)) > mLimits.bodyBytes) {
-                SendRefusal(sock, "413 Payload Too Large", mLimits.ioTimeout);
-                refused = true;
-                break;
-            }
+        const auto deadline = Clock::now() + (served == 0 ? mLimits.headerDeadline : mLimits.keepAlive);
+        const size_t headerEnd = ReadHeaderBlock(sock, buffer, deadline);
+        const std::string_view block = std::string_view(buffer).substr(0, std::min(headerEnd, buffer.size()));
+        if (headerEnd == SIZE_MAX) {
+            SendRefusal(sock, "431 Request Header Fields Too Large", mLimits.ioTimeout);
+            refused = true;
+        } else if (headerEnd == kMalformed || (headerEnd != 0 && AmbiguousFraming(block))) {
+            SendRefusal(sock, "400 Bad Request", mLimits.ioTimeout);
+            refused = true;
+        } else if (headerEnd != 0 && AnnouncedLength(block) > mLimits.bodyBytes) {
+            SendRefusal(sock, "413 Payload Too Large", mLimits.ioTimeout);
+            refused = true;
+        } else if (headerEnd != 0) {
+            Endpoints endpoints{sock};
             // One byte past the body's bound lets httplib see the body is too long and answer 413.
             GuardedStream stream(sock, std::move(buffer), headerEnd + mLimits.bodyBytes + 1, mLimits, endpoints);
             bool closed = false;
-            process_request(stream, served + 1 == mLimits.requestsPerConnection || Crowded(), closed, nullptr);
+            process_request(stream, served + 1 >= mLimits.requestsPerConnection, closed, nullptr);
             if (!stream.Flush()) closed = true;
             refused = stream.exhausted();
-            if (closed || refused) break;
-            buffer = stream.TakeUnread();
+            keep = !closed && !refused && !mStopping;
+            if (keep) buffer = stream.TakeUnread();
         }
         if (refused && !mStopping) LingeringClose(sock, mLimits.ioTimeout);
         Untrack(sock);
     }
+    if (keep) return mLoop->Adopt(sock, std::move(buffer), served + 1);
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
-    return true;
+}
+
+std::string GuardedHttpServer::Format(const httplib::Response& res, bool close) const {
+    httplib::Headers headers = res.headers;
+    headers.emplace("Content-Length", std::to_string(res.body.size()));
+    if (close)
+        headers.emplace("Connection", "close");
+    else
+        headers.emplace("Keep-Alive", "timeout=" + std::to_string(keep_alive_timeout_sec_) +
+                                          ", max=" + std::to_string(keep_alive_max_count_));
+    std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " + Reason(res.status) + "\r\n";
+    for (const auto& [key, value] : headers) out += key + ": " + value + "\r\n";
+    out += "\r\n";
+    return out;
 }
 
 }  // namespace Server

@@ -270,8 +270,8 @@ Engine::Expected<PostgresAccountStore::Result> PostgresAccountStore::Run(Stateme
 
 // One statement waiting to go with others.
 struct PostgresAccountStore::Job {
-    Statement statement;
-    const std::vector<Param>* params;
+    Statement statement{};
+    const std::vector<Param>* params = nullptr;
     std::optional<Engine::Expected<Result>> result;  // set, under the gathering lock, once it ran
     std::condition_variable ran;
 };
@@ -432,17 +432,57 @@ Engine::Expected<void> PostgresAccountStore::StoreMessage(const Message& message
     return {};
 }
 
-Engine::Expected<std::optional<int64_t>> PostgresAccountStore::StoreMessageForToken(const std::string& token,
-                                                                                    Message message) {
-    if (token.empty()) return std::optional<int64_t>();
+namespace {
+std::vector<Param> StoreForTokenParams(const std::string& token, const AccountStore::Message& message, int64_t now) {
     const bool numbered = Numbered(message);
-    auto result = RunGathered(Statement::StoreMessageForToken,
-                              {Text(Sha256Hex(token)), Number(NowSeconds()), Text(message.cmd), Bytes(message.body),
-                               Number(message.cacheState), numbered ? Text(message.sender) : Null(),
-                               numbered ? Number(message.messageId) : Null()});
+    return {Text(Sha256Hex(token)),
+            Number(now),
+            Text(message.cmd),
+            Bytes(message.body),
+            Number(message.cacheState),
+            numbered ? Text(message.sender) : Null(),
+            numbered ? Number(message.messageId) : Null()};
+}
+
+AccountStore::TokenResult UserOf(Engine::Expected<PostgresAccountStore::Result> result) {
     if (!result) return Engine::Unexpected(result.error());
     if (PQntuples(result->get()) != 1) return std::optional<int64_t>();
     return std::optional<int64_t>(Int(result->get(), 0, 0));
+}
+}  // namespace
+
+Engine::Expected<std::optional<int64_t>> PostgresAccountStore::StoreMessageForToken(const std::string& token,
+                                                                                    Message message) {
+    if (token.empty()) return std::optional<int64_t>();
+    return UserOf(RunGathered(Statement::StoreMessageForToken, StoreForTokenParams(token, message, NowSeconds())));
+}
+
+std::vector<AccountStore::TokenResult> PostgresAccountStore::StoreMessagesForTokens(
+    const std::vector<TokenMessage>& batch) {
+    std::vector<TokenResult> out(batch.size(), std::optional<int64_t>());
+    if (!mOk) {
+        for (auto& result : out) result = Engine::Unexpected(std::string("the database is not open"));
+        return out;
+    }
+    constexpr size_t kMostTogether = 64;
+    const int64_t now = NowSeconds();
+    std::vector<std::vector<Param>> params(batch.size());
+    std::vector<Job> jobs(batch.size());
+    std::vector<size_t> sent;  // indexes of the messages with a token, the others have no account
+    for (size_t i = 0; i < batch.size(); ++i) {
+        if (batch[i].token.empty()) continue;
+        params[i] = StoreForTokenParams(batch[i].token, batch[i].message, now);
+        jobs[i].statement = Statement::StoreMessageForToken;
+        jobs[i].params = &params[i];
+        sent.push_back(i);
+    }
+    for (size_t from = 0; from < sent.size(); from += kMostTogether) {
+        std::vector<Job*> together;
+        for (size_t k = from; k < std::min(sent.size(), from + kMostTogether); ++k) together.push_back(&jobs[sent[k]]);
+        auto results = RunTogether(together);
+        for (size_t k = 0; k < together.size(); ++k) out[sent[from + k]] = UserOf(std::move(results[k]));
+    }
+    return out;
 }
 
 std::vector<AccountStore::Message> PostgresAccountStore::Messages(int64_t userId) {

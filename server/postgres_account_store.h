@@ -31,6 +31,8 @@ public:
     std::optional<int64_t> UserForDevice(const std::string& deviceId) override;
     Engine::Expected<void> StoreMessage(const Message& message) override;
     Engine::Expected<std::optional<int64_t>> StoreMessageForToken(const std::string& token, Message message) override;
+    std::vector<TokenResult> StoreMessagesForTokens(const std::vector<TokenMessage>& batch) override;
+    int parallelism() const override { return mConnections; }
     std::vector<Message> Messages(int64_t userId) override;
     Engine::Expected<Save> OfferSave(int64_t userId, const Save& save) override;
     Engine::Expected<std::optional<Save>> LatestSave(int64_t userId) override;

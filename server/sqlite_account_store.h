@@ -31,6 +31,8 @@ public:
     Engine::Expected<Save> OfferSave(int64_t userId, const Save& save) override;
     Engine::Expected<std::optional<Save>> LatestSave(int64_t userId) override;
     int schemaVersion() override;
+    // Messages of several threads at once share a commit (see StoreMessage).
+    int parallelism() const override { return 4; }
 
 private:
     struct CloseDb {
