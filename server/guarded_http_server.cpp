@@ -247,6 +247,12 @@ void LingeringClose(socket_t sock, std::chrono::milliseconds timeout) {
     }
 }
 
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 const char* Reason(int status) {
     switch (status) {
         case 200:
@@ -371,6 +377,7 @@ private:
             // Read again now the bytes stay where they are: the views last for the lane's call.
             auto request = ParsePlainHead(std::string_view(mBuffer.data(), mHeadEnd));
             request->body = std::string_view(mBuffer).substr(mHeadEnd, mNeed - mHeadEnd);
+            mClosing = Closes(*request);
             mPhase = Phase::Answering;
             auto self = shared_from_this();
             Answer answer = [self](httplib::Response res) {
@@ -387,8 +394,10 @@ private:
     bool Quick(const PlainRequest& head) const {
         return head.method == "POST" && head.version == "HTTP/1.1" && head.target == mServer.mQuickPath &&
                head.HasHeader("Content-Length") && !head.HasHeader("Transfer-Encoding") && !head.HasHeader("Expect") &&
-               !head.HasHeader("Connection");
+               (Closes(head) || !head.HasHeader("Connection") || KeptAlive(head));
     }
+    static bool Closes(const PlainRequest& head) { return SameText(head.Header("Connection"), "close"); }
+    static bool KeptAlive(const PlainRequest& head) { return SameText(head.Header("Connection"), "keep-alive"); }
 
     void Read(Clock::time_point until) {
         mWaitEnd = std::min(until, Clock::now() + limits().ioTimeout);
@@ -403,7 +412,7 @@ private:
 
     void Answered(httplib::Response res) {
         if (mPhase != Phase::Answering) return;  // closed meanwhile
-        const bool close = mServed + 1 >= limits().requestsPerConnection || mServer.mStopping;
+        const bool close = mClosing || mServed + 1 >= limits().requestsPerConnection || mServer.mStopping;
         mOut = mServer.Format(res, close);
         mOut += res.body;
         mPhase = Phase::Writing;
@@ -439,6 +448,7 @@ private:
     size_t mScanned = 0;
     size_t mHeadEnd = 0, mNeed = 0;  // the header block's end, the whole request's
     size_t mServed = 0;
+    bool mClosing = false;  // the client asked for the connection to end with this answer
     Clock::time_point mHeadUntil, mBodyUntil, mWaitEnd;
     std::string mOut;
 };

@@ -46,8 +46,9 @@ public:
     // Takes the request (true) and answers it later through `answer`, or leaves it to httplib
     // (false, and `answer` is never called). The request's views last only for the call.
     using QuickLane = std::function<bool(const PlainRequest&, Answer answer)>;
-    // POSTs in HTTP/1.1 to exactly `path`, with a Content-Length body and no Expect, Connection or
-    // Transfer-Encoding header, are offered to `lane` first. Set before Serve().
+    // POSTs in HTTP/1.1 to exactly `path`, with a Content-Length body, no Expect or
+    // Transfer-Encoding header and no Connection header but "close" or "keep-alive", are offered to
+    // `lane` first. Set before Serve().
     void SetQuickLane(std::string path, QuickLane lane);
 
     // Serves on `listenSocket` (bound by bind_to_port() or bind_to_any_port()) until Shutdown().

@@ -224,6 +224,83 @@ TEST_P(DevServerTest, MessagesUnderManyTokensAtOnceReachTheirOwnAccountsOnce) {
     }
 }
 
+// Messages handed over together: each answered as if alone, in order, a repeat within the batch
+// stored once, an unknown or empty token storing nothing.
+TEST_P(DevServerTest, MessagesStoredTogetherAreAnsweredEachAsAlone) {
+    const auto [userA, tokenA] = Login(json({{"device_id", "batch-a"}}).dump());
+    const auto [userB, tokenB] = Login(json({{"device_id", "batch-b"}}).dump());
+    auto message = [](const std::string& cmd, int64_t id) {
+        return Server::AccountStore::Message{0, cmd, "{}", 1, "batcher", id};
+    };
+    const std::vector<Server::AccountStore::TokenMessage> batch = {
+        {tokenA, message("a1", 1)}, {tokenB, message("b2", 2)}, {"not-a-token", message("x3", 3)},
+        {tokenA, message("a1", 1)}, {"", message("x4", 4)},     {tokenB, message("b5", 5)}};
+    const auto results = mServer->accounts().StoreMessagesForTokens(batch);
+    ASSERT_EQ(results.size(), batch.size());
+    const std::optional<int64_t> a = std::stoll(userA), b = std::stoll(userB), none;
+    const std::vector<std::optional<int64_t>> expected = {a, b, none, a, none, b};
+    for (size_t i = 0; i < results.size(); ++i) {
+        ASSERT_TRUE(results[i]) << i << ": " << results[i].error();
+        EXPECT_EQ(*results[i], expected[i]) << i;
+    }
+    auto cmds = [&](const std::string& user) {
+        std::vector<std::string> out;
+        for (const auto& m : mServer->accounts().Messages(std::stoll(user))) out.push_back(m.cmd);
+        return out;
+    };
+    EXPECT_EQ(cmds(userA), (std::vector<std::string>{"a1"}));
+    EXPECT_EQ(cmds(userB), (std::vector<std::string>{"b2", "b5"}));
+}
+
+// Many clients at once on kept connections, each message sent twice as after a lost answer: every
+// answer is the right one and every message is stored once under its own token's account.
+TEST_P(DevServerTest, MessagesFromManyConnectionsAtOnceAreStoredOnceEach) {
+    Server::ServerOptions options;
+    options.databaseConnections = 2;
+    options.recordRequests = false;
+    Restart(options);
+    std::vector<std::pair<std::string, std::string>> accounts;  // (user, token)
+    for (const char* device : {"http-a", "http-b", "http-c"})
+        accounts.push_back(Login(json({{"device_id", device}}).dump()));
+    constexpr int kClients = 24, kEach = 20;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", mServer->port());
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            client.set_read_timeout(10, 0);
+            for (int i = 1; i <= kEach; ++i) {
+                const bool unknown = (c + i) % 5 == 0;
+                const auto& [user, token] = accounts[size_t(c + i) % accounts.size()];
+                const httplib::Headers headers{{"au", "token " + (unknown ? std::string("nobody") : token)},
+                                               {"msgid", std::to_string(i)},
+                                               {"dinfo", R"({"install_id":"client-)" + std::to_string(c) + "\"}"}};
+                for (int copy = 0; copy < 2; ++copy) {
+                    auto res = client.Post("/game", headers, R"({"cmd":"buy"})", "application/octect-stream");
+                    const std::string right = R"({"cmd":"buy","code":0,"userid":")" + user + "\"}";
+                    if (!res || res->status != (unknown ? 401 : 200) || (!unknown && res->body != right)) ++wrong;
+                }
+            }
+        });
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(wrong, 0);
+    for (size_t a = 0; a < accounts.size(); ++a) {
+        std::map<std::pair<std::string, int64_t>, int> stored;
+        for (const auto& m : mServer->accounts().Messages(std::stoll(accounts[a].first)))
+            ++stored[{m.sender, m.messageId}];
+        size_t expected = 0;
+        for (int c = 0; c < kClients; ++c)
+            for (int i = 1; i <= kEach; ++i)
+                if ((c + i) % 5 != 0 && size_t(c + i) % accounts.size() == a) {
+                    ++expected;
+                    EXPECT_EQ((stored[{"client-" + std::to_string(c), i}]), 1) << c << "/" << i;
+                }
+        EXPECT_EQ(stored.size(), expected);
+    }
+}
+
 TEST_P(DevServerTest, MalformedMessagesAreRejectedWithoutBeingStored) {
     const auto [user, token] = Login();
     const std::string deep = R"({"x":)" + std::string(100000, '[') + std::string(100000, ']') + R"(,"cmd":"a"})";
