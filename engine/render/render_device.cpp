@@ -86,9 +86,9 @@ struct Device {
     // renderer (whose picture stays between frames) only the part that changed is drawn again.
     uint64_t shownSignature = 0;  // what the whole frame shows apart from its pieces
     std::vector<Piece> shownPieces;
-    SDL_Rect lastDrawn{};    // the part drawn last, drawn once more to settle
-    int shownTimes = 0;      // frames drawn with that content: a second one settles resampled pictures
-    bool mustRedraw = true;  // the window was exposed, resized or lost its pictures
+    std::vector<SDL_Rect> lastDrawn;  // the parts drawn last, drawn once more to settle
+    int shownTimes = 0;               // frames drawn with that content: a second one settles resampled pictures
+    bool mustRedraw = true;           // the window was exposed, resized or lost its pictures
     bool lastFrameShown = false;
     bool eventsArrived = false;
     int sceneListener = 0;
@@ -379,27 +379,70 @@ uint64_t SignatureOf(const FrameContent& frame, int width, int height, std::vect
 
 // The whole frame, or only what falls in `clip` (the rest of the picture stays as it is).
 // `pieces` (of SignatureOf) with a clip: interface commands wholly outside it are not drawn at all.
-void DrawContent(Device& d, const FrameContent& frame, const SDL_Rect* clip = nullptr,
+// Draws the frame, or only the `parts` of it given (drawing there only the interface pieces that
+// reach into each, when `pieces` are the frame's).
+void DrawContent(Device& d, const FrameContent& frame, const std::vector<SDL_Rect>* parts = nullptr,
                  const std::vector<Piece>* pieces = nullptr) {
-    if (clip) {
-        SDL_RenderSetClipRect(d.renderer.get(), clip);
-        const Color c = frame.background;
-        SDL_SetRenderDrawColor(d.renderer.get(), To8(c.r), To8(c.g), To8(c.b), 255);
-        SDL_SetRenderDrawBlendMode(d.renderer.get(), SDL_BLENDMODE_NONE);
-        SDL_RenderFillRect(d.renderer.get(), clip);
-        SDL_SetRenderDrawBlendMode(d.renderer.get(), SDL_BLENDMODE_BLEND);
-    } else {
-        RenderDevice::Clear(frame.background);
-    }
-    Detail::DrawWorld(frame.world);
     const size_t first = frame.world.quads.size() + frame.screenParticles.quads.size();
-    const bool skip = clip && pieces && pieces->size() == first + frame.interface.size();
-    for (size_t i = 0; i < frame.interface.size(); ++i)
-        if (!skip || SDL_HasIntersection(&(*pieces)[first + i].bounds, clip)) RenderDevice::Draw(frame.interface[i]);
-    Detail::DrawWorld(frame.screenParticles);
-    if (clip) SDL_RenderSetClipRect(d.renderer.get(), nullptr);
+    const bool skip = parts && pieces && pieces->size() == first + frame.interface.size();
+    auto draw = [&](const SDL_Rect* clip) {
+        if (clip) {
+            SDL_RenderSetClipRect(d.renderer.get(), clip);
+            const Color c = frame.background;
+            SDL_SetRenderDrawColor(d.renderer.get(), To8(c.r), To8(c.g), To8(c.b), 255);
+            SDL_SetRenderDrawBlendMode(d.renderer.get(), SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(d.renderer.get(), clip);
+            SDL_SetRenderDrawBlendMode(d.renderer.get(), SDL_BLENDMODE_BLEND);
+        } else {
+            RenderDevice::Clear(frame.background);
+        }
+        Detail::DrawWorld(frame.world);
+        for (size_t i = 0; i < frame.interface.size(); ++i)
+            if (!skip || SDL_HasIntersection(&(*pieces)[first + i].bounds, clip))
+                RenderDevice::Draw(frame.interface[i]);
+        Detail::DrawWorld(frame.screenParticles);
+        if (clip) SDL_RenderSetClipRect(d.renderer.get(), nullptr);
+    };
+    if (parts)
+        for (const SDL_Rect& part : *parts) draw(&part);
+    else
+        draw(nullptr);
     d.texts->EndFrame();
     d.textures->EndFrame();
+}
+
+// The rectangles changed, as a few parts to draw: ones that overlap or nearly touch are joined,
+// so two things changing far apart (a hand and a pulsing piece) do not draw all between them.
+std::vector<SDL_Rect> JoinedParts(std::vector<SDL_Rect> rects, const SDL_Rect& screen) {
+    constexpr int kNear = 8;          // pixels: parts this close are drawn as one
+    constexpr size_t kMostParts = 4;  // each part walks the frame's pieces again
+    std::vector<SDL_Rect> parts;
+    for (const SDL_Rect& r : rects) {
+        SDL_Rect part = r;
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (size_t i = 0; i < parts.size(); ++i) {
+                const SDL_Rect grown{parts[i].x - kNear, parts[i].y - kNear, parts[i].w + 2 * kNear,
+                                     parts[i].h + 2 * kNear};
+                if (!SDL_HasIntersection(&grown, &part)) continue;
+                SDL_UnionRect(&parts[i], &part, &part);
+                parts.erase(parts.begin() + long(i));
+                joined = true;
+                break;
+            }
+        }
+        parts.push_back(part);
+    }
+    if (parts.size() > kMostParts) {
+        for (size_t i = 1; i < parts.size(); ++i) SDL_UnionRect(&parts[0], &parts[i], &parts[0]);
+        parts.erase(parts.begin() + 1, parts.end());
+    }
+    std::vector<SDL_Rect> onScreen;
+    for (const SDL_Rect& part : parts) {
+        SDL_Rect visible;
+        if (SDL_IntersectRect(&part, &screen, &visible)) onScreen.push_back(visible);
+    }
+    return onScreen;
 }
 
 void DrawFrame(Device& d) { DrawContent(d, CollectFrame()); }
@@ -421,8 +464,7 @@ void ShowFrameIfChanged(Device& d) {
     std::vector<Piece> pieces;
     const uint64_t signature = SignatureOf(frame, d.width, d.height, pieces);
     bool whole = d.mustRedraw || signature != d.shownSignature || pieces.size() != d.shownPieces.size();
-    SDL_Rect changed{};
-    bool anyChanged = false;
+    std::vector<SDL_Rect> changed;
     int moved = 0;          // the farthest an edge of a changed piece went, in pixels
     bool restyled = false;  // a piece changed its colour, picture or text: no telling how fast
     for (size_t i = 0; !whole && i < pieces.size(); ++i) {
@@ -431,38 +473,33 @@ void ShowFrameIfChanged(Device& d) {
         const SDL_Rect &now = pieces[i].bounds, &was = d.shownPieces[i].bounds;
         moved = std::max({moved, std::abs(now.x - was.x), std::abs(now.y - was.y),
                           std::abs(now.x + now.w - was.x - was.w), std::abs(now.y + now.h - was.y - was.h)});
-        for (const SDL_Rect& r : {pieces[i].bounds, d.shownPieces[i].bounds}) {
-            if (anyChanged)
-                SDL_UnionRect(&changed, &r, &changed);
-            else
-                changed = r;
-            anyChanged = true;
-        }
+        SDL_Rect both;
+        SDL_UnionRect(&now, &was, &both);
+        changed.push_back(both);
     }
-    const bool same = !whole && !anyChanged;
+    const bool same = !whole && changed.empty();
     d.lastFrameShown = !same || d.shownTimes < 2;
     if (!d.lastFrameShown) return;
     const SDL_Rect screen{0, 0, d.width, d.height};
-    SDL_Rect part{};
-    if (same)
-        part = d.lastDrawn;  // the settling second draw
-    else if (anyChanged)
-        SDL_IntersectRect(&changed, &screen, &part);
+    std::vector<SDL_Rect> parts =
+        same ? d.lastDrawn : JoinedParts(std::move(changed), screen);  // same: the settling second draw
+    long area = 0;
+    for (const SDL_Rect& part : parts) area += long(part.w) * part.h;
     const auto now = std::chrono::steady_clock::now();
-    if (!whole && part.w * part.h * 2 < d.width * d.height && KeepsItsPicture(d.renderer.get())) {
-        if (part.w > 0 && part.h > 0) DrawContent(d, frame, &part, &pieces);
-        // SDL's own renderer draws into the window's surface: only the part drawn goes to the display.
+    if (!whole && area * 2 < long(d.width) * d.height && KeepsItsPicture(d.renderer.get())) {
+        if (!parts.empty()) DrawContent(d, frame, &parts, &pieces);
+        // SDL's own renderer draws into the window's surface: only the parts drawn go to the display.
         SDL_RenderFlush(d.renderer.get());
-        if (part.w > 0 && part.h > 0) SDL_UpdateWindowSurfaceRects(d.window.get(), &part, 1);
+        if (!parts.empty()) SDL_UpdateWindowSurfaceRects(d.window.get(), parts.data(), int(parts.size()));
     } else {
         DrawContent(d, frame);
-        part = screen;
+        parts = {screen};
         SDL_RenderPresent(d.renderer.get());
     }
     const double seconds = std::chrono::duration<double>(now - d.shownAt).count();
     d.motion = whole || restyled ? std::numeric_limits<double>::infinity() : moved / std::max(seconds, 1.0 / 240);
     d.shownAt = now;
-    d.lastDrawn = part;
+    d.lastDrawn = std::move(parts);
     d.shownTimes = same ? d.shownTimes + 1 : 1;
     d.shownSignature = signature;
     d.shownPieces = std::move(pieces);
@@ -563,9 +600,18 @@ bool RenderDevice::lastFrameShown() { return State() && State()->lastFrameShown;
 double RenderDevice::lastFrameMotion() {
     return State() && State()->lastFrameShown ? State()->motion : std::numeric_limits<double>::infinity();
 }
+std::vector<RenderDevice::RectInt> RenderDevice::lastFrameParts() {
+    std::vector<RectInt> parts;
+    if (State() && State()->lastFrameShown)
+        for (const SDL_Rect& r : State()->lastDrawn) parts.push_back({r.x, r.y, r.w, r.h});
+    return parts;
+}
 RenderDevice::RectInt RenderDevice::lastFrameDrawn() {
     if (!State() || !State()->lastFrameShown) return {};
-    const SDL_Rect& r = State()->lastDrawn;
+    const auto& parts = State()->lastDrawn;
+    if (parts.empty()) return {};
+    SDL_Rect r = parts[0];
+    for (const SDL_Rect& part : parts) SDL_UnionRect(&r, &part, &r);
     return {r.x, r.y, r.w, r.h};
 }
 bool RenderDevice::eventsArrived() { return State() && State()->eventsArrived; }

@@ -84,11 +84,12 @@ public:
     // or text (a fade has no speed to judge by), or none was shown. Slow motion may be shown at a
     // lower frame rate.
     static double lastFrameMotion();
-    // Windowed: the pixels (rows from the top) the last frame shown drew and sent to the display;
-    // empty when none was shown.
+    // Windowed: the parts (rows from the top) the last frame shown drew and sent to the display,
+    // and their bounds; none when none was shown.
     struct RectInt {
         int x = 0, y = 0, w = 0, h = 0;
     };
+    static std::vector<RectInt> lastFrameParts();
     static RectInt lastFrameDrawn();
     // Windowed: sleeps until an event comes (left queued for the Input stage) or `seconds` pass;
     // true when an event came. Headless: returns false at once.

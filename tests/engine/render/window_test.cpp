@@ -190,6 +190,34 @@ TEST_F(WindowTest, APieceThatMovesIsTheOnlyPartDrawnAndSentToTheDisplay) {
     Engine::RenderDevice::Close();
 }
 
+TEST_F(WindowTest, TwoPiecesChangingFarApartAreDrawnAsTwoPartsAndNothingBetween) {
+    OpenWindow(450, 800);
+    AddImage("Back", {0, 0}, {720, 1280}, {0, 1, 0, 1});
+    auto* top = AddImage("Top", {-200, 400}, {80, 80}, {1, 0, 0, 1});
+    auto* bottom = AddImage("Bottom", {200, -400}, {80, 80}, {0, 0, 1, 1});
+    auto* near = AddImage("Near", {-200, 330}, {80, 80}, {1, 0, 0, 1});
+    RunFrames(3);
+
+    top->GetComponent<Engine::RectTransform>()->SetAnchoredPosition({-184, 400});
+    bottom->GetComponent<Engine::RectTransform>()->SetAnchoredPosition({216, -400});
+    RunFrames(1);
+    const auto parts = Engine::RenderDevice::lastFrameParts();
+    ASSERT_EQ(parts.size(), 2u);
+    for (const auto& part : parts) EXPECT_LT(part.w * part.h, 80 * 80) << "each piece's own region";
+    EXPECT_LE(ColourDistance(OnScreen(105, 150), kRed), 2);
+    EXPECT_LE(ColourDistance(OnScreen(365, 650), kBlue), 2);
+    EXPECT_LE(ColourDistance(OnScreen(225, 400), kGreen), 2);
+
+    // Pieces close together are one part.
+    top->GetComponent<Engine::RectTransform>()->SetAnchoredPosition({-200, 400});
+    near->GetComponent<Engine::RectTransform>()->SetAnchoredPosition({-184, 330});
+    RunFrames(1);
+    EXPECT_EQ(Engine::RenderDevice::lastFrameParts().size(), 1u);
+    EXPECT_LE(ColourDistance(OnScreen(95, 150), kRed), 2);
+    EXPECT_LE(ColourDistance(OnScreen(130, 150), kGreen), 2) << "gone from where it was";
+    Engine::RenderDevice::Close();
+}
+
 TEST_F(WindowTest, ANewSceneLetsThePicturesOfTheOldOneGo) {
     WritePng(mResources.path() / "Pics" / "old.png", 64, 64, {{{0, 0, 64, 64}, kBlue}});
     WritePng(mResources.path() / "Pics" / "new.png", 64, 64, {{{0, 0, 64, 64}, kRed}});
