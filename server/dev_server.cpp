@@ -337,7 +337,8 @@ struct DevServer::Impl {
         AccountStore::TokenMessage stored{std::string(au.substr(6)),
                                           {0, cmd, std::string(req.body), CacheStateOf(req.Header("CacheState")),
                                            SenderOf(req.Header("dinfo")), MessageIdOf(req.Header("msgid"))}};
-        auto finish = [this, answer, recorded](httplib::Response res) mutable {
+        auto finish = [this, answer = std::move(answer),
+                       recorded = std::move(recorded)](httplib::Response res) mutable {
             if (recorded) {
                 recorded->status = res.status;
                 Keep(std::move(*recorded));

@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "bench/support/ratio_reporter.h"
 #include "engine/core/log.h"
 #include "server/account_store.h"
@@ -194,6 +196,17 @@ void Report(benchmark::State& state, const Run& run) {
 }
 
 std::map<std::string, std::vector<double>> gRates;  // messages/s of each case, per repetition
+// Cores each party used in each case, per repetition: "database", "haproxy", "servers", "load".
+std::map<std::string, std::map<std::string, std::vector<double>>> gCores;
+
+void Keep(const std::string& name, const Run& run) {
+    gRates[name].push_back(run.messages / run.seconds);
+    auto& cores = gCores[name];
+    cores["database"].push_back(run.databaseCpu / run.seconds);
+    cores["haproxy"].push_back(run.balancerCpu / run.seconds);
+    cores["servers"].push_back(run.serversCpu / run.seconds);
+    cores["load"].push_back(run.loadCpu / run.seconds);
+}
 
 // The database alone: pgbench running the statement a message costs, with `connections` clients.
 void BM_Pgbench(benchmark::State& state) {
@@ -241,7 +254,7 @@ void BM_Pgbench(benchmark::State& state) {
         run.loadCpu = ChildrenCpu() - before;
         run.databaseCpu = TreeCpu(db.postmaster) - dbBefore;
         if (run.messages == 0) return state.SkipWithError("pgbench ran nothing");
-        gRates["pgbench/" + std::to_string(connections)].push_back(run.messages / run.seconds);
+        Keep("pgbench/" + std::to_string(connections), run);
         Report(state, run);
     }
 }
@@ -395,8 +408,7 @@ void Fleet(benchmark::State& state, int processes, bool direct) {
         run.balancerCpu = balancerCpu() - b0;
         run.databaseCpu = TreeCpu(db.postmaster) - d0;
         if (run.seconds <= 0) return state.SkipWithError("wrk gave no result");
-        gRates[direct ? std::string("direct") : "haproxy/" + std::to_string(processes)].push_back(run.messages /
-                                                                                                  run.seconds);
+        Keep(direct ? std::string("direct") : "haproxy/" + std::to_string(processes), run);
         Report(state, run);
     }
 }
@@ -417,15 +429,62 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void PrintRateRatio(const std::string& what, const std::string& reference, double target) {
+void PrintRateRatio(const std::string& what, const std::string& reference, double target,
+                    const std::string& note = {}) {
     const double a = Median(gRates[what]), b = Median(gRates[reference]);
     if (a <= 0 || b <= 0) return;
     const double ratio = a / b;
     if (target > 0)
-        std::printf("ratio %s / %s (messages/s) = %.2f (target >= %.1f) %s\n", what.c_str(), reference.c_str(), ratio,
-                    target, ratio >= target ? "ok" : "UNDER TARGET");
+        std::printf("ratio %s / %s (messages/s) = %.2f (target >= %.1f) %s%s\n", what.c_str(), reference.c_str(), ratio,
+                    target, ratio >= target ? "ok" : "UNDER TARGET", note.c_str());
     else
-        std::printf("ratio %s / %s (messages/s) = %.2f\n", what.c_str(), reference.c_str(), ratio);
+        std::printf("ratio %s / %s (messages/s) = %.2f%s\n", what.c_str(), reference.c_str(), ratio, note.c_str());
+}
+
+// How many cores a taskset list names ("0-5", "10-11", "6").
+int CoresIn(const std::string& list) {
+    int count = 0;
+    std::istringstream parts(list);
+    for (std::string part; std::getline(parts, part, ',');) {
+        const size_t dash = part.find('-');
+        count += dash == std::string::npos ? 1 : std::stoi(part.substr(dash + 1)) - std::stoi(part.substr(0, dash)) + 1;
+    }
+    return count;
+}
+
+// A party using this share of the cores it may run on is taken as its ceiling: the others wait on it.
+constexpr double kSaturated = 0.85;
+
+struct Party {
+    std::string key, name;
+    int cores;  // 0: not pinned
+};
+
+std::vector<Party> Parties(int servers) {
+    const bool pinned = gLayout.pinned;
+    return {{"database", "database", pinned ? CoresIn(gLayout.database) : 0},
+            {"haproxy", "haproxy", pinned ? CoresIn(gLayout.balancer) : 0},
+            {"servers", "servers", pinned ? servers : 0},
+            {"load", "load tool", pinned ? CoresIn(gLayout.load) : 0}};
+}
+
+// "database 3.1 of 6 cores (52%)", with "saturated" when it is at its ceiling.
+std::string Busy(const std::string& name, const Party& party) {
+    const double used = Median(gCores[name][party.key]);
+    if (party.cores == 0) return fmt::format("{} {:.2f} cores", party.name, used);
+    const double share = used / party.cores;
+    return fmt::format("{} {:.2f} of {} cores ({:.0f}%{})", party.name, used, party.cores, share * 100,
+                       share >= kSaturated ? ", saturated" : "");
+}
+
+void PrintParties(const std::string& name, int servers) {
+    if (gRates[name].empty()) return;
+    std::string line;
+    for (const Party& party : Parties(servers)) {
+        if (Median(gCores[name][party.key]) <= 0) continue;
+        line += (line.empty() ? "" : ", ") + Busy(name, party);
+    }
+    std::printf("cores %s: %s\n", name.c_str(), line.c_str());
 }
 
 }  // namespace
@@ -496,8 +555,21 @@ int main(int argc, char** argv) {
     PrintRateRatio(ha(2), pg(2), 0);
     PrintRateRatio(ha(4), pg(4), 0);
     PrintRateRatio("direct", pg(1), 0);
-    PrintRateRatio(ha(2), ha(1), 1.8);
-    PrintRateRatio(ha(4), ha(1), 3.0);
+    // The fleet ratios presume a database with headroom: whether it had some is printed beside them.
+    auto databaseAt = [&](int n) {
+        const Party database = Parties(n)[0];
+        const double used = Median(gCores[ha(n)]["database"]);
+        const bool saturated = database.cores > 0 && used >= kSaturated * database.cores;
+        return fmt::format("; {} at {} servers: {}", Busy(ha(n), database), n,
+                           database.cores == 0 ? "not pinned"
+                           : saturated         ? "SATURATED"
+                                               : "not saturated");
+    };
+    PrintRateRatio(ha(2), ha(1), 1.8, databaseAt(2));
+    PrintRateRatio(ha(4), ha(1), 3.0, databaseAt(4));
+    for (int n : {1, 2, 4}) PrintParties(pg(n), 0);
+    PrintParties("direct", 1);
+    for (int n : {1, 2, 4}) PrintParties(ha(n), n);
     for (const auto& name : reporter.NamesWithCounter("errors")) {
         const double errors = reporter.CounterSum(name, "errors");
         std::printf("errors %s = %.0f %s\n", name.c_str(), errors, errors == 0 ? "ok" : "FAILED");
