@@ -65,6 +65,26 @@ public:
     virtual std::vector<TokenResult> StoreMessagesForTokens(const std::vector<TokenMessage>& batch);
     // How many statements may usefully run at once (the connections of a pool).
     virtual int parallelism() const { return 1; }
+
+    // A batch of those in flight on a connection of its own, moved on by an event loop that must
+    // never wait: it watches socket() and calls Advance() whenever it is ready.
+    class PendingBatch {
+    public:
+        virtual ~PendingBatch() = default;
+        enum class State { Reading, Writing, Done, Failed };
+        virtual int socket() const = 0;
+        // Sends what waits to be sent and reads what has come, without waiting for either.
+        virtual State Advance() = 0;
+        // Once Done, the answers in order (as StoreMessagesForTokens gives them).
+        virtual std::vector<TokenResult> TakeResults() = 0;
+    };
+    // Sends the batch on an idle connection without waiting; none when no connection is idle
+    // or the store cannot (the caller then stores it with StoreMessagesForTokens on a thread).
+    // A Failed batch may have been stored in part or whole: it is safe to store again.
+    virtual std::unique_ptr<PendingBatch> StartTogether(const std::vector<TokenMessage>& batch) {
+        (void)batch;
+        return nullptr;
+    }
     virtual std::vector<Message> Messages(int64_t userId) = 0;
 
     struct Save {

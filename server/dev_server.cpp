@@ -491,6 +491,11 @@ DevServer::DevServer(ServerOptions options)
         };
     };
     http.Post("/game", route(&Impl::Game));
+    mImpl->batcher.UseLoop({[this](int fd, bool writable, std::function<void(bool)> ready) {
+                                mImpl->http.WhenReady(fd, writable, std::move(ready));
+                            },
+                            [this](int fd) { mImpl->http.Forget(fd); },
+                            [this](std::function<void()> fn) { mImpl->http.Defer(std::move(fn)); }});
     http.SetQuickLane("/game", [this](const PlainRequest& q, GuardedHttpServer::Answer a) {
         return mImpl->QuickGame(q, std::move(a));
     });

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -301,6 +302,20 @@ public:
     // Takes back a connection a worker served; from any thread.
     void Adopt(socket_t sock, std::string buffer, size_t served);
 
+    void WhenReady(int fd, bool writable, std::function<void(bool)> ready) {
+        auto& watched = mWatched[fd];
+        if (!watched) watched = std::make_unique<asio::posix::stream_descriptor>(mIo, fd);
+        watched->async_wait(
+            writable ? asio::posix::stream_descriptor::wait_write : asio::posix::stream_descriptor::wait_read,
+            [ready = std::move(ready)](const boost::system::error_code& error) { ready(!error); });
+    }
+    void Forget(int fd) {
+        auto it = mWatched.find(fd);
+        if (it == mWatched.end()) return;
+        (void)it->second->release();  // the socket stays its owner's
+        mWatched.erase(it);
+    }
+
     GuardedHttpServer& server() { return mServer; }
     asio::io_context& io() { return mIo; }
     void Forget(const std::shared_ptr<Connection>& connection) { mOpen.erase(connection); }
@@ -315,8 +330,9 @@ private:
     std::optional<asio::posix::stream_descriptor> mListener;
     asio::steady_timer mSweep;
     asio::steady_timer mAcceptPause;
-    std::unordered_set<std::shared_ptr<Connection>> mOpen;  // the loop thread's alone
-    std::mutex mAdoptMutex;                                 // with what follows: no adoption after Close()
+    std::unordered_set<std::shared_ptr<Connection>> mOpen;                              // the loop thread's alone
+    std::unordered_map<int, std::unique_ptr<asio::posix::stream_descriptor>> mWatched;  // and this
+    std::mutex mAdoptMutex;  // with what follows: no adoption after Close()
     bool mClosed = false;
 };
 
@@ -537,6 +553,8 @@ void GuardedHttpServer::Loop::Close() {
         mAcceptPause.cancel();
         const auto open = mOpen;
         for (const auto& connection : open) connection->Close();
+        for (auto& [fd, watched] : mWatched) (void)watched->release();
+        mWatched.clear();
         mIo.stop();
     });
 }
@@ -552,6 +570,14 @@ void GuardedHttpServer::SetQuickLane(std::string path, QuickLane lane) {
     mQuickPath = std::move(path);
     mQuickLane = std::move(lane);
 }
+
+void GuardedHttpServer::WhenReady(int fd, bool writable, std::function<void(bool)> ready) {
+    mLoop->WhenReady(fd, writable, std::move(ready));
+}
+
+void GuardedHttpServer::Forget(int fd) { mLoop->Forget(fd); }
+
+void GuardedHttpServer::Defer(std::function<void()> fn) { asio::post(mLoop->io(), std::move(fn)); }
 
 void GuardedHttpServer::Serve(int listenSocket) {
     mStopping = false;

@@ -51,6 +51,14 @@ public:
     // `lane` first. Set before Serve().
     void SetQuickLane(std::string path, QuickLane lane);
 
+    // For a quick lane that waits on sockets of its own (a database's), on the loop's thread only:
+    // `ready` runs once `fd` can be read (or written), with false when the loop stops first.
+    // Forget() before the socket is closed or replaced.
+    void WhenReady(int fd, bool writable, std::function<void(bool)> ready);
+    void Forget(int fd);
+    // Runs `fn` on the loop after what is ready now (the requests read in this round).
+    void Defer(std::function<void()> fn);
+
     // Serves on `listenSocket` (bound by bind_to_port() or bind_to_any_port()) until Shutdown().
     void Serve(int listenSocket);
     bool serving() const { return mServing; }

@@ -30,9 +30,83 @@ void MessageBatcher::Stop() {
     mWaiting.notify_all();
     for (auto& t : mThreads) t.join();
     mThreads.clear();
+    // The loop has stopped: its sockets are forgotten, its batches and their clients given up.
+    mInFlight.clear();
+    mLoopQueue.clear();
+    mSendDeferred = false;
 }
 
+void MessageBatcher::SendWaiting() {
+    while (!mLoopQueue.empty() && mInFlight.size() < size_t(std::max(1, mStore.parallelism()))) {
+        auto batch = std::make_shared<Batch>();
+        while (!mLoopQueue.empty() && batch->messages.size() < kBatchMost) {
+            batch->messages.push_back(std::move(mLoopQueue.front().first));
+            batch->done.push_back(std::move(mLoopQueue.front().second));
+            mLoopQueue.pop_front();
+        }
+        batch->pending = mStore.StartTogether(batch->messages);
+        if (!batch->pending) {
+            ToThreads(*batch);
+            continue;
+        }
+        mInFlight.push_back(batch);
+        Watch(batch, batch->pending->Advance());
+    }
+}
+
+void MessageBatcher::Watch(const std::shared_ptr<Batch>& batch, AccountStore::PendingBatch::State state) {
+    using State = AccountStore::PendingBatch::State;
+    if (state == State::Done || state == State::Failed) return Moved(batch);
+    mLoop->whenReady(batch->pending->socket(), state == State::Writing, [this, batch](bool ready) {
+        if (ready) Watch(batch, batch->pending->Advance());
+    });
+}
+
+// A batch finished, one way or the other.
+void MessageBatcher::Moved(const std::shared_ptr<Batch>& batch) {
+    mLoop->forget(batch->pending->socket());
+    mInFlight.erase(std::find(mInFlight.begin(), mInFlight.end(), batch));
+    if (batch->pending->Advance() == AccountStore::PendingBatch::State::Done) {
+        auto results = batch->pending->TakeResults();
+        batch->pending.reset();  // the connection back to the pool before the answers go
+        for (size_t i = 0; i < batch->done.size(); ++i) batch->done[i](std::move(results[i]));
+    } else {
+        batch->pending.reset();
+        ToThreads(*batch);  // all safe to store again: a thread tries each on its own
+    }
+    SendWaiting();
+}
+
+void MessageBatcher::ToThreads(Batch& batch) {
+    {
+        std::lock_guard lock(mMutex);
+        for (size_t i = 0; i < batch.messages.size(); ++i)
+            mQueue.emplace_back(std::move(batch.messages[i]), std::move(batch.done[i]));
+        if (mCalled || mIdle == 0) return;
+        mCalled = true;
+    }
+    mWaiting.notify_one();
+}
+
+void MessageBatcher::UseLoop(Loop loop) { mLoop = std::make_unique<Loop>(std::move(loop)); }
+
 bool MessageBatcher::Submit(AccountStore::TokenMessage message, Done done) {
+    if (mLoop) {
+        {
+            std::lock_guard lock(mMutex);
+            if (!mRunning) return false;
+        }
+        mLoopQueue.emplace_back(std::move(message), std::move(done));
+        // Sent once the loop has read what else came in this round, so those go together.
+        if (!mSendDeferred) {
+            mSendDeferred = true;
+            mLoop->defer([this] {
+                mSendDeferred = false;
+                SendWaiting();
+            });
+        }
+        return true;
+    }
     {
         std::lock_guard lock(mMutex);
         if (!mRunning) return false;

@@ -516,4 +516,101 @@ Engine::Expected<std::optional<AccountStore::Save>> PostgresAccountStore::Latest
     return std::optional<Save>(Save{Int(result->get(), 0, 0), Str(result->get(), 0, 1)});
 }
 
+std::optional<PostgresAccountStore::Pooled> PostgresAccountStore::TryAcquire() {
+    std::lock_guard lock(mPoolMutex);
+    if (mIdle.empty()) return std::nullopt;
+    Pooled pooled = std::move(mIdle.back());
+    mIdle.pop_back();
+    return pooled;
+}
+
+// A batch pipelined on a connection of the pool, in one transaction, its answers read as they come.
+class PostgresAccountStore::Pipelined : public AccountStore::PendingBatch {
+public:
+    Pipelined(PostgresAccountStore& store, Pooled pooled, size_t count)
+        : mStore(store), mPooled(std::move(pooled)), mResults(count, std::optional<int64_t>()) {}
+
+    ~Pipelined() override {
+        pg_conn* connection = mPooled.connection.get();
+        if (mState == State::Done && PQexitPipelineMode(connection) == 1) {
+            PQsetnonblocking(connection, 0);
+        } else {
+            // Left half way (failed, or the server stopped): whoever takes the connection next
+            // finds it afresh, its statements to prepare again.
+            PQreset(connection);
+            PQsetNoticeProcessor(
+                connection, [](void*, const char*) {}, nullptr);
+            mPooled.prepared = 0;
+        }
+        mStore.Release(std::move(mPooled));
+    }
+
+    bool Send(const std::vector<TokenMessage>& batch) {
+        pg_conn* connection = mPooled.connection.get();
+        const std::string name = NameOf(Statement::StoreMessageForToken);
+        const int64_t now = NowSeconds();
+        bool ok = PQsetnonblocking(connection, 1) == 0 && PQenterPipelineMode(connection) == 1;
+        for (size_t i = 0; ok && i < batch.size(); ++i) {
+            const auto params = StoreForTokenParams(batch[i].token, batch[i].message, now);
+            const Values v(params);
+            ok = PQsendQueryPrepared(connection, name.c_str(), int(params.size()), v.values.data(), v.lengths.data(),
+                                     v.formats.data(), 0) == 1;
+        }
+        ok = ok && PQpipelineSync(connection) == 1;
+        if (!ok) mState = State::Failed;
+        return ok;
+    }
+
+    int socket() const override { return PQsocket(mPooled.connection.get()); }
+
+    State Advance() override {
+        if (mState == State::Done || mState == State::Failed) return mState;
+        pg_conn* connection = mPooled.connection.get();
+        const int flushed = PQflush(connection);
+        if (flushed < 0 || PQconsumeInput(connection) == 0) return mState = State::Failed;
+        while (!PQisBusy(connection)) {
+            Result result(PQgetResult(connection));
+            if (!result) {  // the end of one statement's answer
+                if (!mGot) return mState = State::Failed;
+                ++mNext;
+                mGot = false;
+                continue;
+            }
+            const ExecStatusType status = PQresultStatus(result.get());
+            if (status == PGRES_PIPELINE_SYNC) return mState = mNext == mResults.size() ? State::Done : State::Failed;
+            if (mGot || mNext >= mResults.size() || (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK))
+                return mState = State::Failed;
+            mResults[mNext] = UserOf(std::move(result));
+            mGot = true;
+        }
+        return mState = flushed == 1 ? State::Writing : State::Reading;
+    }
+
+    std::vector<TokenResult> TakeResults() override { return std::move(mResults); }
+
+private:
+    PostgresAccountStore& mStore;
+    Pooled mPooled;
+    std::vector<TokenResult> mResults;
+    size_t mNext = 0;   // the statement whose answer comes next
+    bool mGot = false;  // its rows have come, the end of them not yet
+    State mState = State::Reading;
+};
+
+std::unique_ptr<AccountStore::PendingBatch> PostgresAccountStore::StartTogether(
+    const std::vector<TokenMessage>& batch) {
+    if (!mOk || batch.empty()) return nullptr;
+    auto pooled = TryAcquire();
+    if (!pooled) return nullptr;
+    // A connection that is broken or has not prepared the statement yet is left to the waiting
+    // path, which mends and prepares; after that first time this never waits.
+    if (PQstatus(pooled->connection.get()) != CONNECTION_OK || !Prepare(*pooled, Statement::StoreMessageForToken, 7)) {
+        Release(std::move(*pooled));
+        return nullptr;
+    }
+    auto pending = std::make_unique<Pipelined>(*this, std::move(*pooled), batch.size());
+    pending->Send(batch);
+    return pending;
+}
+
 }  // namespace Server

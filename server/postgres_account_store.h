@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "server/account_store.h"
@@ -33,6 +34,7 @@ public:
     Engine::Expected<std::optional<int64_t>> StoreMessageForToken(const std::string& token, Message message) override;
     std::vector<TokenResult> StoreMessagesForTokens(const std::vector<TokenMessage>& batch) override;
     int parallelism() const override { return mConnections; }
+    std::unique_ptr<PendingBatch> StartTogether(const std::vector<TokenMessage>& batch) override;
     std::vector<Message> Messages(int64_t userId) override;
     Engine::Expected<Save> OfferSave(int64_t userId, const Save& save) override;
     Engine::Expected<std::optional<Save>> LatestSave(int64_t userId) override;
@@ -70,6 +72,9 @@ private:
     };
     class Lease;
     struct Job;
+    class Pipelined;
+    // An idle connection now, or none.
+    std::optional<Pooled> TryAcquire();
     Lease Acquire();
     // Runs the statement alone or together with others that wait for a connection (see above).
     Engine::Expected<Result> RunGathered(Statement statement, const std::vector<Param>& params);

@@ -7,7 +7,7 @@
 //
 //   server_scale_bench [--smoke] [google benchmark flags]
 //     --smoke (or ATELIER_BENCH_SMOKE=1): one repetition of one second per case, for the test command.
-//     --connections=N: wrk's connections (default 128).
+//     --connections=N: wrk's connections (default 256).
 //     --db-connections=N: each server's pool (default: what the server chooses for its one core).
 //     --nice=N: every party at niceness N (on a machine busy with other work).
 #include <arpa/inet.h>
@@ -48,8 +48,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kAccounts = 256;  // players the load is spread over
-int gLoadConnections = 128;     // wrk's kept connections (players at once)
-int gPool = 0;                  // each server's database connections; 0: the server's own default
+// wrk's kept connections (players at once): enough that the parties, not the round trips of too few
+// clients, set the rate (with 128 nothing was at its ceiling while one server answered 36 k/s).
+int gLoadConnections = 256;
+int gPool = 0;  // each server's database connections; 0: the server's own default
 int PoolOfOneServer();
 const std::string kBody = R"({"cmd":"buy","item":3})";
 
@@ -61,9 +63,11 @@ struct Layout {
     bool pinned = false;
     std::string database = "0-5";
     std::vector<std::string> servers = {"6", "7", "8", "9"};
-    std::string balancer = "10-11";
-    std::string load = "12-14";
-    int loadThreads = 3;
+    // HAProxy costs more per request than a server does: three cores, so it is not what caps the
+    // fleet; the load tools use under one core of the two they get.
+    std::string balancer = "10-12";
+    std::string load = "13-14";
+    int loadThreads = 2;
 };
 Layout gLayout;
 

@@ -1,6 +1,7 @@
 // The development server over real HTTP on loopback.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <poll.h>
 
 #include <sqlite3.h>
 
@@ -235,13 +236,28 @@ TEST_P(DevServerTest, MessagesStoredTogetherAreAnsweredEachAsAlone) {
     const std::vector<Server::AccountStore::TokenMessage> batch = {
         {tokenA, message("a1", 1)}, {tokenB, message("b2", 2)}, {"not-a-token", message("x3", 3)},
         {tokenA, message("a1", 1)}, {"", message("x4", 4)},     {tokenB, message("b5", 5)}};
-    const auto results = mServer->accounts().StoreMessagesForTokens(batch);
-    ASSERT_EQ(results.size(), batch.size());
     const std::optional<int64_t> a = std::stoll(userA), b = std::stoll(userB), none;
     const std::vector<std::optional<int64_t>> expected = {a, b, none, a, none, b};
-    for (size_t i = 0; i < results.size(); ++i) {
-        ASSERT_TRUE(results[i]) << i << ": " << results[i].error();
-        EXPECT_EQ(*results[i], expected[i]) << i;
+    auto check = [&](const std::vector<Server::AccountStore::TokenResult>& results, const std::string& how) {
+        ASSERT_EQ(results.size(), batch.size()) << how;
+        for (size_t i = 0; i < results.size(); ++i) {
+            ASSERT_TRUE(results[i]) << how << " " << i << ": " << results[i].error();
+            EXPECT_EQ(*results[i], expected[i]) << how << " " << i;
+        }
+    };
+    check(mServer->accounts().StoreMessagesForTokens(batch), "waiting");
+    // The same batch again, sent without waiting where the store can, moved on as a loop would.
+    if (auto pending = mServer->accounts().StartTogether(batch)) {
+        using State = Server::AccountStore::PendingBatch::State;
+        State state;
+        while ((state = pending->Advance()) == State::Reading || state == State::Writing) {
+            pollfd p{pending->socket(), short(state == State::Reading ? POLLIN : POLLOUT), 0};
+            ASSERT_EQ(poll(&p, 1, 10'000), 1);
+        }
+        ASSERT_EQ(state, State::Done);
+        check(pending->TakeResults(), "pipelined");
+    } else {
+        EXPECT_EQ(GetParam(), "sqlite") << "PostgreSQL sends a batch without waiting";
     }
     auto cmds = [&](const std::string& user) {
         std::vector<std::string> out;
