@@ -71,8 +71,9 @@ public:
     static constexpr double kMaximumDeltaTime = 1.0 / 3.0;
     // The frame loop is about to sleep with nothing on screen moving. The time asleep, up to the next
     // frame, goes to game time but not to that frame's deltaTime: what the event ending the sleep
-    // starts, starts from its beginning. So a delay that must run through such sleeps is measured
-    // with time(), not by summing deltaTime. In stepped mode the sleep is what AdvanceRealTime adds.
+    // starts, starts from its beginning. So a delay that must run through such sleeps counts
+    // timeSinceLastFrame (or reads time()), not deltaTime, and asks for its frame. In stepped mode
+    // the sleep is what AdvanceRealTime adds.
     static void BeginIdleWait();
 
     // Called by the frame loop at the start of a frame.

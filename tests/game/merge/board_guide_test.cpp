@@ -123,6 +123,24 @@ TEST_F(BoardGuideTest, LastStepsPointAtTheFinishedPiecePackUpAndMakeoverThenTheG
     EXPECT_EQ(Engine::PlayerPrefs::GetInt(BoardGuide::kStepKey, -1), int(BoardGuide::Step::Done));
 }
 
+TEST_F(BoardGuideTest, AShownDragRestsOnThePairAndAsksForTheFrameThatStartsItAgain) {
+    StartWith(Board(At(1, 0, 0) + "," + At(11, 1, 1) + "," + At(11, 4, 4)), int(BoardGuide::Step::Merge));
+    RunFrames(28);  // half way: the hand glides on frames of its own
+    EXPECT_GT(Engine::Time::secondsUntilRequestedFrame(), 1) << "no frame asked for but the idle hint's";
+    RunFrames(36);  // past the glide, into the pause on the other piece
+    Engine::GameObject* one = mBoard->GetView({1, 1})->gameObject();
+    Engine::GameObject* other = mBoard->GetView({4, 4})->gameObject();
+    if (HandDistanceTo(one) < HandDistanceTo(other)) std::swap(one, other);
+    EXPECT_LT(HandDistanceTo(other), 20) << "resting where the drag ends";
+    const double wait = Engine::Time::secondsUntilRequestedFrame();
+    EXPECT_GT(wait, 0.1);
+    EXPECT_LT(wait, 0.4) << "the end of the pause";
+    Engine::Clock::BeginIdleWait();  // the window sleeps through it
+    Engine::Clock::AdvanceRealTime(wait);
+    RunFrames(1);
+    EXPECT_LT(HandDistanceTo(one), 20) << "back where the drag starts, on time";
+}
+
 TEST_F(BoardGuideTest, TheHandStaysWholeOnTheScreenOverATargetAtTheBottomEdge) {
     StartWith(Board(At(1, 0, 0)), int(BoardGuide::Step::OpenMakeover));
     mBoard->MakeOverButton->SetAnchoredPosition({300, 70});                 // 30 to 110 above the bottom edge
