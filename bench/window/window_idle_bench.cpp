@@ -9,11 +9,11 @@
 //   still         the same with nothing left to merge on the board: nothing on screen moves
 //   hand          the main scene of a first run, music off: the guide's hand bobs over a generator
 //   music         the idle main scene with its music playing (for information: the sound must run)
-// For each: wake-ups per second (voluntary context switches of all the child's threads), the child's
-// CPU, the X server's CPU over the same seconds, the child's peak resident memory, and for the game
-// the time from its start to the first main-scene frame on screen (wall, and the process's CPU up to
-// then, which a busy machine disturbs less). The time of a
-// benchmark is the CPU seconds of the child plus the X server (manual time), so the ratios printed
+// For each: wake-ups per second (voluntary context switches of all the child's threads, and of the
+// frame loop's thread alone), the child's CPU, the X server's CPU over the same seconds, the child's
+// peak resident memory, and for the game the time from its start to the first main-scene frame on
+// screen (wall, and the process's CPU up to then, which a busy machine disturbs less). The time of
+// a benchmark is the CPU seconds of the child plus the X server (manual time), so the ratios printed
 // compare CPU. --smoke (or ATELIER_BENCH_SMOKE=1) runs each child for a moment only.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -84,6 +84,9 @@ double SleepsSoFar() {
     return sum;
 }
 
+// Times the calling thread (the frame loop's) went to sleep.
+double ThisThreadSleepsSoFar() { return StatusField("/proc/thread-self/status", "voluntary_ctxt_switches"); }
+
 // CPU seconds the process `pid` has run, all its threads, to the microsecond.
 double CpuSecondsOf(pid_t pid) {
     double ms = 0;
@@ -102,20 +105,23 @@ public:
         std::fflush(stdout);
         mCpu = ProcessCpuSeconds();
         mSleeps = SleepsSoFar();
+        mMainSleeps = ThisThreadSleepsSoFar();
         mStart = SteadyClock::now();
     }
     bool running() const { return Since(mStart) < MeasuredSeconds(); }
     double left() const { return MeasuredSeconds() - Since(mStart); }
     void End(double textureMb = 0, double textMb = 0, double firstFrameMs = 0, double firstFrameCpuMs = 0) {
-        const double seconds = Since(mStart), cpu = ProcessCpuSeconds() - mCpu, sleeps = SleepsSoFar() - mSleeps;
+        const double seconds = Since(mStart), cpu = ProcessCpuSeconds() - mCpu, sleeps = SleepsSoFar() - mSleeps,
+                     mainSleeps = ThisThreadSleepsSoFar() - mMainSleeps;
         std::printf("end\n");
-        std::printf("measured %.6f %.3f %.6f %.3f %.3f %.3f %.1f %.1f\n", seconds, sleeps, cpu,
-                    StatusField("/proc/self/status", "VmHWM") / 1024, textureMb, textMb, firstFrameMs, firstFrameCpuMs);
+        std::printf("measured %.6f %.3f %.6f %.3f %.3f %.3f %.1f %.1f %.3f\n", seconds, sleeps, cpu,
+                    StatusField("/proc/self/status", "VmHWM") / 1024, textureMb, textMb, firstFrameMs, firstFrameCpuMs,
+                    mainSleeps);
         std::fflush(stdout);
     }
 
 private:
-    double mCpu = 0, mSleeps = 0;
+    double mCpu = 0, mSleeps = 0, mMainSleeps = 0;
     SteadyClock::time_point mStart;
 };
 
@@ -217,7 +223,7 @@ int Game(const std::string& mode, const std::string& dataDir) {
 std::string sSelf;
 
 struct Figures {
-    double seconds = 0, sleeps = 0, cpu = 0, peakMb = 0, textureMb = 0, textMb = 0, firstFrameMs = 0,
+    double seconds = 0, sleeps = 0, mainSleeps = 0, cpu = 0, peakMb = 0, textureMb = 0, textMb = 0, firstFrameMs = 0,
            firstFrameCpuMs = 0, xCpu = 0;
 };
 
@@ -241,8 +247,9 @@ void RunChild(benchmark::State& state, const char* mode) {
             while (auto line = child.NextLine()) {
                 if (*line == "begin") x0 = CpuSecondsOf(server.pid());
                 if (*line == "end") f.xCpu = CpuSecondsOf(server.pid()) - x0;
-                if (std::sscanf(line->c_str(), "measured %lf %lf %lf %lf %lf %lf %lf %lf", &f.seconds, &f.sleeps,
-                                &f.cpu, &f.peakMb, &f.textureMb, &f.textMb, &f.firstFrameMs, &f.firstFrameCpuMs) == 8)
+                if (std::sscanf(line->c_str(), "measured %lf %lf %lf %lf %lf %lf %lf %lf %lf", &f.seconds, &f.sleeps,
+                                &f.cpu, &f.peakMb, &f.textureMb, &f.textMb, &f.firstFrameMs, &f.firstFrameCpuMs,
+                                &f.mainSleeps) == 9)
                     measured = true;
             }
             const int status = child.Wait();
@@ -255,6 +262,7 @@ void RunChild(benchmark::State& state, const char* mode) {
         }
         state.SetIterationTime(f.cpu + f.xCpu);
         state.counters["wakeups_per_s"] = f.sleeps / f.seconds;
+        state.counters["loop_wakeups_per_s"] = f.mainSleeps / f.seconds;  // the frame loop's thread alone
         state.counters["cpu_pct"] = 100 * f.cpu / f.seconds;
         state.counters["x_cpu_pct"] = 100 * f.xCpu / f.seconds;
         state.counters["both_cpu_pct"] = 100 * (f.cpu + f.xCpu) / f.seconds;
@@ -329,6 +337,8 @@ int main(int argc, char** argv) {
     PrintTarget(reporter, "BM_MainSceneIdle", "wakeups_per_s", "BM_BareWindowWaiting", 5, "/s");
     PrintTarget(reporter, "BM_MainScenePulsing", "wakeups_per_s", "BM_BareWindowWaiting", 5, "/s");
     PrintTarget(reporter, "BM_MainSceneStill", "wakeups_per_s", "BM_BareWindowWaiting", 5, "/s");
+    PrintTarget(reporter, "BM_MainSceneIdle", "loop_wakeups_per_s", "BM_BareWindowWaiting", 5, "/s");
+    PrintTarget(reporter, "BM_MainSceneStill", "loop_wakeups_per_s", "BM_BareWindowWaiting", 5, "/s");
     PrintTarget(reporter, "BM_MainSceneIdle", "cpu_pct", "BM_BareWindowWaiting", 0.3, " %");
     PrintTarget(reporter, "BM_MainSceneStill", "cpu_pct", "BM_BareWindowWaiting", 0.3, " %");
     PrintTarget(reporter, "BM_GuideHandBobbing", "both_cpu_pct", "BM_BareWindowRedrawing60Hz", 1, " %");
