@@ -7,6 +7,7 @@
 #include "app/game_app.h"
 #include "engine/browser/browser_page.h"
 #include "engine/browser/browser_save_folder.h"
+#include "engine/browser/browser_sound.h"
 #include "engine/core/application.h"
 
 int main() {
@@ -21,6 +22,7 @@ int main() {
         else
             std::cerr << "atelier: unknown language \"" << *language << "\", using the browser's\n";
     }
+    Engine::Browser::StartSoundAtGestures();
     Engine::Browser::MountSaveFolder(options.dataDir, [options] {
         try {
             if (const int status = App::GameApp::Main(options); status != 0)

@@ -1,11 +1,14 @@
 // The browser build's numbers, each beside a reference measured in the same run:
 //   - the download: wasm + js + data as sent with brotli and with gzip, against the raw bytes
-//     (target: at most 3 MB compressed);
+//     (target: at most 3 MB compressed), and each file's three sizes;
 //   - the first main-scene frame after the page is opened in headless Chromium, against a page
 //     that only makes a WebGL canvas and draws one frame (target: at most 3 s);
-//   - the browser's CPU over 10 s of an idle main scene, against 10 s of an empty page
-//     (target: at most 5 % of a core).
+//   - the browser's CPU over 10 s of the main scene at rest (the guide put away, the hint done
+//     pulsing; its music playing, and then with the page's audio suspended), and apart over 10 s
+//     of a fresh player's guide hand bobbing, against 10 s of that WebGL page left alone and of a
+//     page that only plays a tone the way SDL plays sound (target: at most 5 % of a core at rest).
 //   node bench.mjs PAGE_DIR SERVER RESOURCES [--smoke]
+// --smoke: one load, 1 s of each idle, and no wait for the hint to finish pulsing.
 import { spawn, execFileSync } from "node:child_process";
 import { readFileSync, statSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -44,17 +47,20 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 // compression (the same codings, default levels) for the script.
 function sizes() {
   let raw = 0, br = 0, gz = 0;
+  const kb = (bytes) => (bytes / 1e3).toFixed(1) + " KB";
   for (const name of ["atelier.wasm", "atelier.js", "atelier.data"]) {
     const file = join(pageDir, name);
     const bytes = readFileSync(file);
-    raw += bytes.length;
+    let fileBr, fileGz;
     try {
-      br += statSync(file + ".br").size;
-      gz += statSync(file + ".gz").size;
+      fileBr = statSync(file + ".br").size;
+      fileGz = statSync(file + ".gz").size;
     } catch {
-      br += brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
-      gz += gzipSync(bytes, { level: 9 }).length;
+      fileBr = brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+      fileGz = gzipSync(bytes, { level: 9 }).length;
     }
+    console.log(`  ${name}: raw ${kb(bytes.length)}, gzip ${kb(fileGz)}, brotli ${kb(fileBr)}`);
+    raw += bytes.length, br += fileBr, gz += fileGz;
   }
   console.log(`download: raw ${mb(raw)}, gzip ${mb(gz)}, brotli ${mb(br)} (target <= 3 MB compressed)`);
   console.log(`bytes ratio brotli / raw = ${(br / raw).toFixed(3)}`);
@@ -97,6 +103,20 @@ const kReferencePage = `<!doctype html><canvas id=c width=450 height=800></canva
   requestAnimationFrame(() => { window.drawn = performance.now(); });
 </script>`;
 
+// Sound as SDL plays it in a page: a script processor of the game's buffer size filling each
+// buffer from script (a tone here), on the browser's own audio context.
+const kSoundPage = `<!doctype html><script>
+  const context = new AudioContext();
+  const node = context.createScriptProcessor(2048, 0, 1);
+  let phase = 0;
+  node.onaudioprocess = (e) => {
+    const out = e.outputBuffer.getChannelData(0);
+    for (let i = 0; i < out.length; i++) out[i] = 0.2 * Math.sin(phase++ * 0.05);
+  };
+  node.connect(context.destination);
+  window.drawn = performance.now();
+</script>`;
+
 async function firstFrames(browser, url) {
   const game = [], reference = [];
   for (let i = 0; i < loads; i++) {
@@ -118,26 +138,84 @@ async function firstFrames(browser, url) {
   console.log(`ms ratio game / reference = ${(median(game) / Math.max(1, median(reference))).toFixed(2)}`);
 }
 
+const loopCounts = (page) => page.evaluate(() => window.atelier.loop());
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The browser's share of a core over `idleSeconds` with the page as it is, and what the game's
+// frame loop did meanwhile (when the page is the game's).
+async function cpuShare(page, serverPid, game) {
+  const before = browserCpuSeconds(process.pid, serverPid);
+  const counts = game ? await loopCounts(page) : null;
+  const t0 = Date.now();
+  await pause(idleSeconds * 1000);
+  const seconds = (Date.now() - t0) / 1000;
+  const share = (browserCpuSeconds(process.pid, serverPid) - before) / seconds;
+  if (!game) return { share, what: "" };
+  const after = await loopCounts(page);
+  const rate = (key) => ((after[key] - counts[key]) / seconds).toFixed(1);
+  return { share, what: ` (${rate("frames")} frames/s, ${rate("shown")} drawn/s, ${rate("refreshes")} refresh callbacks/s)` };
+}
+
+// Puts the fresh player's guide away as a player would, a tap on its text per step, and waits
+// until the board stands still: the frame loop asleep and nothing drawn for longer than the pause
+// between two pulses of the mergeable pair's hint, which pulses a few times first.
+const kStillMs = 7000;
+async function bringToRest(page) {
+  for (let step = 0; step < 8; step++) {
+    const hint = await page.evaluate(() => window.atelier.objectPoint("Canvas/GamePanel/Guide/Hint"));
+    if (!hint) break;
+    const before = (await page.evaluate(() => window.atelier.state())).preferences.guide_step ?? 0;
+    await page.mouse.click(hint.x, hint.y);
+    await page.waitForFunction((b) => (window.atelier.state().preferences.guide_step ?? 0) > b, before, { timeout: 10_000 });
+  }
+  if (smoke) return;
+  let last = await loopCounts(page), still = Date.now();
+  const deadline = Date.now() + 90_000;
+  while (Date.now() - still < kStillMs || last.sleepLeft === 0) {
+    if (Date.now() > deadline) throw new Error("the main scene did not come to rest in 90 s");
+    await pause(250);
+    const now = await loopCounts(page);
+    if (now.shown !== last.shown) still = Date.now();
+    last = now;
+  }
+}
+
 async function idleCpu(browser, url, serverPid) {
-  const measure = async (open) => {
-    const context = await browser.newContext({ viewport: { width: 450, height: 800 } });
-    const page = await context.newPage();
-    await open(page);
-    await new Promise((r) => setTimeout(r, 2000));  // past the opening's animations
-    const before = browserCpuSeconds(process.pid, serverPid);
-    const t0 = Date.now();
-    await new Promise((r) => setTimeout(r, idleSeconds * 1000));
-    const share = (browserCpuSeconds(process.pid, serverPid) - before) / ((Date.now() - t0) / 1000);
-    await context.close();
+  const context = await browser.newContext({ viewport: { width: 450, height: 800 } });
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.atelier?.ready && window.atelier.state().scene === "MainScene", null, { timeout: 60_000 });
+  await pause(2000);  // past the opening's animations
+  const bobbing = await cpuShare(page, serverPid, true);
+  await bringToRest(page);
+  const rest = await cpuShare(page, serverPid, true);
+  // The same page with its sound stopped: what its frames cost.
+  await page.evaluate(() => window.Module.SDL2?.audioContext?.suspend());
+  const silent = await cpuShare(page, serverPid, true);
+  await context.close();
+
+  const alone = async (html) => {
+    const referenceContext = await browser.newContext({ viewport: { width: 450, height: 800 } });
+    const reference = await referenceContext.newPage();
+    await reference.setContent(html);
+    await reference.waitForFunction(() => window.drawn, null, { timeout: 60_000 });
+    await pause(2000);  // past the new page's own start
+    const share = await cpuShare(reference, serverPid, false);
+    await referenceContext.close();
     return share;
   };
-  const game = await measure(async (p) => {
-    await p.goto(url);
-    await p.waitForFunction(() => window.atelier?.ready && window.atelier.state().scene === "MainScene", null, { timeout: 60_000 });
-  });
-  const blank = await measure((p) => p.goto("about:blank"));
-  console.log(`idle main scene: ${(game * 100).toFixed(1)} % of a core over ${idleSeconds} s (empty page ${(blank * 100).toFixed(1)} %; target <= 5 %)`);
-  console.log(`cpu ratio game / empty page = ${(game / Math.max(blank, 1e-3)).toFixed(2)}`);
+  const webgl = await alone(kReferencePage);
+  const sound = await alone(kSoundPage);
+
+  const pct = (x) => (x.share * 100).toFixed(1) + " %";
+  console.log(`idle main scene at rest, its music playing: ${pct(rest)} of a core over ${idleSeconds} s${rest.what} ` +
+    `(WebGL page left alone ${pct(webgl)}, a page only playing a tone as SDL plays sound ${pct(sound)}; target <= 5 %)`);
+  console.log(`idle main scene at rest, its audio context suspended: ${pct(silent)}${silent.what}`);
+  console.log(`guide hand bobbing: ${pct(bobbing)} of a core over ${idleSeconds} s${bobbing.what}`);
+  const ratio = (a, b) => (a.share / Math.max(b.share, 1e-3)).toFixed(2);
+  console.log(`cpu ratio at rest / WebGL page = ${ratio(rest, webgl)}`);
+  console.log(`cpu ratio at rest / tone page = ${ratio(rest, sound)}`);
+  console.log(`cpu ratio bobbing / WebGL page = ${ratio(bobbing, webgl)}`);
 }
 
 const { server, url } = await startServer();

@@ -27,8 +27,15 @@ double Now() {
 
 // The game's sounds are 22050 Hz mono: a device of their own format holds each decoded clip at its
 // file's size (not four times it) and mixes a quarter of the samples; SDL converts anything else.
-// 512 frames are 23 ms of latency.
-constexpr int kRequestedFrequency = 22050, kRequestedChannels = 1, kChunkFrames = 512;
+// 512 frames are 23 ms of latency. In a browser page each buffer is a call from the page's main
+// thread into the game, 86 a second at 512 frames of the browser's 44.1 kHz even while only the
+// music plays: there, fewer and larger ones (46 ms).
+#ifdef __EMSCRIPTEN__
+constexpr int kChunkFrames = 2048;
+#else
+constexpr int kChunkFrames = 512;
+#endif
+constexpr int kRequestedFrequency = 22050, kRequestedChannels = 1;
 }  // namespace
 
 struct MixerBackend::Clip {

@@ -258,6 +258,90 @@ test("the desktop's automation script drives the page the same way", async () =>
   }
 });
 
+// A fresh player on a phone of their own, with every buffer of sound the page hands the browser
+// looked at: how many held more than silence.
+async function freshPhone() {
+  const phone = await browser.newContext({ viewport: { width: 390, height: 780 }, hasTouch: true, isMobile: true });
+  await phone.addInitScript(() => {
+    window.soundBuffers = { all: 0, loud: 0 };
+    const setHandler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, "onaudioprocess").set;
+    const create = AudioContext.prototype.createScriptProcessor;
+    AudioContext.prototype.createScriptProcessor = function (...args) {
+      const node = create.apply(this, args);
+      Object.defineProperty(node, "onaudioprocess", {
+        set(handler) {
+          setHandler.call(node, (e) => {
+            handler(e);
+            window.soundBuffers.all++;
+            if (e.outputBuffer.getChannelData(0).some((v) => Math.abs(v) > 1e-3)) window.soundBuffers.loud++;
+          });
+        },
+      });
+      return node;
+    };
+  });
+  const tab = await phone.newPage();
+  tab.on("pageerror", (e) => console.error("page error:", e.message));
+  await tab.goto(url);
+  await tab.waitForFunction(() => window.atelier?.ready && window.atelier.state().scene === "MainScene", null,
+    { timeout: kTimeout, polling: 100 });
+  return { phone, tab };
+}
+
+test("sound plays once the player taps, and a tap starts it again whenever the browser holds it back", async () => {
+  const { phone, tab } = await freshPhone();
+  try {
+    const audio = () => tab.evaluate(() => ({ state: window.Module.SDL2?.audioContext?.state, ...window.soundBuffers }));
+    const board = (await tab.evaluate(() => window.atelier.state())).board;
+    const at = await tab.evaluate(([x, y]) => window.atelier.cellPoint(x, y), [board[0].x, board[0].y]);
+    // This browser lets a page it opened play at once; a phone's holds the sound back until a gesture
+    // it accepts, which a touch is only when it ends. Twice: SDL asks only at the first touch's start.
+    for (const round of [1, 2]) {
+      await tab.evaluate(() => window.Module.SDL2.audioContext.suspend());
+      await tab.waitForFunction(() => window.Module.SDL2.audioContext.state === "suspended");
+      const held = await audio();
+      await tab.touchscreen.tap(at.x, at.y);
+      await tab.waitForFunction((n) => window.Module.SDL2.audioContext.state === "running" && window.soundBuffers.loud > n,
+        held.loud, { timeout: kTimeout, polling: 50 });
+      const playing = await audio();
+      assert.ok(playing.loud > held.loud, `round ${round}: sound reached the speaker`);
+    }
+  } finally {
+    await phone.close();
+  }
+});
+
+test("left alone, the page stops its refresh callbacks, and a tap wakes it at once", async () => {
+  const { phone, tab } = await freshPhone();
+  try {
+    const loop = () => tab.evaluate(() => window.atelier.loop());
+    // The guide put away, a tap on its text per step.
+    for (;;) {
+      const hint = await tab.evaluate(() => window.atelier.objectPoint("Canvas/GamePanel/Guide/Hint"));
+      if (!hint) break;
+      const step = (await tab.evaluate(() => window.atelier.state())).preferences.guide_step ?? 0;
+      await tab.touchscreen.tap(hint.x, hint.y);
+      await tab.waitForFunction((b) => (window.atelier.state().preferences.guide_step ?? 0) > b, step,
+        { timeout: kTimeout, polling: 50 });
+    }
+    // Nothing moves until the mergeable pair's hint pulses, seconds from now: the loop sleeps.
+    await tab.waitForFunction(() => window.atelier.loop().sleepLeft >= 1, null, { timeout: kTimeout, polling: 50 });
+    const asleep = await loop();
+    const board = (await tab.evaluate(() => window.atelier.state())).board;
+    const generator = board.find((e) => generators.has(e.id));
+    const at = await tab.evaluate(([x, y]) => window.atelier.cellPoint(x, y), [generator.x, generator.y]);
+    const tapped = Date.now();
+    await tab.touchscreen.tap(at.x, at.y);  // selects it: the selection ring is drawn
+    await tab.waitForFunction((n) => window.atelier.loop().shown > n, asleep.shown, { timeout: kTimeout, polling: 10 });
+    const awake = await loop();
+    assert.equal(awake.wokenByInput, asleep.wokenByInput + 1, "the tap ended the sleep");
+    assert.ok(Date.now() - tapped < asleep.sleepLeft * 1000, "answered before the sleep would have ended");
+    assert.ok(awake.refreshes - asleep.refreshes < 10, `${awake.refreshes - asleep.refreshes} refreshes for one tap`);
+  } finally {
+    await phone.close();
+  }
+});
+
 function freePort() {
   return new Promise((resolve) => {
     const probe = createServer().listen(0, "127.0.0.1", () => {

@@ -33,6 +33,10 @@
     objectPoint: (path) => toPage(call("atelier_object_point", ["string"], [path])),
     // The text the object at a path shows; null when none shows.
     text: (path) => call("atelier_object_text", ["string"], [path]),
+    // What the frame loop did since the page opened: refreshes, frames, shown (frames that drew),
+    // sleeps (waits with no refresh callbacks), wokenByInput (sleeps input cut short), and
+    // sleepLeft (seconds until the sleep under way ends by itself, 0 when awake).
+    loop: () => call("atelier_frame_loop", [], []),
     // Finished writes of the save folder to IndexedDB.
     get saves() { return Module.atelierSaves || 0; },
   };
