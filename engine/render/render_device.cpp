@@ -417,7 +417,12 @@ std::vector<SDL_Rect> JoinedParts(std::vector<SDL_Rect> rects, const SDL_Rect& s
     constexpr int kNear = 8;          // pixels: parts this close are drawn as one
     constexpr size_t kMostParts = 4;  // each part walks the frame's pieces again
     std::vector<SDL_Rect> parts;
+    bool allInOne = false;
     for (const SDL_Rect& r : rects) {
+        if (allInOne) {
+            SDL_UnionRect(&parts[0], &r, &parts[0]);
+            continue;
+        }
         SDL_Rect part = r;
         for (bool joined = true; joined;) {
             joined = false;
@@ -432,10 +437,12 @@ std::vector<SDL_Rect> JoinedParts(std::vector<SDL_Rect> rects, const SDL_Rect& s
             }
         }
         parts.push_back(part);
-    }
-    if (parts.size() > kMostParts) {
-        for (size_t i = 1; i < parts.size(); ++i) SDL_UnionRect(&parts[0], &parts[i], &parts[0]);
-        parts.erase(parts.begin() + 1, parts.end());
+        if (parts.size() > kMostParts) {
+            // Changes all over: one part for all of them.
+            for (size_t i = 1; i < parts.size(); ++i) SDL_UnionRect(&parts[0], &parts[i], &parts[0]);
+            parts.erase(parts.begin() + 1, parts.end());
+            allInOne = true;
+        }
     }
     std::vector<SDL_Rect> onScreen;
     for (const SDL_Rect& part : parts) {

@@ -215,6 +215,17 @@ TEST_F(WindowTest, TwoPiecesChangingFarApartAreDrawnAsTwoPartsAndNothingBetween)
     EXPECT_EQ(Engine::RenderDevice::lastFrameParts().size(), 1u);
     EXPECT_LE(ColourDistance(OnScreen(95, 150), kRed), 2);
     EXPECT_LE(ColourDistance(OnScreen(130, 150), kGreen), 2) << "gone from where it was";
+
+    // Changes all over are one part that holds them all.
+    std::vector<Engine::Image*> spread;
+    for (int i = 0; i < 6; ++i)
+        spread.push_back(AddImage("Spread", {40.f * i, -500.f + 60 * i}, {20, 20}, Engine::Color::White()));
+    RunFrames(3);
+    for (auto* image : spread) image->SetColor({1, 0, 0, 1});
+    RunFrames(1);
+    ASSERT_EQ(Engine::RenderDevice::lastFrameParts().size(), 1u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_LE(ColourDistance(OnScreen(225 + 25 * i, 400 - int(0.625f * float(-500 + 60 * i))), kRed), 2) << i;
     Engine::RenderDevice::Close();
 }
 
