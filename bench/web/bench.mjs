@@ -22,6 +22,7 @@ const [pageDir, serverBinary, resources, ...rest] = process.argv.slice(2);
 const smoke = rest.includes("--smoke");
 const idleSeconds = smoke ? 1 : 10;
 const loads = smoke ? 1 : 5;
+const settleMs = smoke ? 200 : 2000;  // before an idle measurement: past a page's own start
 
 function chromiumPath() {
   if (process.env.ATELIER_CHROMIUM) return process.env.ATELIER_CHROMIUM;
@@ -185,7 +186,7 @@ async function idleCpu(browser, url, serverPid) {
   const page = await context.newPage();
   await page.goto(url);
   await page.waitForFunction(() => window.atelier?.ready && window.atelier.state().scene === "MainScene", null, { timeout: 60_000 });
-  await pause(2000);  // past the opening's animations
+  await pause(settleMs);  // past the opening's animations
   const bobbing = await cpuShare(page, serverPid, true);
   await bringToRest(page);
   const rest = await cpuShare(page, serverPid, true);
@@ -199,7 +200,7 @@ async function idleCpu(browser, url, serverPid) {
     const reference = await referenceContext.newPage();
     await reference.setContent(html);
     await reference.waitForFunction(() => window.drawn, null, { timeout: 60_000 });
-    await pause(2000);  // past the new page's own start
+    await pause(settleMs);
     const share = await cpuShare(reference, serverPid, false);
     await referenceContext.close();
     return share;
