@@ -5,8 +5,9 @@
 //     that only makes a WebGL canvas and draws one frame (target: at most 3 s);
 //   - the browser's CPU over 10 s of the main scene at rest (the guide put away, the hint done
 //     pulsing; its music playing, and then with the page's audio suspended), and apart over 10 s
-//     of a fresh player's guide hand bobbing, against 10 s of that WebGL page left alone and of a
-//     page that only plays a tone the way SDL plays sound (target: at most 5 % of a core at rest).
+//     of a fresh player's guide hand bobbing, against 10 s of that WebGL page left alone, of a
+//     page that only plays a tone the way SDL plays sound (target: at most 5 % of a core at rest),
+//     and of a WebGL page presenting a cleared canvas as often as the bobbing hand is drawn.
 //   node bench.mjs PAGE_DIR SERVER RESOURCES [--smoke]
 // --smoke: one load, 1 s of each idle, and no wait for the hint to finish pulsing.
 import { spawn, execFileSync } from "node:child_process";
@@ -118,6 +119,20 @@ const kSoundPage = `<!doctype html><script>
   window.drawn = performance.now();
 </script>`;
 
+// A WebGL canvas cleared and presented `rate` times a second: what showing a frame at all costs
+// this browser (software GL), whatever the frame holds.
+const presentingPage = (rate) => `<!doctype html><canvas id=c width=450 height=800></canvas><script>
+  const gl = document.getElementById("c").getContext("webgl", { alpha: false, antialias: false });
+  let n = 0;
+  const frame = () => {
+    gl.clearColor(0.9, 0.5, (n++ % 10) / 10, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    setTimeout(() => requestAnimationFrame(frame), 1000 / ${rate} - 8);
+  };
+  requestAnimationFrame(frame);
+  window.drawn = performance.now();
+</script>`;
+
 async function firstFrames(browser, url) {
   const game = [], reference = [];
   for (let i = 0; i < loads; i++) {
@@ -153,8 +168,9 @@ async function cpuShare(page, serverPid, game) {
   const share = (browserCpuSeconds(process.pid, serverPid) - before) / seconds;
   if (!game) return { share, what: "" };
   const after = await loopCounts(page);
-  const rate = (key) => ((after[key] - counts[key]) / seconds).toFixed(1);
-  return { share, what: ` (${rate("frames")} frames/s, ${rate("shown")} drawn/s, ${rate("refreshes")} refresh callbacks/s)` };
+  const rate = (key) => (after[key] - counts[key]) / seconds;
+  return { share, drawn: rate("shown"),
+    what: ` (${rate("frames").toFixed(1)} frames/s, ${rate("shown").toFixed(1)} drawn/s, ${rate("refreshes").toFixed(1)} refresh callbacks/s)` };
 }
 
 // Puts the fresh player's guide away as a player would, a tap on its text per step, and waits
@@ -207,16 +223,18 @@ async function idleCpu(browser, url, serverPid) {
   };
   const webgl = await alone(kReferencePage);
   const sound = await alone(kSoundPage);
+  const presenting = await alone(presentingPage(Math.max(1, Math.round(bobbing.drawn))));
 
   const pct = (x) => (x.share * 100).toFixed(1) + " %";
   console.log(`idle main scene at rest, its music playing: ${pct(rest)} of a core over ${idleSeconds} s${rest.what} ` +
     `(WebGL page left alone ${pct(webgl)}, a page only playing a tone as SDL plays sound ${pct(sound)}; target <= 5 %)`);
   console.log(`idle main scene at rest, its audio context suspended: ${pct(silent)}${silent.what}`);
-  console.log(`guide hand bobbing: ${pct(bobbing)} of a core over ${idleSeconds} s${bobbing.what}`);
+  console.log(`guide hand bobbing: ${pct(bobbing)} of a core over ${idleSeconds} s${bobbing.what} ` +
+    `(a WebGL page presenting a cleared canvas as often: ${pct(presenting)})`);
   const ratio = (a, b) => (a.share / Math.max(b.share, 1e-3)).toFixed(2);
   console.log(`cpu ratio at rest / WebGL page = ${ratio(rest, webgl)}`);
   console.log(`cpu ratio at rest / tone page = ${ratio(rest, sound)}`);
-  console.log(`cpu ratio bobbing / WebGL page = ${ratio(bobbing, webgl)}`);
+  console.log(`cpu ratio bobbing / presenting page = ${ratio(bobbing, presenting)}`);
 }
 
 const { server, url } = await startServer();
