@@ -73,7 +73,8 @@ public:
         virtual ~PendingBatch() = default;
         enum class State { Reading, Writing, Done, Failed };
         virtual int socket() const = 0;
-        // Sends what waits to be sent and reads what has come, without waiting for either.
+        // Sends what waits to be sent and reads what has come, without waiting for either; Reading
+        // only once nothing more can be read now.
         virtual State Advance() = 0;
         // Once Done, the answers in order (as StoreMessagesForTokens gives them).
         virtual std::vector<TokenResult> TakeResults() = 0;

@@ -496,6 +496,7 @@ DevServer::DevServer(ServerOptions options)
                             },
                             [this](int fd) { mImpl->http.Forget(fd); },
                             [this](std::function<void()> fn) { mImpl->http.Defer(std::move(fn)); }});
+    http.AtLoopEnd([this] { mImpl->batcher.Abandon(); });
     http.SetQuickLane("/game", [this](const PlainRequest& q, GuardedHttpServer::Answer a) {
         return mImpl->QuickGame(q, std::move(a));
     });

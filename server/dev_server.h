@@ -58,7 +58,8 @@ struct ServerOptions {
     std::string database;
     int databaseConnections = 0;  // per process, PostgreSQL only; 0: one per core, at least 8
     std::chrono::seconds tokenLifetime{7 * 24 * 3600};
-    // Connections served at once (a worker each, made as needed); more wait for a free one.
+    // Requests served by workers at once (made as needed); more wait for a free one. Connections
+    // between requests, and game messages, take none.
     int maxConnections = 1024;
     // Requests on one kept connection; 1: every answer closes its connection.
     int requestsPerConnection = 1000;

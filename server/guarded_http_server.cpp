@@ -555,6 +555,7 @@ void GuardedHttpServer::Loop::Close() {
         for (const auto& connection : open) connection->Close();
         for (auto& [fd, watched] : mWatched) (void)watched->release();
         mWatched.clear();
+        if (mServer.mAtLoopEnd) mServer.mAtLoopEnd();
         mIo.stop();
     });
 }
@@ -578,6 +579,8 @@ void GuardedHttpServer::WhenReady(int fd, bool writable, std::function<void(bool
 void GuardedHttpServer::Forget(int fd) { mLoop->Forget(fd); }
 
 void GuardedHttpServer::Defer(std::function<void()> fn) { asio::post(mLoop->io(), std::move(fn)); }
+
+void GuardedHttpServer::AtLoopEnd(std::function<void()> fn) { mAtLoopEnd = std::move(fn); }
 
 void GuardedHttpServer::Serve(int listenSocket) {
     mStopping = false;

@@ -58,6 +58,9 @@ public:
     void Forget(int fd);
     // Runs `fn` on the loop after what is ready now (the requests read in this round).
     void Defer(std::function<void()> fn);
+    // Runs on the loop's thread as it stops, before workers still serving are waited for: what
+    // the lane holds on the loop (database connections those workers may wait for) goes back.
+    void AtLoopEnd(std::function<void()> fn);
 
     // Serves on `listenSocket` (bound by bind_to_port() or bind_to_any_port()) until Shutdown().
     void Serve(int listenSocket);
@@ -87,6 +90,7 @@ private:
     ConnectionLimits mLimits;
     std::string mQuickPath;
     QuickLane mQuickLane;
+    std::function<void()> mAtLoopEnd;
     std::atomic<bool> mStopping{false};
     std::atomic<bool> mServing{false};
     std::mutex mMutex;  // the connections workers serve, and the loop's

@@ -30,7 +30,12 @@ void MessageBatcher::Stop() {
     mWaiting.notify_all();
     for (auto& t : mThreads) t.join();
     mThreads.clear();
-    // The loop has stopped: its sockets are forgotten, its batches and their clients given up.
+    Abandon();  // the loop has stopped; its thread is gone
+}
+
+void MessageBatcher::Abandon() {
+    // Waits the loop still holds keep their batch: emptied here, so the connection is back now.
+    for (auto& batch : mInFlight) batch->pending.reset();
     mInFlight.clear();
     mLoopQueue.clear();
     mSendDeferred = false;
@@ -58,7 +63,7 @@ void MessageBatcher::Watch(const std::shared_ptr<Batch>& batch, AccountStore::Pe
     using State = AccountStore::PendingBatch::State;
     if (state == State::Done || state == State::Failed) return Moved(batch);
     mLoop->whenReady(batch->pending->socket(), state == State::Writing, [this, batch](bool ready) {
-        if (ready) Watch(batch, batch->pending->Advance());
+        if (ready && batch->pending) Watch(batch, batch->pending->Advance());
     });
 }
 

@@ -39,6 +39,9 @@ public:
     // Stores what waits for a thread, then ends the threads. With a loop: once the loop has stopped;
     // what was in flight on it is left unanswered (its clients' connections are gone).
     void Stop();
+    // On the loop's thread as it stops: what is in flight there is given up (its clients'
+    // connections are closing) and its database connections go back to the pool.
+    void Abandon();
     // `done` runs once the message is stored (or not): on the loop's thread when the batch went
     // from it, else on a thread of the batcher. False when the batcher is stopped: `done` will not run.
     bool Submit(AccountStore::TokenMessage message, Done done);

@@ -1,6 +1,7 @@
 #include "server/postgres_account_store.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <fmt/format.h>
 
@@ -532,9 +533,7 @@ public:
 
     ~Pipelined() override {
         pg_conn* connection = mPooled.connection.get();
-        if (mState == State::Done && PQexitPipelineMode(connection) == 1) {
-            PQsetnonblocking(connection, 0);
-        } else {
+        if (mState != State::Done || PQexitPipelineMode(connection) != 1) {
             // Left half way (failed, or the server stopped): whoever takes the connection next
             // finds it afresh, its statements to prepare again.
             PQreset(connection);
@@ -542,6 +541,7 @@ public:
                 connection, [](void*, const char*) {}, nullptr);
             mPooled.prepared = 0;
         }
+        PQsetnonblocking(connection, 0);  // the pool's other users wait for their answers
         mStore.Release(std::move(mPooled));
     }
 
@@ -564,6 +564,19 @@ public:
     int socket() const override { return PQsocket(mPooled.connection.get()); }
 
     State Advance() override {
+        // Until nothing more has come: a watcher that only hears of new bytes (edge-triggered, as
+        // an event loop's is) would otherwise wait for ones that came before it looked.
+        while (Step() == State::Reading) {
+            pollfd ready{PQsocket(mPooled.connection.get()), POLLIN, 0};
+            if (::poll(&ready, 1, 0) <= 0) break;
+        }
+        return mState;
+    }
+
+    std::vector<TokenResult> TakeResults() override { return std::move(mResults); }
+
+private:
+    State Step() {
         if (mState == State::Done || mState == State::Failed) return mState;
         pg_conn* connection = mPooled.connection.get();
         const int flushed = PQflush(connection);
@@ -586,9 +599,6 @@ public:
         return mState = flushed == 1 ? State::Writing : State::Reading;
     }
 
-    std::vector<TokenResult> TakeResults() override { return std::move(mResults); }
-
-private:
     PostgresAccountStore& mStore;
     Pooled mPooled;
     std::vector<TokenResult> mResults;

@@ -91,6 +91,12 @@ TEST(Deployment, ServersBehindHaproxyKeepEveryAcknowledgedMessageOnceThroughASer
             }
         }
     };
+    {
+        // httplib's client makes its regular expressions on first use, behind a guard that
+        // ThreadSanitizer cannot see inside the uninstrumented library: first used by one thread.
+        httplib::Client first("127.0.0.1", front);
+        ASSERT_TRUE(first.Get("/"));
+    }
     std::vector<std::thread> threads;
     for (int c = 0; c < kClients; ++c) threads.emplace_back(client, c);
     int atKill = 0;
