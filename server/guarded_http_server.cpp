@@ -330,7 +330,8 @@ private:
     std::optional<asio::posix::stream_descriptor> mListener;
     asio::steady_timer mSweep;
     asio::steady_timer mAcceptPause;
-    std::unordered_set<std::shared_ptr<Connection>> mOpen;                              // the loop thread's alone
+    bool mSweeping = false;                                                             // the loop thread's alone
+    std::unordered_set<std::shared_ptr<Connection>> mOpen;                              // and these
     std::unordered_map<int, std::unique_ptr<asio::posix::stream_descriptor>> mWatched;  // and this
     std::mutex mAdoptMutex;  // with what follows: no adoption after Close()
     bool mClosed = false;
@@ -477,8 +478,8 @@ void GuardedHttpServer::Loop::Run(int listenSocket) {
     mIo.restart();
     ::fcntl(listenSocket, F_SETFL, ::fcntl(listenSocket, F_GETFL) | O_NONBLOCK);
     mListener.emplace(mIo, listenSocket);
+    mSweeping = false;
     Accept();
-    Sweep();
     mServer.mServing = true;
     mIo.run();
     mServer.mServing = false;
@@ -510,7 +511,10 @@ void GuardedHttpServer::Loop::Accept() {
     });
 }
 
+// Runs only while the loop holds a connection: a server with none (the game's own, most of the
+// time) then leaves its process asleep.
 void GuardedHttpServer::Loop::Sweep() {
+    mSweeping = true;
     mSweep.expires_after(kSweep);
     mSweep.async_wait([this](const boost::system::error_code& error) {
         if (error) return;
@@ -519,13 +523,17 @@ void GuardedHttpServer::Loop::Sweep() {
         for (const auto& connection : mOpen)
             if (connection->Overdue(now)) late.push_back(connection);
         for (const auto& connection : late) connection->Close();
-        Sweep();
+        if (mOpen.empty())
+            mSweeping = false;
+        else
+            Sweep();
     });
 }
 
 void GuardedHttpServer::Loop::Open(socket_t sock, std::string buffer, size_t served) {
     auto connection = std::make_shared<Connection>(*this, sock);
     mOpen.insert(connection);
+    if (!mSweeping) Sweep();
     connection->Begin(std::move(buffer), served);
 }
 
