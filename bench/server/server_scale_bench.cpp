@@ -472,12 +472,14 @@ std::vector<Party> Parties(int servers) {
             {"load", "load tool", pinned ? CoresIn(gLayout.load) : 0}};
 }
 
-// "database 3.1 of 6 cores (52%)", with "saturated" when it is at its ceiling.
+// "database 3.1 of 6 cores (52%, 31 us a message)", with "saturated" when it is at its ceiling.
 std::string Busy(const std::string& name, const Party& party) {
     const double used = Median(gCores[name][party.key]);
-    if (party.cores == 0) return fmt::format("{} {:.2f} cores", party.name, used);
+    const double rate = Median(gRates[name]);
+    const std::string each = rate > 0 ? fmt::format("{:.0f} us a message", used / rate * 1e6) : "";
+    if (party.cores == 0) return fmt::format("{} {:.2f} cores ({})", party.name, used, each);
     const double share = used / party.cores;
-    return fmt::format("{} {:.2f} of {} cores ({:.0f}%{})", party.name, used, party.cores, share * 100,
+    return fmt::format("{} {:.2f} of {} cores ({:.0f}%, {}{})", party.name, used, party.cores, share * 100, each,
                        share >= kSaturated ? ", saturated" : "");
 }
 
