@@ -460,8 +460,8 @@ private:
     GuardedHttpServer& mServer;
     asio::posix::stream_descriptor mSocket;
     Phase mPhase = Phase::Head;
-    std::string mBuffer;  // read and not yet served
-    std::array<char, 16384> mChunk{};
+    std::string mBuffer;              // read and not yet served
+    std::array<char, 4096> mChunk{};  // what one read takes in; every held connection has one
     size_t mScanned = 0;
     size_t mHeadEnd = 0, mNeed = 0;  // the header block's end, the whole request's
     size_t mServed = 0;
