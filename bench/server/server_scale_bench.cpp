@@ -318,7 +318,7 @@ private:
 
 // wrk posting game messages over kept connections to `url`; each thread numbers its own messages
 // under a sender of its own and spreads them over the accounts.
-Run LoadWithWrk(const std::string& url, const std::string& tag) {
+Run LoadWithWrk(const std::vector<std::string>& urls, const std::string& tag) {
     Database& db = Db();
     const fs::path tokens = db.folder / "tokens.txt";
     {
@@ -356,27 +356,40 @@ function done(summary, latency, requests)
 end
 )";
     const double before = ChildrenCpu();
-    TestSupport::ChildProcess wrk(
-        "/usr/bin/env",
-        Pinned(gLayout.load,
-               {"wrk", "-t", std::to_string(gLayout.loadThreads), "-c", std::to_string(gLoadConnections), "-d",
-                std::to_string(Seconds()) + "s", "-s", script.string(), url, "--", tokens.string(), tag}),
-        {.quietStderr = true});
+    // One wrk for each address, the connections and threads shared out among them, all at once.
+    const size_t count = urls.size();
+    const int connections = std::max(1, gLoadConnections / int(count));
+    const int threads = std::max(1, gLayout.loadThreads / int(count));
+    std::vector<std::unique_ptr<TestSupport::ChildProcess>> wrks;
+    for (size_t i = 0; i < count; ++i)
+        wrks.push_back(std::make_unique<TestSupport::ChildProcess>(
+            "/usr/bin/env",
+            Pinned(gLayout.load, {"wrk", "-t", std::to_string(threads), "-c", std::to_string(connections), "-d",
+                                  std::to_string(Seconds()) + "s", "-s", script.string(), urls[i], "--",
+                                  tokens.string(), tag + "x" + std::to_string(i)}),
+            TestSupport::ChildProcess::Options{.quietStderr = true}));
     Run run;
-    while (auto line = wrk.NextLine()) {
-        if (!line->starts_with("wrk-result ")) continue;
-        std::istringstream fields(line->substr(11));
-        double micros = 0;
-        fields >> run.messages >> micros >> run.errors >> run.latencyMedian >> run.latency99 >> run.latencyMax;
-        run.seconds = micros / 1e6;
+    for (auto& wrk : wrks) {
+        while (auto line = wrk->NextLine()) {
+            if (!line->starts_with("wrk-result ")) continue;
+            std::istringstream fields(line->substr(11));
+            double messages = 0, micros = 0, errors = 0, median = 0, p99 = 0, most = 0;
+            fields >> messages >> micros >> errors >> median >> p99 >> most;
+            run.messages += messages;
+            run.errors += errors;
+            run.seconds = std::max(run.seconds, micros / 1e6);
+            run.latencyMedian = std::max(run.latencyMedian, median);
+            run.latency99 = std::max(run.latency99, p99);
+            run.latencyMax = std::max(run.latencyMax, most);
+        }
+        wrk->Wait();
     }
-    wrk.Wait();
     run.loadCpu = ChildrenCpu() - before;
     run.messages -= run.errors;  // only answered 200s count
     return run;
 }
 
-// wrk through HAProxy to `processes` servers (or straight to one server with `direct`).
+// wrk through HAProxy to `processes` servers, or with `direct` straight to each of them.
 void Fleet(benchmark::State& state, int processes, bool direct) {
     Database& db = Db();
     if (!db.ok()) return state.SkipWithError(("no database: " + db.cluster.error()).c_str());
@@ -407,12 +420,17 @@ void Fleet(benchmark::State& state, int processes, bool direct) {
             return t ? t->self : 0.0;
         };
         const double s0 = serversCpu(), b0 = balancerCpu(), d0 = TreeCpu(db.postmaster);
-        Run run = LoadWithWrk("http://127.0.0.1:" + std::to_string(front) + "/game", std::to_string(++round));
+        std::vector<std::string> urls;
+        for (int port : direct ? ports : std::vector<int>{front})
+            urls.push_back("http://127.0.0.1:" + std::to_string(port) + "/game");
+        Run run = LoadWithWrk(urls, std::to_string(++round));
         run.serversCpu = serversCpu() - s0;
         run.balancerCpu = balancerCpu() - b0;
         run.databaseCpu = TreeCpu(db.postmaster) - d0;
         if (run.seconds <= 0) return state.SkipWithError("wrk gave no result");
-        Keep(direct ? std::string("direct") : "haproxy/" + std::to_string(processes), run);
+        Keep(direct ? (processes == 1 ? std::string("direct") : "direct/" + std::to_string(processes))
+                    : "haproxy/" + std::to_string(processes),
+             run);
         Report(state, run);
     }
 }
@@ -425,7 +443,7 @@ int PoolOfOneServer() {
 }
 
 void BM_Haproxy(benchmark::State& state) { Fleet(state, int(state.range(0)), false); }
-void BM_Direct(benchmark::State& state) { Fleet(state, 1, true); }
+void BM_Direct(benchmark::State& state) { Fleet(state, int(state.range(0)), true); }
 
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -527,6 +545,8 @@ int main(int argc, char** argv) {
             ->Repetitions(repetitions)
             ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Direct", BM_Direct)
+        ->Arg(1)
+        ->Arg(4)
         ->UseManualTime()
         ->Iterations(1)
         ->Repetitions(repetitions)
@@ -556,7 +576,8 @@ int main(int argc, char** argv) {
     for (int n : {1, 2, 4})
         std::printf("messages/s: pgbench with %d connections %.0f, %d server%s behind haproxy %.0f\n", n * pool,
                     Median(gRates[pg(n)]), n, n > 1 ? "s" : "", Median(gRates[ha(n)]));
-    std::printf("messages/s: 1 server without haproxy %.0f\n", Median(gRates["direct"]));
+    std::printf("messages/s: 1 server without haproxy %.0f, 4 servers without haproxy (a wrk each) %.0f\n",
+                Median(gRates["direct"]), Median(gRates["direct/4"]));
     PrintRateRatio(ha(1), pg(1), 0.6);
     PrintRateRatio(ha(2), pg(2), 0);
     PrintRateRatio(ha(4), pg(4), 0);
@@ -573,8 +594,12 @@ int main(int argc, char** argv) {
     };
     PrintRateRatio(ha(2), ha(1), 1.8, databaseAt(2));
     PrintRateRatio(ha(4), ha(1), 3.0, databaseAt(4));
+    // The same fleet without HAProxy: what the servers and the database give when HAProxy is not
+    // the one at its ceiling.
+    PrintRateRatio("direct/4", "direct", 0, fmt::format("; {}", Busy("direct/4", Parties(4)[0])));
     for (int n : {1, 2, 4}) PrintParties(pg(n), 0);
     PrintParties("direct", 1);
+    PrintParties("direct/4", 4);
     for (int n : {1, 2, 4}) PrintParties(ha(n), n);
     for (const auto& name : reporter.NamesWithCounter("errors")) {
         const double errors = reporter.CounterSum(name, "errors");
