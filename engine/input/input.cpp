@@ -39,6 +39,7 @@ struct InputState {
     std::map<int, Touch> touches;
     std::map<SDL_FingerID, int> fingers;
     std::set<std::string> unknownAxes;
+    Vec2 pixelsPerWindowUnit{1, 1};
 };
 
 ATELIER_CONTEXT_STATE(InputStage, InputStage);
@@ -128,7 +129,10 @@ void KeyUp(int32_t key) {
     if (s.keys.erase(key)) s.keysUp.insert(key);
 }
 
-Vec2 FromWindow(int x, int y) { return {float(x), float(Screen::height() - y)}; }
+Vec2 FromWindow(int x, int y) {
+    const Vec2 scale = S().pixelsPerWindowUnit;
+    return {float(x) * scale.x, float(Screen::height()) - float(y) * scale.y};
+}
 
 int FingerIndex(SDL_FingerID finger, bool create) {
     auto& s = S();
@@ -269,6 +273,11 @@ float Input::GetAxisRaw(const std::string& name) {
 
 float Input::GetAxis(const std::string& name) { return GetAxisRaw(name); }
 
+void Input::SetPixelsPerWindowUnit(Vec2 scale) {
+    S().pixelsPerWindowUnit = {scale.x > 0 ? scale.x : 1, scale.y > 0 ? scale.y : 1};
+}
+Vec2 Input::pixelsPerWindowUnit() { return S().pixelsPerWindowUnit; }
+
 const std::vector<PointerInput>& Input::pointerEvents() { return S().pointerEvents; }
 
 void Input::BeginFrame() {
@@ -298,8 +307,10 @@ void Input::BeginFrame() {
 void Input::Reset() {
     auto& s = S();
     auto unknown = std::move(s.unknownAxes);
+    const Vec2 scale = s.pixelsPerWindowUnit;
     s = InputState{};
     s.unknownAxes = std::move(unknown);
+    s.pixelsPerWindowUnit = scale;
 }
 
 }  // namespace Engine

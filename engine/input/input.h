@@ -3,7 +3,9 @@
 // during the Input stage) or by synthetic events (tests, automation).
 //
 // Screen points are pixels with the origin at the lower-left corner and y growing up; SDL's
-// y-down window coordinates are flipped on the way in.
+// y-down window coordinates are flipped on the way in. A window on a high-density display (the
+// browser on a phone) measures the mouse in its own units, several pixels each: the window owner
+// says how many (SetPixelsPerWindowUnit). Touches come as shares of the window and need no scale.
 //
 // Pointer ids: -1 is the left mouse button, -2 the right one, -3 the middle one; touches count
 // from 0. Synthetic events queue until the next Input stage, so a test calls Simulate... and then
@@ -77,6 +79,11 @@ public:
 
     // The pointer events of this frame; the pointer system consumes them.
     static const std::vector<PointerInput>& pointerEvents();
+
+    // Output pixels to one window unit, across and down (1 by default). It belongs to the window,
+    // so Reset keeps it.
+    static void SetPixelsPerWindowUnit(Vec2 scale);
+    static Vec2 pixelsPerWindowUnit();
 
     // Frame loop hook (installed with the first use): clears the per-frame state and applies the
     // queued synthetic events.

@@ -129,6 +129,27 @@ bool HasGraphicsDevice() {
 #endif
 }
 
+#ifdef __EMSCRIPTEN__
+// A phone's screen has two or three pixels to a CSS pixel: the canvas takes them (up to the cap of
+// engine/browser/device_pixel_ratio.js), so text and pictures are drawn at the screen's own
+// resolution rather than stretched. The window keeps its CSS size, the frame is laid out on the
+// output's pixels.
+constexpr Uint32 kWindowDensity = SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+constexpr Uint32 kWindowDensity = 0;
+#endif
+
+// The screen is the renderer's output; the mouse still comes in window units.
+void FollowOutputSize(Device& d) {
+    SDL_GetRendererOutputSize(d.renderer.get(), &d.width, &d.height);
+    Screen::SetSize(d.width, d.height);
+    if constexpr (kWindowDensity != 0) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(d.window.get(), &w, &h);
+        if (w > 0 && h > 0) Input::SetPixelsPerWindowUnit({float(d.width) / float(w), float(d.height) / float(h)});
+    }
+}
+
 uint8_t To8(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
 void Tint(SDL_Texture* t, Color c) {
@@ -182,12 +203,14 @@ void MakeRenderer(Device& d) {
     }
     if (!d.renderer) throw RenderError(std::string("render: cannot make a renderer: ") + SDL_GetError());
     SDL_SetRenderDrawBlendMode(d.renderer.get(), SDL_BLENDMODE_BLEND);
-    if (!d.headless) SDL_GetRendererOutputSize(d.renderer.get(), &d.width, &d.height);
     MakeWhite(d);
     d.textures = std::make_unique<TextureCache>(d.renderer.get());
     d.texts = std::make_unique<TextCache>(d.renderer.get(), *d.fonts);
     d.mustRedraw = true;
-    Screen::SetSize(d.width, d.height);
+    if (d.headless)
+        Screen::SetSize(d.width, d.height);
+    else
+        FollowOutputSize(d);
 }
 
 std::string RendererName(SDL_Renderer* renderer) {
@@ -220,10 +243,7 @@ void PumpEvents() {
             MakeWhite(*d);
             d->mustRedraw = true;
         }
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            SDL_GetRendererOutputSize(d->renderer.get(), &d->width, &d->height);
-            Screen::SetSize(d->width, d->height);
-        }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowOutputSize(*d);
         Input::HandleSdlEvent(e);
     }
 }
@@ -531,7 +551,7 @@ void RenderDevice::Open(const Options& options) {
     if (!d.headless) {
         d.video.Start();
         d.window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d.width,
-                                        d.height, SDL_WINDOW_RESIZABLE));
+                                        d.height, SDL_WINDOW_RESIZABLE | kWindowDensity));
         if (!d.window) throw RenderError(std::string("render: cannot open a window: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(d.window.get(), 180, 320);
         if (auto icon = Resources::Locate("UI/app_icon", {".png"})) {
@@ -582,8 +602,7 @@ void RenderDevice::Resize(int width, int height) {
         return;
     }
     SDL_SetWindowSize(d.window.get(), width, height);
-    SDL_GetRendererOutputSize(d.renderer.get(), &d.width, &d.height);
-    Screen::SetSize(d.width, d.height);
+    FollowOutputSize(d);
 }
 
 void RenderDevice::InstallFrameHandlers() {

@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
-import { decodePng, contentOf, differenceOf } from "./png.mjs";
+import { decodePng, contentOf, differenceOf, regionOf } from "./png.mjs";
 
 const [pageDir, serverBinary, resources, shotsDir, desktopGame] = process.argv.slice(2);
 if (!pageDir || !serverBinary || !resources || !shotsDir || !desktopGame) {
@@ -258,10 +258,10 @@ test("the desktop's automation script drives the page the same way", async () =>
   }
 });
 
-// A fresh player on a phone of their own, with every buffer of sound the page hands the browser
-// looked at: how many held more than silence.
-async function freshPhone() {
-  const phone = await browser.newContext({ viewport: { width: 390, height: 780 }, hasTouch: true, isMobile: true });
+// A fresh player on a phone of their own (`device` overrides the context's settings), with every
+// buffer of sound the page hands the browser looked at: how many held more than silence.
+async function freshPhone(device = {}) {
+  const phone = await browser.newContext({ viewport: { width: 390, height: 780 }, hasTouch: true, isMobile: true, ...device });
   await phone.addInitScript(() => {
     window.soundBuffers = { all: 0, loud: 0 };
     const setHandler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, "onaudioprocess").set;
@@ -337,6 +337,86 @@ test("left alone, the page stops its refresh callbacks, and a tap wakes it at on
     assert.equal(awake.wokenByInput, asleep.wokenByInput + 1, "the tap ended the sleep");
     assert.ok(Date.now() - tapped < asleep.sleepLeft * 1000, "answered before the sleep would have ended");
     assert.ok(awake.refreshes - asleep.refreshes < 10, `${awake.refreshes - asleep.refreshes} refreshes for one tap`);
+  } finally {
+    await phone.close();
+  }
+});
+
+// The canvas's backing store beside its size on the page in CSS pixels, and the middle of the
+// picture the game lays out (its 720 x 1280 canvas centred in its screen), in the game's pixels.
+const canvasSize = (tab) => tab.evaluate(() => {
+  const canvas = document.getElementById("canvas"), box = canvas.getBoundingClientRect();
+  const middle = JSON.parse(Module.ccall("atelier_canvas_to_screen", "string", ["number", "number"], [360, 640]));
+  return { width: canvas.width, height: canvas.height, cssWidth: box.width, cssHeight: box.height, middle };
+});
+
+const holds = (size, ratio) => Math.abs(size.width - size.cssWidth * ratio) <= 1 &&
+  Math.abs(size.height - size.cssHeight * ratio) <= 1 &&
+  Math.abs(size.middle[0] - size.width / 2) <= 1 && Math.abs(size.middle[1] - size.height / 2) <= 1;
+
+// The canvas holds `ratio` pixels to a CSS pixel and the game lays out on all of them (waiting for
+// a change under way to reach both).
+async function assertPixelsPerCssPixel(tab, ratio, what) {
+  const deadline = Date.now() + kTimeout;
+  let size;
+  while (!holds((size = await canvasSize(tab)), ratio) && Date.now() < deadline) await tab.waitForTimeout(20);
+  assert.ok(holds(size, ratio), `${what}: a ${size.cssWidth}x${size.cssHeight} canvas should hold ${ratio} pixels ` +
+    `to a CSS pixel, it holds ${size.width}x${size.height} and the game's middle is at ${size.middle}`);
+}
+
+// A tap on the generator with the finger and one with the mouse (selecting it if it was not, and
+// making an item): one energy spent for each item made, so both taps landed where they were aimed.
+async function makeItem(tab) {
+  const start = await tab.evaluate(() => window.atelier.state());
+  const generator = start.board.find((e) => generators.has(e.id));
+  const at = await tab.evaluate(([x, y]) => window.atelier.cellPoint(x, y), [generator.x, generator.y]);
+  await tab.touchscreen.tap(at.x, at.y);
+  await tab.waitForFunction((f) => window.atelier.state().frame > f + 1, start.frame, { timeout: kTimeout, polling: 20 });
+  await tab.mouse.click(at.x, at.y);
+  await tab.waitForFunction((n) => window.atelier.state().board.length > n, start.board.length,
+    { timeout: kTimeout, polling: 20 });
+  const made = await tab.evaluate(() => window.atelier.state());
+  assert.equal(start.energy - made.energy, made.board.length - start.board.length, "an energy for each item");
+  return made;
+}
+
+test("on a phone with two pixels to a CSS pixel, the game is drawn on all of them and taps land", async () => {
+  const { phone, tab } = await freshPhone({ deviceScaleFactor: 2 });
+  try {
+    await assertPixelsPerCssPixel(tab, 2, "at ratio 2");
+    // The scene laid out on the whole backing store, not on its top-left quarter.
+    const image = decodePng(await tab.screenshot({ path: join(shotsDir, "8-ratio-2.png") }));
+    assert.equal(image.width, 780);
+    const halfW = image.width / 2, halfH = image.height / 2;
+    for (const [x, y] of [[0, 0], [halfW, 0], [0, halfH], [halfW, halfH]]) {
+      const { colours, covered } = contentOf(regionOf(image, x, y, halfW, halfH));
+      assert.ok(colours > 20 && covered > 0.3, `the quarter at (${x}, ${y}) shows too little (${colours} colours, ${covered.toFixed(2)} covered)`);
+    }
+    const made = await makeItem(tab);
+    assert.equal(made.energy, 49);
+  } finally {
+    await phone.close();
+  }
+});
+
+test("the canvas follows a turn and a change of pixel ratio, capped at two pixels a CSS pixel, and taps still land", async () => {
+  const { phone, tab } = await freshPhone({ deviceScaleFactor: 3 });
+  try {
+    const cdp = await phone.newCDPSession(tab);
+    const steps = [
+      { what: "a phone with three pixels to a CSS pixel", ratio: 2 },
+      { what: "turned on its side", ratio: 2, change: () => tab.setViewportSize({ width: 780, height: 390 }) },
+      // Zoom keeps the screen's pixels and changes how many CSS pixels it has, and the ratio.
+      { what: "zoomed out to one pixel a CSS pixel", ratio: 1, change: () => cdp.send("Emulation.setDeviceMetricsOverride",
+        { width: 1560, height: 780, deviceScaleFactor: 1, mobile: true }) },
+      { what: "zoomed in to 2.5 pixels a CSS pixel", ratio: 2, change: () => cdp.send("Emulation.setDeviceMetricsOverride",
+        { width: 624, height: 312, deviceScaleFactor: 2.5, mobile: true }) },
+    ];
+    for (const step of steps) {
+      await step.change?.();
+      await assertPixelsPerCssPixel(tab, step.ratio, step.what);
+      await makeItem(tab);
+    }
   } finally {
     await phone.close();
   }

@@ -72,3 +72,14 @@ export function differenceOf(a, b) {
   }
   return changed / (a.pixels.length / a.channels);
 }
+
+// The part of a picture from (x, y), `width` by `height` pixels, as a picture of its own.
+export function regionOf(image, x, y, width, height) {
+  const { channels } = image;
+  const pixels = Buffer.alloc(width * height * channels);
+  for (let row = 0; row < height; row++) {
+    const from = ((y + row) * image.width + x) * channels;
+    image.pixels.copy(pixels, row * width * channels, from, from + width * channels);
+  }
+  return { width, height, channels, pixels };
+}

@@ -10,6 +10,15 @@
     navigator.serviceWorker.register("sw.js").catch((e) => console.warn("no offline copy: " + e.message));
   }
 
+  // A new pixel ratio with the same CSS size (a window moved to another screen, some zooms) sends
+  // no resize of its own, and at a resize SDL sizes the canvas for the ratio again.
+  (function followPixelRatio() {
+    matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener("change", () => {
+      window.dispatchEvent(new Event("resize"));
+      followPixelRatio();
+    }, { once: true });
+  })();
+
   let ready = false;
   window.Module = {
     canvas,

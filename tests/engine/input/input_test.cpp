@@ -20,6 +20,7 @@ protected:
         Input::Reset();
     }
     void TearDown() override {
+        Input::SetPixelsPerWindowUnit({1, 1});
         Input::Reset();
         EngineTest::TearDown();
     }
@@ -67,6 +68,32 @@ TEST_F(InputTest, MouseFromSdlWithTheScreenFlippedUpright) {
     EXPECT_FALSE(Input::GetMouseButton(0));
     EXPECT_EQ(Input::mousePosition(), (Vec2{120, 280}));
     EXPECT_EQ(Input::pointerEvents().size(), 1u);
+}
+
+// A window of 360 x 640 units drawn on 720 x 1280 pixels (a phone's browser): the mouse lands on
+// the pixel under it, a touch (a share of the window) needs no scale, and Reset keeps the window's.
+TEST_F(InputTest, MouseInWindowUnitsLandsOnThePixelsOfAHighDensityWindow) {
+    Input::SetPixelsPerWindowUnit({2, 2});
+    Input::Reset();
+    FrameWith({Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 500)});
+    EXPECT_EQ(Input::mousePosition(), (Vec2{100, 280}));
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 360;
+    move.motion.y = 640;
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 5;
+    finger.tfinger.x = 0.25f;
+    finger.tfinger.y = 0.75f;
+    FrameWith({move, finger});
+    ASSERT_EQ(Input::pointerEvents().size(), 2u);
+    EXPECT_EQ(Input::pointerEvents()[0].position, (Vec2{720, 0}));
+    EXPECT_EQ(Input::pointerEvents()[1].position, (Vec2{180, 320}));
+
+    // A window not sized yet gives no scale: a share of nothing would put every press at a corner.
+    Input::SetPixelsPerWindowUnit({0, 2});
+    EXPECT_EQ(Input::pixelsPerWindowUnit(), (Vec2{1, 2}));
 }
 
 TEST_F(InputTest, TouchesFromSdlCountFromZero) {
