@@ -7,7 +7,8 @@
 //     pulsing; its music playing, and then with the page's audio suspended), and apart over 10 s
 //     of a fresh player's guide hand bobbing, against 10 s of that WebGL page left alone, of a
 //     page that only plays a tone the way SDL plays sound (target: at most 5 % of a core at rest),
-//     and of a WebGL page presenting a cleared canvas as often as the bobbing hand is drawn.
+//     and of a WebGL page presenting a cleared canvas as often as the bobbing hand is drawn;
+//   - the bobbing hand again at two pixels to a CSS pixel, against the same at one.
 //   node bench.mjs PAGE_DIR SERVER RESOURCES [--smoke]
 // --smoke: one load, 1 s of each idle, and no wait for the hint to finish pulsing.
 import { spawn, execFileSync } from "node:child_process";
@@ -235,6 +236,23 @@ async function idleCpu(browser, url, serverPid) {
   console.log(`cpu ratio at rest / WebGL page = ${ratio(rest, webgl)}`);
   console.log(`cpu ratio at rest / tone page = ${ratio(rest, sound)}`);
   console.log(`cpu ratio bobbing / presenting page = ${ratio(bobbing, presenting)}`);
+  return bobbing;
+}
+
+// The bobbing hand again on a phone's screen with two pixels to a CSS pixel (the canvas holds
+// four times the pixels, each frame fills them all), against the same at one.
+async function bobbingAtRatioTwo(browser, url, serverPid, atOne) {
+  const context = await browser.newContext({ viewport: { width: 450, height: 800 }, deviceScaleFactor: 2 });
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.atelier?.ready && window.atelier.state().scene === "MainScene", null, { timeout: 60_000 });
+  await pause(settleMs);
+  const atTwo = await cpuShare(page, serverPid, true);
+  const canvas = await page.evaluate(() => `${Module.canvas.width}x${Module.canvas.height}`);
+  await context.close();
+  console.log(`guide hand bobbing, ${canvas} canvas at 2 pixels a CSS pixel: ${(atTwo.share * 100).toFixed(1)} % of a core` +
+    `${atTwo.what} (at 1 pixel a CSS pixel: ${(atOne.share * 100).toFixed(1)} %)`);
+  console.log(`cpu ratio bobbing at ratio 2 / at ratio 1 = ${(atTwo.share / Math.max(atOne.share, 1e-3)).toFixed(2)}`);
 }
 
 const { server, url } = await startServer();
@@ -242,7 +260,8 @@ const browser = await launch();
 try {
   sizes();
   await firstFrames(browser, url);
-  await idleCpu(browser, url, server.pid);
+  const bobbing = await idleCpu(browser, url, server.pid);
+  await bobbingAtRatioTwo(browser, url, server.pid, bobbing);
 } finally {
   await browser.close();
   server.kill();
