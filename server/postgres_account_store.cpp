@@ -162,6 +162,15 @@ PostgresAccountStore::Connection PostgresAccountStore::Connect() {
     return connection;
 }
 
+bool PostgresAccountStore::StartAfresh(Pooled& pooled) {
+    PQreset(pooled.connection.get());
+    pooled.prepared = 0;
+    if (PQstatus(pooled.connection.get()) != CONNECTION_OK) return false;
+    PQsetNoticeProcessor(
+        pooled.connection.get(), [](void*, const char*) {}, nullptr);
+    return true;
+}
+
 PostgresAccountStore::PostgresAccountStore(const std::string& url, int connections) : mUrl(url) {
     for (int i = 0; i < std::max(1, connections); ++i) {
         Connection connection = Connect();
@@ -260,12 +269,8 @@ Engine::Expected<PostgresAccountStore::Result> PostgresAccountStore::Run(Stateme
     }
     // The database restarted or the link broke: a fresh connection, one more try. While the
     // database is away this fails at once, and the next statement on this connection tries again.
-    PQreset(pooled.connection.get());
-    pooled.prepared = 0;
-    if (PQstatus(pooled.connection.get()) != CONNECTION_OK)
+    if (!StartAfresh(pooled))
         return Engine::Unexpected("the database is unreachable: " + Trimmed(PQerrorMessage(pooled.connection.get())));
-    PQsetNoticeProcessor(
-        pooled.connection.get(), [](void*, const char*) {}, nullptr);
     return RunOn(pooled, statement, params);
 }
 
@@ -348,8 +353,7 @@ std::vector<Engine::Expected<PostgresAccountStore::Result>> PostgresAccountStore
         if (ok && PQexitPipelineMode(connection) == 1) return results;
         // Something failed: the whole transaction is rolled back. The connection starts afresh and
         // every statement runs again on its own (each is safe to repeat).
-        PQreset(connection);
-        pooled.prepared = 0;
+        StartAfresh(pooled);
     }
     return oneByOne();
 }
@@ -536,10 +540,7 @@ public:
         if (mState != State::Done || PQexitPipelineMode(connection) != 1) {
             // Left half way (failed, or the server stopped): whoever takes the connection next
             // finds it afresh, its statements to prepare again.
-            PQreset(connection);
-            PQsetNoticeProcessor(
-                connection, [](void*, const char*) {}, nullptr);
-            mPooled.prepared = 0;
+            StartAfresh(mPooled);
         }
         PQsetnonblocking(connection, 0);  // the pool's other users wait for their answers
         mStore.Release(std::move(mPooled));

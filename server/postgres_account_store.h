@@ -90,6 +90,9 @@ private:
     Engine::Expected<Result> Exec(pg_conn* connection, const char* sql);
     bool Migrate(pg_conn* connection);
     Connection Connect();
+    // Connects the pooled connection anew (its session and prepared statements gone); true when
+    // the database took it.
+    static bool StartAfresh(Pooled& pooled);
 
     std::string mUrl;
     std::mutex mPoolMutex;  // the idle connections

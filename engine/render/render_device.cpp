@@ -397,10 +397,8 @@ uint64_t SignatureOf(const FrameContent& frame, int width, int height, std::vect
     return s.value();
 }
 
-// The whole frame, or only what falls in `clip` (the rest of the picture stays as it is).
-// `pieces` (of SignatureOf) with a clip: interface commands wholly outside it are not drawn at all.
-// Draws the frame, or only the `parts` of it given (drawing there only the interface pieces that
-// reach into each, when `pieces` are the frame's).
+// Draws the frame, or only the `parts` of it given, the rest of the picture staying as it is (drawing
+// there only the interface pieces that reach into each, when `pieces` are SignatureOf's).
 void DrawContent(Device& d, const FrameContent& frame, const std::vector<SDL_Rect>* parts = nullptr,
                  const std::vector<Piece>* pieces = nullptr) {
     const size_t first = frame.world.quads.size() + frame.screenParticles.quads.size();
